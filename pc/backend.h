@@ -1,0 +1,67 @@
+// backend.h - what the program gives the platform: the one small interface every backend
+// (window, no display, headless) implements, and the machine state they all show.
+//
+// pc.cpp owns the machine state (mode, DAC, video memory) and the two-read key split;
+// a backend only shows frames, supplies keys and text lines, and decides pacing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+#include "pc/pc.h"
+
+namespace pc {
+
+// The emulated VGA. A backend that reads it from another thread takes `mutex`.
+struct Vga {
+  std::mutex mutex;
+  std::uint8_t mode = kModeText;
+  Palette dac{};
+  std::vector<std::uint8_t> memory;  // ModeWidth*ModeHeight bytes; empty in text mode
+};
+
+// One key as the keyboard controller sees it: a character code, or 0 and a scan code.
+struct Key {
+  std::uint8_t ascii = 0;
+  std::uint8_t scan = 0;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // After a mode switch; vga already holds the new mode, palette and cleared memory.
+  virtual void ModeSet(Vga& vga) = 0;
+  // After a block copy into video memory: show it, record it, or pace it.
+  virtual void FrameCopied(Vga& vga) = 0;
+  // A key is waiting. Also true once input has ended, so the next WaitKey can say so.
+  // May throw Stop (window closed, Ctrl-C).
+  virtual bool KeyWaiting() = 0;
+  // Waits for the next key. Throws Stop when input has ended or the program was stopped.
+  virtual Key WaitKey() = 0;
+  virtual void WriteLine(std::string_view line) = 0;
+  virtual std::uint32_t TimeOfDaySeed() = 0;
+  // Close windows, restore the terminal. Called once by pc::Run and on backend change.
+  virtual void Shutdown() {}
+};
+
+// Replaces the current backend (shutting the old one down) and resets the machine to
+// text mode with fresh state.
+void InstallBackend(std::unique_ptr<Backend> backend);
+Vga& Machine();
+
+// The platform settings (PCSIM_DISPLAY, PCSIM_SPEED), read once from the environment.
+enum class DisplayChoice { kAuto, kWindow, kNone };
+struct Settings {
+  DisplayChoice display = DisplayChoice::kAuto;
+  bool period_speed = true;  // a 64000-byte block copy costs about 14 ms, as on an ISA card
+};
+const Settings& PlatformSettings();
+
+// Backend factories. MakeWindowBackend returns null when no display can be opened.
+std::unique_ptr<Backend> MakeWindowBackend();
+std::unique_ptr<Backend> MakeNoDisplayBackend();
+
+}  // namespace pc

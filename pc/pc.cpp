@@ -1,0 +1,188 @@
+// pc.cpp - the machine state shared by all backends, the two-read key split, the
+// generator, and the choice of backend at first use.
+#include "pc/pc.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <random>
+
+#include "pc/backend.h"
+#include "pc/headless.h"
+
+namespace pc {
+namespace {
+
+struct State {
+  Vga vga;
+  std::unique_ptr<Backend> backend;
+  std::optional<std::uint8_t> pending_scan;  // second read of a key without a character code
+  std::mt19937 rng{0};
+};
+
+State& S() {
+  static State state;
+  return state;
+}
+
+Backend& Current() {
+  State& s = S();
+  if (!s.backend) s.backend = headless::MakeBackend();  // nothing chosen: run headless
+  return *s.backend;
+}
+
+DisplayChoice ParseDisplay(const char* v) {
+  if (v == nullptr || std::strcmp(v, "auto") == 0 || *v == '\0') return DisplayChoice::kAuto;
+  if (std::strcmp(v, "window") == 0) return DisplayChoice::kWindow;
+  if (std::strcmp(v, "none") == 0) return DisplayChoice::kNone;
+  std::fprintf(stderr, "pc: ignoring PCSIM_DISPLAY=%s (auto, window or none)\n", v);
+  return DisplayChoice::kAuto;
+}
+
+bool ParsePeriodSpeed(const char* v) {
+  if (v == nullptr || *v == '\0' || std::strcmp(v, "period") == 0) return true;
+  if (std::strcmp(v, "host") == 0) return false;
+  std::fprintf(stderr, "pc: ignoring PCSIM_SPEED=%s (period or host)\n", v);
+  return true;
+}
+
+}  // namespace
+
+const Settings& PlatformSettings() {
+  static const Settings settings{ParseDisplay(std::getenv("PCSIM_DISPLAY")),
+                                 ParsePeriodSpeed(std::getenv("PCSIM_SPEED"))};
+  return settings;
+}
+
+Vga& Machine() { return S().vga; }
+
+void InstallBackend(std::unique_ptr<Backend> backend) {
+  State& s = S();
+  if (s.backend) s.backend->Shutdown();
+  {
+    std::lock_guard lock(s.vga.mutex);
+    s.vga.mode = kModeText;
+    s.vga.dac = DefaultPalette(kModeText);
+    s.vga.memory.clear();
+  }
+  s.pending_scan.reset();
+  s.rng.seed(0);
+  s.backend = std::move(backend);
+}
+
+int ModeWidth(std::uint8_t mode) {
+  return mode == kMode13h ? 320 : mode == kMode12h ? 640 : 0;
+}
+int ModeHeight(std::uint8_t mode) {
+  return mode == kMode13h ? 200 : mode == kMode12h ? 480 : 0;
+}
+
+Palette DefaultPalette(std::uint8_t mode) {
+  // The 16 text colours: bit 2 red, bit 1 green, bit 0 blue, bit 3 bright; colour 6 is
+  // brown rather than dark yellow, as on the old monitors.
+  Palette p{};
+  for (int i = 0; i < 16; ++i) {
+    const int lo = (i & 8) ? 85 : 0;
+    const int hi = (i & 8) ? 255 : 170;
+    p[i] = {std::uint8_t((i & 4) ? hi : lo), std::uint8_t((i & 2) ? hi : lo),
+            std::uint8_t((i & 1) ? hi : lo)};
+  }
+  p[6] = {170, 85, 0};
+  if (mode == kMode13h) {
+    for (int i = 16; i < 256; ++i) {
+      const auto v = std::uint8_t((i - 16) * 255 / 239);
+      p[i] = {v, v, v};
+    }
+  }
+  return p;
+}
+
+void SetVideoMode(std::uint8_t mode) {
+  assert(mode == kModeText || mode == kMode13h || mode == kMode12h);
+  Backend& b = Current();
+  Vga& vga = S().vga;
+  {
+    std::lock_guard lock(vga.mutex);
+    vga.mode = mode;
+    vga.dac = DefaultPalette(mode);
+    vga.memory.assign(std::size_t(ModeWidth(mode)) * std::size_t(ModeHeight(mode)), 0);
+  }
+  b.ModeSet(vga);
+}
+
+void SetDacRegister(std::uint8_t reg, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  Vga& vga = S().vga;
+  std::lock_guard lock(vga.mutex);
+  vga.dac[reg] = {red, green, blue};
+}
+
+void CopyToVideoMemory(const std::uint8_t* src, std::size_t bytes) {
+  Backend& b = Current();
+  Vga& vga = S().vga;
+  {
+    std::lock_guard lock(vga.mutex);
+    assert(bytes <= vga.memory.size());
+    std::memcpy(vga.memory.data(), src, bytes);
+  }
+  b.FrameCopied(vga);
+}
+
+void WriteVideoMemory(std::size_t offset, const std::uint8_t* src, std::size_t bytes) {
+  Vga& vga = S().vga;
+  std::lock_guard lock(vga.mutex);
+  assert(offset <= vga.memory.size() && bytes <= vga.memory.size() - offset);
+  std::memcpy(vga.memory.data() + offset, src, bytes);
+}
+
+std::uint8_t ReadVideoMemory(std::size_t offset) {
+  Vga& vga = S().vga;
+  std::lock_guard lock(vga.mutex);
+  assert(offset < vga.memory.size());
+  return vga.memory[offset];
+}
+
+bool KeyPressed() {
+  if (S().pending_scan) return true;
+  return Current().KeyWaiting();
+}
+
+std::uint8_t ReadKey() {
+  State& s = S();
+  if (s.pending_scan) {
+    const std::uint8_t scan = *s.pending_scan;
+    s.pending_scan.reset();
+    return scan;
+  }
+  const Key k = Current().WaitKey();
+  if (k.ascii == 0) s.pending_scan = k.scan;
+  return k.ascii;
+}
+
+void WriteLine(std::string_view line) { Current().WriteLine(line); }
+
+void Randomize() { S().rng.seed(Current().TimeOfDaySeed()); }
+
+int Random(int n) {
+  if (n <= 0) return 0;
+  // Multiply-shift keeps the draw to one generator step and is exact to define.
+  return int((std::uint64_t(S().rng()) * std::uint64_t(n)) >> 32);
+}
+
+int Run(int (*body)()) {
+  int status = 0;
+  try {
+    status = body();
+  } catch (const Stop& stop) {
+    if (S().backend) S().backend->Shutdown();
+    std::fflush(stdout);
+    if (!stop.message.empty()) std::fprintf(stderr, "%s\n", stop.message.c_str());
+    return stop.status;
+  }
+  if (S().backend) S().backend->Shutdown();
+  std::fflush(stdout);
+  return status;
+}
+
+}  // namespace pc

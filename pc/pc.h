@@ -1,0 +1,98 @@
+// pc.h - the PC stand-in: the few services of the old machine that the programs use.
+//
+// Hardware facts this layer models:
+//   - Video modes: 03h (80x25 colour text), 13h (320x200, 256 colours, one byte per
+//     pixel, row-major, 64000 bytes), 12h (640x480, 16 colours; here one byte per
+//     pixel holding the colour number 0..15, row-major, 307200 bytes).
+//   - The DAC: 256 registers of red, green, blue. Our DAC is 8 bits wide, so a
+//     component of n/5 of full scale is written as n*51 and shows as exactly n*51/255.
+//     A mode switch loads the mode's default palette (see DefaultPalette).
+//   - The keyboard: "is a key waiting" never waits; a read waits. A key without a
+//     character code (arrows, F1-F12, Home, End, PgUp, PgDn, Ins, Del) arrives as two
+//     reads: 0, then its scan code. Enter, Esc, Backspace and Tab read as 13, 27, 8, 9.
+//   - The text screen is the terminal the program was started from (standard output).
+//
+// Programs call UseInteractiveBackend() first: a window when a display can be opened,
+// otherwise no display with keys from standard input. Tests and tools install the
+// headless backend (pc/headless.h); with no backend chosen the platform runs headless. Settings (environment, read by this layer
+// only, never by the programs): PCSIM_DISPLAY=auto|window|none, PCSIM_SPEED=period|host.
+//
+// When the platform has to end the program (keyboard input ended, the window was
+// closed, Ctrl-C) it throws pc::Stop out of the call that noticed it; pc::Run turns
+// that into a message on standard error and an exit status.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+// ---- What the platform gives the program ----
+
+inline constexpr std::uint8_t kModeText = 0x03;
+inline constexpr std::uint8_t kMode13h = 0x13;    // 320x200x256
+inline constexpr std::uint8_t kMode12h = 0x12;    // 640x480x16
+
+// Video BIOS: set video mode (INT 10h, AH=00h). Loads the mode's default palette and
+// clears its video memory. Unknown modes are a programming error.
+void SetVideoMode(std::uint8_t mode);
+// Video BIOS: set one DAC register (INT 10h, AX=1010h). Components are 8-bit.
+void SetDacRegister(std::uint8_t reg, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+
+// Video memory: one block copy into the start of the current mode's video memory; this is
+// what a frame costs (at period speed about 14 ms for 64000 bytes).
+void CopyToVideoMemory(const std::uint8_t* src, std::size_t bytes);
+// Video memory byte access for a driver that draws in place (uncosted, unrecorded).
+void WriteVideoMemory(std::size_t offset, const std::uint8_t* src, std::size_t bytes);
+std::uint8_t ReadVideoMemory(std::size_t offset);
+
+// Keyboard.
+bool KeyPressed();          // a key (or the second half of a two-read key) is waiting
+std::uint8_t ReadKey();     // waits for and consumes one read
+
+// Text screen: one line at the cursor, followed by a line break.
+void WriteLine(std::string_view line);
+
+// Pseudo-random generator, seeded once from the time of day.
+void Randomize();
+int Random(int n);          // uniform 0..n-1; 0 when n <= 0
+
+// ---- Ending the program ----
+
+struct Stop {
+  int status;
+  std::string message;
+};
+
+// Exit statuses of the platform's own endings.
+inline constexpr int kStatusInputEnded = 3;   // standard input closed or window closed
+inline constexpr int kStatusInterrupted = 130; // Ctrl-C (128 + SIGINT)
+
+// Picks the window, or no display when no window can be opened (PCSIM_DISPLAY decides).
+// Part of the interactive platform library (target pc); the rest is in pc_core.
+void UseInteractiveBackend();
+
+// Runs a program's body, shuts the backend down (window closed, terminal restored) and
+// returns the program's status; a pc::Stop becomes its message on stderr and its status.
+int Run(int (*body)());
+
+// ---- Shared facts ----
+
+struct Rgb {
+  std::uint8_t r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+using Palette = std::array<Rgb, 256>;
+
+// The palette a mode switch leaves in the DAC. Mode 13h: registers 0-15 the 16 text
+// colours, 16-255 a grey ramp from black to white. Mode 12h: the 16 text colours.
+Palette DefaultPalette(std::uint8_t mode);
+
+// Width and height of a mode's screen in pixels (0, 0 for text mode).
+int ModeWidth(std::uint8_t mode);
+int ModeHeight(std::uint8_t mode);
+
+}  // namespace pc

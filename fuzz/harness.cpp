@@ -313,8 +313,8 @@ class LibraryRun {
     if (!held || !Held()) return {};
     const std::uint8_t* f = graph::BackBuffer;
     if (op == kClearBuffer) {
-      for (std::size_t i = 0; i < kFrame; ++i)
-        if (f[i] != graph::ClearColor) return call + " left byte " + std::to_string(i) + " uncleared";
+      const std::vector<std::uint8_t> cleared(kFrame, graph::ClearColor);
+      if (std::memcmp(f, cleared.data(), kFrame) != 0) return call + " left the frame uncleared";
       return {};
     }
     if (op == kShowBuffer) {
@@ -323,12 +323,16 @@ class LibraryRun {
           std::memcmp(screen.pixels.data(), f, kFrame) != 0)
         return call + " did not copy the frame to video memory";
     }
-    // Only the current colour is ever stored.
-    for (std::size_t i = 0; i < kFrame; ++i) {
-      if (f[i] == before_[i]) continue;
-      if (!draws || f[i] != before.color)
-        return call + " stored " + std::to_string(f[i]) + " at (" + std::to_string(i % 320) +
-               ", " + std::to_string(i / 320) + ") with colour " + std::to_string(before.color);
+    // Only the current colour is ever stored. Rows are compared whole first: most
+    // calls change few of them.
+    for (std::size_t row = 0; row < kFrame; row += 320) {
+      if (std::memcmp(f + row, before_.data() + row, 320) == 0) continue;
+      for (std::size_t i = row; i < row + 320; ++i) {
+        if (f[i] == before_[i]) continue;
+        if (!draws || f[i] != before.color)
+          return call + " stored " + std::to_string(f[i]) + " at (" + std::to_string(i % 320) +
+                 ", " + std::to_string(i / 320) + ") with colour " + std::to_string(before.color);
+      }
     }
     // Integer-coordinate drawing never reaches column 0 or row 0; a store there is a
     // clipping fault or a column 320 wrapped into the next row.

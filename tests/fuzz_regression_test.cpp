@@ -44,7 +44,19 @@ std::string TestName(const testing::TestParamInfo<Entry>& info) {
   return name;
 }
 
-class FuzzCorpus : public testing::TestWithParam<Entry> {};
+// ctest may run the cases side by side in one working directory: each gets its own,
+// since the font-file harness writes font.dat.
+class FuzzCorpus : public testing::TestWithParam<Entry> {
+ protected:
+  void SetUp() override {
+    home_ = fs::current_path();
+    const fs::path dir = home_ / ("case_" + TestName({GetParam(), 0}));
+    fs::create_directories(dir);
+    fs::current_path(dir);
+  }
+  void TearDown() override { fs::current_path(home_); }
+  fs::path home_;
+};
 
 TEST_P(FuzzCorpus, PassesTheHarness) {
   const Entry& e = GetParam();

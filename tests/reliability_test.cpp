@@ -1,0 +1,523 @@
+// Bad inputs given to the real programs: what each run prints, the status it ends with,
+// and that font.dat and the terminal are left as they were before the run.
+//
+// The programs run as child processes with no display (PCSIM_DISPLAY=none) and their
+// keyboard on a pipe, on /dev/null, or on a pseudo-terminal where the terminal's modes
+// matter. Cases that need a file the program cannot read or a directory it cannot
+// write run the program as an unprivileged user when the tests run as root.
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+const std::string kTitle = "Zozuvar Unit v1.0 Demonstration";
+const std::string kBanner = "\n" + kTitle + "\n";
+const std::string kFontMessage =
+    "Font.dat NOT found\nSorry but you will not be able to plot text on screen\n"
+    "Press any key to continue\n";
+const std::string kInputEnded = "graphdemo: keyboard input ended\n";
+constexpr int kStatusInputEnded = 3;
+constexpr int kStatusInterrupted = 130;
+constexpr uid_t kNobody = 65534;
+
+Bytes ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const fs::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+Bytes Pattern(std::size_t n) {
+  Bytes b(n);
+  for (std::size_t i = 0; i < n; ++i) b[i] = std::uint8_t(i * 13 + 5);
+  return b;
+}
+
+// What a path is, in enough detail to tell that a run left it alone.
+struct PathState {
+  bool exists = false;
+  fs::file_type type = fs::file_type::none;
+  fs::perms perms = fs::perms::none;
+  std::string link_target;
+  Bytes bytes;
+  bool operator==(const PathState&) const = default;
+};
+
+PathState StateOf(const fs::path& p) {
+  PathState s;
+  std::error_code ec;
+  const auto st = fs::symlink_status(p, ec);
+  if (ec || !fs::exists(st)) return s;
+  s.exists = true;
+  s.type = st.type();
+  s.perms = st.permissions();
+  if (s.type == fs::file_type::symlink) s.link_target = fs::read_symlink(p).string();
+  if (s.type == fs::file_type::regular) {
+    // Read as root would; the permission bits are compared separately.
+    const auto saved = s.perms;
+    fs::permissions(p, fs::perms::owner_read, fs::perm_options::add);
+    s.bytes = ReadAll(p);
+    fs::permissions(p, saved);
+  }
+  return s;
+}
+
+struct Outcome {
+  int status = -1;  // exit status, or -1 when a signal ended it
+  int signal = 0;
+  bool hung = false;
+  std::string out, err;
+};
+
+struct Launch {
+  std::string program;
+  fs::path dir;
+  std::optional<std::string> keys;  // piped to standard input; none: /dev/null
+  bool as_nobody = false;           // drop root first (for permission cases)
+  bool no_display_named = false;    // neither DISPLAY nor PCSIM_DISPLAY: the platform decides
+};
+
+void DropToNobody() {
+  if (::geteuid() != 0) return;
+  if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+    ::_exit(125);
+}
+
+// Child side: environment and identity as the case asks, then the program.
+[[noreturn]] void Exec(const Launch& l) {
+  if (::chdir(l.dir.c_str()) != 0) ::_exit(126);
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  if (l.no_display_named) ::unsetenv("PCSIM_DISPLAY");
+  else ::setenv("PCSIM_DISPLAY", "none", 1);
+  ::setenv("PCSIM_SPEED", "host", 1);
+  if (l.as_nobody) DropToNobody();
+  ::execl(l.program.c_str(), l.program.c_str(), static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
+// Waits for the child, killing it after the limit: a hang is a finding, never a stall.
+int WaitFor(pid_t pid, std::chrono::seconds limit, bool& hung) {
+  const auto end = Clock::now() + limit;
+  int ws = 0;
+  while (::waitpid(pid, &ws, WNOHANG) == 0) {
+    if (Clock::now() > end) {
+      hung = true;
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &ws, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return ws;
+}
+
+// Reads both streams until the child closes them, killing it when the limit passes: a
+// hang is a finding, never a stalled suite.
+void Collect(pid_t pid, int out_fd, int err_fd, Outcome& o) {
+  const auto end = Clock::now() + std::chrono::seconds(60);
+  pollfd p[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  std::string* sink[2] = {&o.out, &o.err};
+  int open_count = 2;
+  while (open_count > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    if (left.count() <= 0) {
+      o.hung = true;
+      ::kill(pid, SIGKILL);
+      break;
+    }
+    if (::poll(p, 2, int(left.count())) < 0 && errno != EINTR) break;
+    for (int i = 0; i < 2; ++i) {
+      if (p[i].fd < 0 || (p[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+      char buf[4096];
+      const ssize_t n = ::read(p[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        sink[i]->append(buf, std::size_t(n));
+      } else {
+        p[i].fd = -1;
+        --open_count;
+      }
+    }
+  }
+  int ws = 0;
+  bool hung = false;
+  ws = WaitFor(pid, std::chrono::seconds(10), hung);
+  o.hung = o.hung || hung;
+  if (WIFEXITED(ws)) o.status = WEXITSTATUS(ws);
+  if (WIFSIGNALED(ws) && !o.hung) o.signal = WTERMSIG(ws);
+}
+
+// Runs a program with no terminal at all: its own session, standard streams on pipes.
+Outcome Run(const Launch& l) {
+  int in[2], out[2], err[2];
+  if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();  // no controlling terminal
+    if (l.keys) ::dup2(in[0], 0);
+    else ::dup2(::open("/dev/null", O_RDONLY), 0);
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+    Exec(l);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  // The keys fit the pipe; closing it is the end of keyboard input.
+  if (l.keys && !l.keys->empty()) {
+    const ssize_t n = ::write(in[1], l.keys->data(), l.keys->size());
+    EXPECT_EQ(n, ssize_t(l.keys->size()));
+  }
+  ::close(in[1]);
+  Outcome o;
+  Collect(pid, out[0], err[0], o);
+  ::close(out[0]);
+  ::close(err[0]);
+  return o;
+}
+
+class Scratch : public ::testing::Test {
+ protected:
+  // Each case gets a directory of its own: ctest may run the cases side by side.
+  void SetUp() override {
+    home_ = fs::current_path();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = home_ / (std::string(info->test_suite_name()) + "." + info->name());
+    Clean();
+    fs::create_directories(dir_);
+    // An unprivileged run must be able to enter it and see the files.
+    fs::permissions(dir_, fs::perms::all);
+  }
+  void TearDown() override { Clean(); }
+  void Clean() {
+    std::error_code ec;
+    if (fs::exists(dir_, ec)) fs::permissions(dir_, fs::perms::all, ec);
+    fs::remove_all(dir_, ec);
+  }
+  fs::path Font() const { return dir_ / "font.dat"; }
+
+  fs::path home_, dir_;
+};
+
+// ---- font.dat as graphdemo finds it ----
+
+struct FontCase {
+  const char* name;
+  std::function<void(const fs::path&)> make;  // makes font.dat (or not)
+  bool opens;                                 // read as a font file, without a message
+  bool as_nobody = false;
+};
+
+const FontCase kFontCases[] = {
+    {"missing", [](const fs::path&) {}, false},
+    {"empty", [](const fs::path& p) { WriteAll(p, {}); }, true},
+    {"1 byte", [](const fs::path& p) { WriteAll(p, Pattern(1)); }, true},
+    {"100 bytes", [](const fs::path& p) { WriteAll(p, Pattern(100)); }, true},
+    {"32767 bytes", [](const fs::path& p) { WriteAll(p, Pattern(32767)); }, true},
+    {"32768 bytes", [](const fs::path& p) { WriteAll(p, Pattern(32768)); }, true},
+    {"40000 bytes", [](const fs::path& p) { WriteAll(p, Pattern(40000)); }, true},
+    {"a directory", [](const fs::path& p) { fs::create_directory(p); }, false},
+    {"unreadable",
+     [](const fs::path& p) {
+       WriteAll(p, Pattern(32768));
+       fs::permissions(p, fs::perms::none);
+     },
+     false, /*as_nobody=*/true},
+    {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, false},
+    {"a symlink to a missing file",
+     [](const fs::path& p) { fs::create_symlink("no-such-font.dat", p); }, false},
+    {"a symlink to a font",
+     [](const fs::path& p) {
+       WriteAll(p.parent_path() / "real.dat", Pattern(32768));
+       fs::create_symlink("real.dat", p);
+     },
+     true},
+};
+
+using DemoFont = Scratch;
+
+// With keys enough for the whole run, every font.dat gives a complete run: the three
+// lines and one more key where it cannot be opened, silence where it can.
+TEST_F(DemoFont, EveryFontFileGivesACompleteRunAndIsLeftAsItWas) {
+  for (const FontCase& c : kFontCases) {
+    SCOPED_TRACE(c.name);
+    Clean();
+    fs::create_directories(dir_);
+    fs::permissions(dir_, fs::perms::all);
+    c.make(Font());
+    const PathState before = StateOf(Font());
+    const std::string keys(c.opens ? 13 : 14, 'x');
+    const Outcome o = Run({GRAPHDEMO_BIN, dir_, keys, c.as_nobody});
+    EXPECT_FALSE(o.hung);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, kBanner + (c.opens ? "" : kFontMessage) + kBanner);
+    EXPECT_EQ(o.err, "");
+    EXPECT_TRUE(StateOf(Font()) == before) << "font.dat changed";
+  }
+}
+
+// ---- keyboard input that ends ----
+
+// Input that ends at any point of the run, at the banner, at the font message or in any
+// of the twelve scenes, stops the run there with its own status and one line on
+// standard error; the closing banner is not written and font.dat is untouched.
+TEST_F(DemoFont, InputEndingAtEachPointStopsTheRunThere) {
+  for (bool font : {true, false}) {
+    // Key reads of a whole run: the banner, the font message when font.dat is
+    // missing, and the hand-over before each of scenes 2 to 12.
+    const int reads = font ? 12 : 13;
+    for (int keys = 0; keys <= reads; ++keys) {
+      std::string where = keys == 0 ? "the banner"
+                          : !font && keys == 1 ? "the font message"
+                          : keys == reads ? "the end"
+                          : "scene " + std::to_string(keys - (font ? 0 : 1));
+      SCOPED_TRACE((font ? "font.dat present, input ends at " : "no font.dat, input ends at ") + where);
+      Clean();
+      fs::create_directories(dir_);
+      if (font) WriteAll(Font(), Pattern(32768));
+      const PathState before = StateOf(Font());
+      const Outcome o = Run({GRAPHDEMO_BIN, dir_, std::string(std::size_t(keys), 'x')});
+      EXPECT_FALSE(o.hung);
+      const std::string shown = kBanner + (!font && keys >= 1 ? kFontMessage : "");
+      if (keys == reads) {
+        // The key that ends scene 12 is never read, so this many suffice.
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.out, shown + kBanner);
+        EXPECT_EQ(o.err, "");
+      } else {
+        EXPECT_EQ(o.status, kStatusInputEnded);
+        EXPECT_EQ(o.out, shown);
+        EXPECT_EQ(o.err, kInputEnded);
+      }
+      EXPECT_TRUE(StateOf(Font()) == before) << "font.dat changed";
+    }
+  }
+}
+
+// No display and no terminal: standard input is /dev/null, no display is named, and
+// the program has no controlling terminal. It must not wait for anything.
+TEST_F(DemoFont, NoDisplayAndNoTerminalEndsAtTheFirstKeyWait) {
+  WriteAll(Font(), Pattern(32768));
+  const PathState before = StateOf(Font());
+  Launch l{GRAPHDEMO_BIN, dir_, std::nullopt};
+  l.no_display_named = true;
+  const Outcome o = Run(l);
+  EXPECT_FALSE(o.hung);
+  EXPECT_EQ(o.status, kStatusInputEnded);
+  EXPECT_EQ(o.out, kBanner);
+  EXPECT_EQ(o.err, kInputEnded);
+  EXPECT_TRUE(StateOf(Font()) == before);
+}
+
+#ifdef FONTSNATCH_BIN
+using Capture = Scratch;
+
+// The capture needs no key until its very end: with no display and no terminal it
+// captures, commits font.dat, prints its line and then finds the input ended.
+TEST_F(Capture, NoDisplayAndNoTerminalStillCapturesThenEndsAtTheKeyWait) {
+  fs::copy_file(PCVGA_DRV_FILE, dir_ / "pcvga.drv");
+  WriteAll(Font(), Pattern(100));
+  Launch l{FONTSNATCH_BIN, dir_, std::nullopt};
+  l.no_display_named = true;
+  const Outcome o = Run(l);
+  EXPECT_FALSE(o.hung);
+  EXPECT_EQ(o.status, kStatusInputEnded);
+  EXPECT_EQ(o.out, "Font Snaching complete...\n");
+  EXPECT_EQ(o.err, "fontsnatch: keyboard input ended\n");
+  const Bytes font = ReadAll(Font());
+  ASSERT_EQ(font.size(), 32768u);
+  for (std::size_t i = 0; i < font.size(); i += 2)
+    ASSERT_TRUE(font[i + 1] == 0 && font[i] <= 1) << "word at byte " << i;
+}
+
+// A directory the capture may not write into, for a user without the right to: the run
+// ends before graphics start with the error of the create, and font.dat stays.
+TEST_F(Capture, AnUnwritableDirectoryEndsTheRunAndKeepsTheEarlierFile) {
+  fs::copy_file(PCVGA_DRV_FILE, dir_ / "pcvga.drv");
+  const Bytes earlier = Pattern(32768);
+  WriteAll(Font(), earlier);
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const Outcome o = Run({FONTSNATCH_BIN, dir_, std::string("x"), /*as_nobody=*/true});
+  EXPECT_FALSE(o.hung);
+  EXPECT_EQ(o.status, EACCES);
+  EXPECT_EQ(o.out, "Runtime error " + std::to_string(EACCES) + " at Rewrite(font.dat).\n");
+  EXPECT_EQ(ReadAll(Font()), earlier);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir_)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"font.dat", "pcvga.drv"}));
+}
+#endif
+
+// ---- Ctrl-C on a terminal ----
+
+// A program on a pseudo-terminal: the test holds the master side, the program the
+// slave as its controlling terminal, so Ctrl-C typed there raises SIGINT as at a desk.
+class Pty {
+ public:
+  explicit Pty(const Launch& l) {
+    termios t{};
+    winsize ws{25, 80, 0, 0};
+    if (::openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) return;
+    ::tcgetattr(slave_, &t);
+    // A terminal as a shell leaves it: cooked input, echo, Ctrl-C on.
+    t.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+    t.c_iflag |= ICRNL;
+    t.c_oflag |= OPOST | ONLCR;
+    ::tcsetattr(slave_, TCSANOW, &t);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setsid();
+      ::ioctl(slave_, TIOCSCTTY, 0);
+      for (int fd = 0; fd <= 2; ++fd) ::dup2(slave_, fd);
+      ::close(master_);
+      ::close(slave_);
+      Exec(l);
+    }
+  }
+  ~Pty() {
+    if (pid_ > 0 && !done_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+    if (slave_ >= 0) ::close(slave_);
+  }
+
+  bool ok() const { return pid_ > 0; }
+  int slave() const { return slave_; }
+
+  void Type(const std::string& s) { ASSERT_EQ(::write(master_, s.data(), s.size()), ssize_t(s.size())); }
+
+  // Collects output until it ends with `tail`, or the limit passes.
+  bool ReadUntil(const std::string& tail, std::chrono::milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    while (!EndsWith(tail)) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+      if (left.count() <= 0) return false;
+      pollfd p{master_, POLLIN, 0};
+      if (::poll(&p, 1, int(left.count())) <= 0) continue;
+      char buf[1024];
+      const ssize_t n = ::read(master_, buf, sizeof buf);
+      if (n <= 0) return EndsWith(tail);
+      out_.append(buf, std::size_t(n));
+    }
+    return true;
+  }
+
+  Outcome Wait() {
+    Outcome o;
+    const int ws = WaitFor(pid_, std::chrono::seconds(10), o.hung);
+    done_ = true;
+    if (WIFEXITED(ws)) o.status = WEXITSTATUS(ws);
+    if (WIFSIGNALED(ws)) o.signal = WTERMSIG(ws);
+    ReadUntil("\x01never", std::chrono::milliseconds(200));  // whatever is still on its way
+    o.out = out_;
+    return o;
+  }
+
+ private:
+  bool EndsWith(const std::string& t) const {
+    return out_.size() >= t.size() && out_.compare(out_.size() - t.size(), t.size(), t) == 0;
+  }
+  int master_ = -1, slave_ = -1;
+  pid_t pid_ = -1;
+  bool done_ = false;
+  std::string out_;
+};
+
+std::string Crlf(const std::string& s) {
+  std::string r;
+  for (char c : s) {
+    if (c == '\n') r += '\r';
+    r += c;
+  }
+  return r;
+}
+
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+using Interrupt = Scratch;
+
+// Ctrl-C at each kind of wait: the banner's key wait, the font message's key wait, and
+// a running scene. The program ends with 130 and one line, the terminal gets its modes
+// back, nothing but the program's own lines was written to it, and no typed key is
+// left behind for the shell.
+TEST_F(Interrupt, CtrlCRestoresTheTerminalAndLeavesFontDatAlone) {
+  struct Case {
+    const char* name;
+    bool font;
+    std::string keys;    // typed before Ctrl-C
+    std::string before;  // what the terminal shows when Ctrl-C is typed
+  } cases[] = {
+      {"at the banner's key wait", true, "", kBanner},
+      {"at the font message's key wait", false, "x", kBanner + kFontMessage},
+      {"during scene 1", true, "x", kBanner},
+      {"during scene 4", true, "xxxx", kBanner},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Clean();
+    fs::create_directories(dir_);
+    if (c.font) WriteAll(Font(), Pattern(32768));
+    const PathState font_before = StateOf(Font());
+    Pty pty({GRAPHDEMO_BIN, dir_, std::nullopt});
+    ASSERT_TRUE(pty.ok());
+    termios modes_before{};
+    ASSERT_EQ(::tcgetattr(pty.slave(), &modes_before), 0);
+    ASSERT_TRUE(pty.ReadUntil(Crlf(kBanner), std::chrono::seconds(10))) << "no banner";
+    pty.Type(c.keys);
+    ASSERT_TRUE(pty.ReadUntil(Crlf(c.before), std::chrono::seconds(10)));
+    // Let the program reach the wait (or run frames) before the interrupt.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pty.Type("\x03");
+    const Outcome o = pty.Wait();
+    EXPECT_FALSE(o.hung);
+    EXPECT_EQ(o.signal, 0);
+    EXPECT_EQ(o.status, kStatusInterrupted);
+    EXPECT_EQ(o.out, Crlf(c.before + "graphdemo: interrupted\n"));
+    termios modes_after{};
+    ASSERT_EQ(::tcgetattr(pty.slave(), &modes_after), 0);
+    EXPECT_TRUE(SameModes(modes_before, modes_after)) << "terminal modes not restored";
+    int pending = -1;
+    ASSERT_EQ(::ioctl(pty.slave(), FIONREAD, &pending), 0);
+    EXPECT_EQ(pending, 0) << "input left in the terminal";
+    EXPECT_TRUE(StateOf(Font()) == font_before) << "font.dat changed";
+  }
+}
+
+}  // namespace

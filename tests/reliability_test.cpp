@@ -177,7 +177,7 @@ void Collect(pid_t pid, int out_fd, int err_fd, Outcome& o) {
 }
 
 // Runs a program with no terminal at all: its own session, standard streams on pipes.
-Outcome Run(const Launch& l) {
+Outcome RunProgram(const Launch& l) {
   int in[2], out[2], err[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return {};
   const pid_t pid = ::fork();
@@ -264,11 +264,11 @@ const FontCase kFontCases[] = {
      true},
 };
 
-using DemoFont = Scratch;
+using DemoBadInput = Scratch;
 
 // With keys enough for the whole run, every font.dat gives a complete run: the three
 // lines and one more key where it cannot be opened, silence where it can.
-TEST_F(DemoFont, EveryFontFileGivesACompleteRunAndIsLeftAsItWas) {
+TEST_F(DemoBadInput, EveryFontFileGivesACompleteRunAndIsLeftAsItWas) {
   for (const FontCase& c : kFontCases) {
     SCOPED_TRACE(c.name);
     Clean();
@@ -277,7 +277,7 @@ TEST_F(DemoFont, EveryFontFileGivesACompleteRunAndIsLeftAsItWas) {
     c.make(Font());
     const PathState before = StateOf(Font());
     const std::string keys(c.opens ? 13 : 14, 'x');
-    const Outcome o = Run({GRAPHDEMO_BIN, dir_, keys, c.as_nobody});
+    const Outcome o = RunProgram({GRAPHDEMO_BIN, dir_, keys, c.as_nobody});
     EXPECT_FALSE(o.hung);
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.out, kBanner + (c.opens ? "" : kFontMessage) + kBanner);
@@ -291,7 +291,7 @@ TEST_F(DemoFont, EveryFontFileGivesACompleteRunAndIsLeftAsItWas) {
 // Input that ends at any point of the run, at the banner, at the font message or in any
 // of the twelve scenes, stops the run there with its own status and one line on
 // standard error; the closing banner is not written and font.dat is untouched.
-TEST_F(DemoFont, InputEndingAtEachPointStopsTheRunThere) {
+TEST_F(DemoBadInput, InputEndingAtEachPointStopsTheRunThere) {
   for (bool font : {true, false}) {
     // Key reads of a whole run: the banner, the font message when font.dat is
     // missing, and the hand-over before each of scenes 2 to 12.
@@ -306,7 +306,7 @@ TEST_F(DemoFont, InputEndingAtEachPointStopsTheRunThere) {
       fs::create_directories(dir_);
       if (font) WriteAll(Font(), Pattern(32768));
       const PathState before = StateOf(Font());
-      const Outcome o = Run({GRAPHDEMO_BIN, dir_, std::string(std::size_t(keys), 'x')});
+      const Outcome o = RunProgram({GRAPHDEMO_BIN, dir_, std::string(std::size_t(keys), 'x')});
       EXPECT_FALSE(o.hung);
       const std::string shown = kBanner + (!font && keys >= 1 ? kFontMessage : "");
       if (keys == reads) {
@@ -326,12 +326,12 @@ TEST_F(DemoFont, InputEndingAtEachPointStopsTheRunThere) {
 
 // No display and no terminal: standard input is /dev/null, no display is named, and
 // the program has no controlling terminal. It must not wait for anything.
-TEST_F(DemoFont, NoDisplayAndNoTerminalEndsAtTheFirstKeyWait) {
+TEST_F(DemoBadInput, NoDisplayAndNoTerminalEndsAtTheFirstKeyWait) {
   WriteAll(Font(), Pattern(32768));
   const PathState before = StateOf(Font());
   Launch l{GRAPHDEMO_BIN, dir_, std::nullopt};
   l.no_display_named = true;
-  const Outcome o = Run(l);
+  const Outcome o = RunProgram(l);
   EXPECT_FALSE(o.hung);
   EXPECT_EQ(o.status, kStatusInputEnded);
   EXPECT_EQ(o.out, kBanner);
@@ -340,16 +340,16 @@ TEST_F(DemoFont, NoDisplayAndNoTerminalEndsAtTheFirstKeyWait) {
 }
 
 #ifdef FONTSNATCH_BIN
-using Capture = Scratch;
+using CaptureBadInput = Scratch;
 
 // The capture needs no key until its very end: with no display and no terminal it
 // captures, commits font.dat, prints its line and then finds the input ended.
-TEST_F(Capture, NoDisplayAndNoTerminalStillCapturesThenEndsAtTheKeyWait) {
+TEST_F(CaptureBadInput, NoDisplayAndNoTerminalStillCapturesThenEndsAtTheKeyWait) {
   fs::copy_file(PCVGA_DRV_FILE, dir_ / "pcvga.drv");
   WriteAll(Font(), Pattern(100));
   Launch l{FONTSNATCH_BIN, dir_, std::nullopt};
   l.no_display_named = true;
-  const Outcome o = Run(l);
+  const Outcome o = RunProgram(l);
   EXPECT_FALSE(o.hung);
   EXPECT_EQ(o.status, kStatusInputEnded);
   EXPECT_EQ(o.out, "Font Snaching complete...\n");
@@ -362,13 +362,13 @@ TEST_F(Capture, NoDisplayAndNoTerminalStillCapturesThenEndsAtTheKeyWait) {
 
 // A directory the capture may not write into, for a user without the right to: the run
 // ends before graphics start with the error of the create, and font.dat stays.
-TEST_F(Capture, AnUnwritableDirectoryEndsTheRunAndKeepsTheEarlierFile) {
+TEST_F(CaptureBadInput, AnUnwritableDirectoryEndsTheRunAndKeepsTheEarlierFile) {
   fs::copy_file(PCVGA_DRV_FILE, dir_ / "pcvga.drv");
   const Bytes earlier = Pattern(32768);
   WriteAll(Font(), earlier);
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-  const Outcome o = Run({FONTSNATCH_BIN, dir_, std::string("x"), /*as_nobody=*/true});
+  const Outcome o = RunProgram({FONTSNATCH_BIN, dir_, std::string("x"), /*as_nobody=*/true});
   EXPECT_FALSE(o.hung);
   EXPECT_EQ(o.status, EACCES);
   EXPECT_EQ(o.out, "Runtime error " + std::to_string(EACCES) + " at Rewrite(font.dat).\n");
@@ -471,13 +471,13 @@ bool SameModes(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-using Interrupt = Scratch;
+using TerminalInterrupt = Scratch;
 
 // Ctrl-C at each kind of wait: the banner's key wait, the font message's key wait, and
 // a running scene. The program ends with 130 and one line, the terminal gets its modes
 // back, nothing but the program's own lines was written to it, and no typed key is
 // left behind for the shell.
-TEST_F(Interrupt, CtrlCRestoresTheTerminalAndLeavesFontDatAlone) {
+TEST_F(TerminalInterrupt, CtrlCRestoresTheTerminalAndLeavesFontDatAlone) {
   struct Case {
     const char* name;
     bool font;

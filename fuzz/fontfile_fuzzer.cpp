@@ -6,8 +6,8 @@
 #include "fuzz/harness.h"
 #include "fuzz/scratch.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzing::EnterScratchDirectory();  // font.dat is written here, never in the caller's
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzzing::EnterScratchDirectory(argc, argv);  // font.dat is written here, never in the caller's
   return 0;
 }
 

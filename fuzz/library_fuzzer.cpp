@@ -10,8 +10,8 @@
 // never return are caught by the run's -timeout (tools/fuzz.sh).
 static constexpr double kCallLimitMs = 100;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzing::EnterScratchDirectory();  // no font.dat: the missing-font path, every time
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzzing::EnterScratchDirectory(argc, argv);  // no font.dat: the missing-font path, every time
   return 0;
 }
 

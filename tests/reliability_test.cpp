@@ -10,7 +10,9 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -377,6 +379,47 @@ TEST_F(CaptureBadInput, AnUnwritableDirectoryEndsTheRunAndKeepsTheEarlierFile) {
   for (const auto& e : fs::directory_iterator(dir_)) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"font.dat", "pcvga.drv"}));
+}
+
+// A disk that really fills up: a small tmpfs, mounted in a mount namespace of the
+// test's own child so that nothing outside it sees the mount. The child runs the
+// capture there and copies what the disk holds afterwards to report/, which is on the
+// ordinary disk. Needs the right to mount (root); skipped without it.
+TEST_F(CaptureBadInput, AFullDiskEndsTheRunAndKeepsTheEarlierFile) {
+  const fs::path disk = dir_ / "disk", report = dir_ / "report";
+  fs::create_directories(disk);
+  fs::create_directories(report / "files");
+  const Bytes earlier = Pattern(32768);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=48k") != 0)
+      ::_exit(77);
+    // The driver and the earlier file take 9 of the 12 pages: the new file gets 3.
+    fs::copy_file(PCVGA_DRV_FILE, disk / "pcvga.drv");
+    WriteAll(disk / "font.dat", earlier);
+    const Outcome o = RunProgram({FONTSNATCH_BIN, disk, std::string("x")});
+    std::ofstream(report / "out") << o.out;
+    std::ofstream(report / "status") << o.status << (o.hung ? " hung" : "");
+    for (const auto& e : fs::directory_iterator(disk))
+      fs::copy(e.path(), report / "files" / e.path().filename());
+    ::_exit(0);
+  }
+  int ws = 0;
+  ::waitpid(pid, &ws, 0);
+  if (WIFEXITED(ws) && WEXITSTATUS(ws) == 77) GTEST_SKIP() << "cannot mount a small disk here";
+  ASSERT_TRUE(WIFEXITED(ws) && WEXITSTATUS(ws) == 0);
+  std::ifstream status_in(report / "status");
+  std::string status((std::istreambuf_iterator<char>(status_in)), {});
+  EXPECT_EQ(status, std::to_string(ENOSPC));
+  const Bytes out = ReadAll(report / "out");
+  EXPECT_EQ(std::string(out.begin(), out.end()),
+            "Runtime error " + std::to_string(ENOSPC) + " at Write(font.dat).\n");
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(report / "files")) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"font.dat", "pcvga.drv"}));
+  EXPECT_EQ(ReadAll(report / "files" / "font.dat"), earlier);
 }
 #endif
 

@@ -5,3 +5,4 @@ target_link_libraries(graph_reference PUBLIC fontfile)
 
 graph_test(pixels_test SOURCES pixels_test.cpp LIBS graphlib pc_core)
 graph_test(line_test SOURCES line_test.cpp LIBS graphlib pc_core graph_reference)
+graph_test(differential_test SOURCES differential_test.cpp LIBS graphlib pc_core graph_reference)

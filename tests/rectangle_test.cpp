@@ -165,6 +165,9 @@ TEST_F(RectangleTest, OutOfRangeCorners) {
       {true, 10, kNaN, 20, 20, 0, 0, 0, 0},
       {true, 10, 10, 20, kNaN, 0, 0, 0, 0},
       {false, -kInf, -kInf, kInf, kInf, 0, 0, 0, 0},  // all four edges off the screen
+      // An outline keeps the edges whose own arguments hold no NaN.
+      {false, 10, kNaN, 20, 30, 30, 30, 10, 20},
+      {false, kNaN, 10, 20, 30, 10, 30, 20, 20},
   };
   for (const Case& c : cases) {
     Draw(c.filled, c.x1, c.y1, c.x2, c.y2);

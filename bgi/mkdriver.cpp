@@ -1,6 +1,7 @@
 // mkdriver - builds the driver file from the font's text art.
 //   mkdriver <font8x8.txt> <pcvga.drv>
-// A malformed font source is refused with its line number; no output is left behind.
+// A malformed font source is refused with its line number and status 1; no output is
+// written then.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -29,12 +30,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mkdriver: %s: %s\n", in_path.c_str(), error.c_str());
     return 1;
   }
+  // Written aside and renamed, so an interrupted build never leaves a half driver file
+  // that looks up to date.
   const auto image = bgi::driverfile::Encode(font);
-  std::ofstream out(out_path, std::ios::binary | std::ios::trunc);
+  const std::string part_path = out_path + ".part";
+  std::ofstream out(part_path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
   out.close();
-  if (!out) {
-    std::remove(out_path.c_str());
+  if (!out || std::rename(part_path.c_str(), out_path.c_str()) != 0) {
+    std::remove(part_path.c_str());
     std::fprintf(stderr, "mkdriver: cannot write %s\n", out_path.c_str());
     return 1;
   }

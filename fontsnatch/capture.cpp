@@ -24,15 +24,20 @@ namespace {
 char TempPath[] = "font.dat.XXXXXX";
 volatile std::sig_atomic_t TempExists = 0;
 
-// Signals that would end the program without unwinding: remove the temporary file, then
-// end as the signal would have.
-constexpr int kFatalSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXFSZ};
+// Signals that would end the program without unwinding (abort included): remove the
+// temporary file, then end as the signal would have.
+constexpr int kFatalSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXFSZ, SIGABRT};
 constexpr int kSignalCount = int(sizeof kFatalSignals / sizeof kFatalSignals[0]);
 
 extern "C" void RemoveTempAndDie(int sig) {
   if (TempExists) ::unlink(TempPath);
   std::signal(sig, SIG_DFL);
   std::raise(sig);
+}
+
+// And for a std::exit from deeper down, which does not unwind either.
+void RemoveTempAtExit() {
+  if (TempExists) ::unlink(TempPath);
 }
 
 [[noreturn]] void Fatal(int error, const char* operation) {
@@ -46,6 +51,8 @@ extern "C" void RemoveTempAndDie(int sig) {
 class Output {
  public:
   Output() {
+    static const bool at_exit = std::atexit(RemoveTempAtExit) == 0;
+    (void)at_exit;
     std::strcpy(TempPath, "font.dat.XXXXXX");
     GuardSignals();
     fd_ = ::mkstemp(TempPath);

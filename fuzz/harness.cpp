@@ -12,7 +12,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,6 +119,14 @@ class Reader {
   std::span<const std::uint8_t> in_;
   std::size_t pos_ = 0;
 };
+
+// CPU time of this thread: unlike the wall clock, it does not grow when the machine is
+// busy with other work, so the bound stays a property of the call.
+double CpuMs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 std::string Format(const char* name, std::initializer_list<double> args) {
   std::string s = name;
@@ -248,7 +256,7 @@ class LibraryRun {
     const bool filled = graph::FillMode;
 
     std::string call;
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = CpuMs();
     switch (op) {
       case kStartGraphics: call = "StartGraphics()"; Start(); break;
       case kStopGraphics: call = "StopGraphics()"; Stop(); break;
@@ -289,10 +297,9 @@ class LibraryRun {
         break;
       case kOpCount: break;
     }
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double ms = CpuMs() - t0;
     if (options_.call_limit_ms > 0 && ms > options_.call_limit_ms)
-      return call + " took " + std::to_string(ms) + " ms, over the limit of " +
+      return call + " took " + std::to_string(ms) + " ms of CPU time, over the limit of " +
              std::to_string(options_.call_limit_ms) + " ms";
 
     if (const long off = Guarded().FirstChangedGuard(); off != 0)

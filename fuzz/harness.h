@@ -23,7 +23,7 @@
 namespace fuzzing {
 
 struct LibraryOptions {
-  // A call that takes longer than this (wall clock) is a finding; 0 turns the check off.
+  // A call that takes more CPU time than this is a finding; 0 turns the check off.
   // Only the fuzzer sets it: the regression test asserts no times.
   double call_limit_ms = 0;
 };

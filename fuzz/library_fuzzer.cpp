@@ -6,8 +6,8 @@
 #include "fuzz/harness.h"
 #include "fuzz/scratch.h"
 
-// Wall-clock limit for one library call, sanitizers and coverage included. Calls that
-// never return are caught by the run's -timeout (tools/fuzz.sh).
+// CPU-time limit for one library call, sanitizers and coverage included. A call that
+// never returns is caught by the run's -timeout (tools/fuzz.sh).
 static constexpr double kCallLimitMs = 100;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

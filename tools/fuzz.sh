@@ -13,6 +13,13 @@ seconds=${1:-60}
 dir=$root/build-fuzz
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# clang and its fuzzer runtime, installed when missing (tools/setup.sh).
+if [ -f "$root/tools/setup.sh" ]; then
+  ROOT=$root
+  . "$root/tools/setup.sh"
+  need_packages clang libclang-rt-14-dev xxd
+fi
+
 CXX=${FUZZ_CXX:-clang++} cmake -S . -B "$dir" -DGRAPH_FUZZ=ON -DGRAPH_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
 cmake --build "$dir" -j "$jobs" --target library_fuzzer fontfile_fuzzer || exit 1
@@ -20,7 +27,8 @@ cmake --build "$dir" -j "$jobs" --target library_fuzzer fontfile_fuzzer || exit 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-# Per-target limits. The library harness also fails any single call slower than 100 ms
+# Per-target limits. The library harness also fails any single call that takes more than
+# 100 ms of CPU time
 # (library_fuzzer.cpp); -timeout catches a call that never returns.
 declare -A max_len=([library]=4096 [fontfile]=40000)
 declare -A timeout=([library]=10 [fontfile]=10)

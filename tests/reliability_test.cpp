@@ -563,4 +563,27 @@ TEST_F(TerminalInterrupt, CtrlCRestoresTheTerminalAndLeavesFontDatAlone) {
   }
 }
 
+// A whole run typed at a terminal: the key that ends scene 12 is never read by the
+// program, yet it must not reach the shell afterwards either, and the terminal gets its
+// modes back.
+TEST_F(TerminalInterrupt, ACompleteRunOnATerminalLeavesNoKeyBehind) {
+  WriteAll(Font(), Pattern(32768));
+  Pty pty({GRAPHDEMO_BIN, dir_, std::nullopt});
+  ASSERT_TRUE(pty.ok());
+  termios modes_before{};
+  ASSERT_EQ(::tcgetattr(pty.slave(), &modes_before), 0);
+  ASSERT_TRUE(pty.ReadUntil(Crlf(kBanner), std::chrono::seconds(10))) << "no banner";
+  pty.Type(std::string(13, 'x'));  // one more than the run reads
+  const Outcome o = pty.Wait();
+  EXPECT_FALSE(o.hung);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, Crlf(kBanner + kBanner));
+  termios modes_after{};
+  ASSERT_EQ(::tcgetattr(pty.slave(), &modes_after), 0);
+  EXPECT_TRUE(SameModes(modes_before, modes_after)) << "terminal modes not restored";
+  int pending = -1;
+  ASSERT_EQ(::ioctl(pty.slave(), FIONREAD, &pending), 0);
+  EXPECT_EQ(pending, 0) << "input left in the terminal";
+}
+
 }  // namespace

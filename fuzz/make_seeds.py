@@ -95,6 +95,22 @@ def font_seeds():
     yield "odd_words", struct.pack("<8H", 1, 2, 256, 0x0101, 0xFFFF, 1, 0, 1) * 64
 
 
+# Reals worth meeting as whole arguments: halves at the screen's edges, the ends of the
+# 16-bit range, values that overflow it, and the IEEE specials. libFuzzer does not trace
+# floating-point comparisons, so it would not find these on its own.
+DICT_VALUES = [0.0, -0.0, 0.4, 0.5, 1.5, 2.5, 199.5, 200.0, 319.5, 320.0, -1.0, 32767.0,
+               32767.5, 32768.0, -32768.0, -32768.5, 65535.0, 65536.0, 2.0 ** 31, 2.0 ** 53,
+               1e300, -1e300, math.inf, -math.inf, math.nan, 5e-324, 2.2250738585072014e-308]
+
+
+def write_dict(path):
+    with open(path, "w") as f:
+        f.write("# Whole 8-byte reals for the library fuzzer (written by make_seeds.py).\n")
+        for v in DICT_VALUES:
+            b = struct.pack("<d", v)
+            f.write('"' + "".join("\\x%02x" % c for c in b) + '"\n')
+
+
 def write(folder, seeds):
     os.makedirs(folder, exist_ok=True)
     for name, data in seeds:
@@ -105,4 +121,5 @@ def write(folder, seeds):
 if __name__ == "__main__":
     write(os.path.join(HERE, "corpus", "library"), library_seeds())
     write(os.path.join(HERE, "corpus", "fontfile"), font_seeds())
+    write_dict(os.path.join(HERE, "library.dict"))
     sys.exit(0)

@@ -28,10 +28,11 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 # Per-target limits. The library harness also fails any single call that takes more than
-# 100 ms of CPU time
-# (library_fuzzer.cpp); -timeout catches a call that never returns.
+# 100 ms of CPU time (library_fuzzer.cpp); -timeout catches a call that never returns.
+# The dictionary holds whole reals worth trying (fuzz/make_seeds.py writes it).
 declare -A max_len=([library]=4096 [fontfile]=40000)
 declare -A timeout=([library]=10 [fontfile]=10)
+declare -A dict=([library]=$root/fuzz/library.dict [fontfile]=)
 
 status=0
 for target in library fontfile; do
@@ -41,7 +42,9 @@ for target in library fontfile; do
   rm -rf "$artifacts"
   mkdir -p "$work" "$artifacts"
   echo "== fuzzing $target for ${seconds}s"
-  "$dir/bin/${target}_fuzzer" "$work" "$seeds" \
+  extra=()
+  [ -n "${dict[$target]}" ] && extra+=("-dict=${dict[$target]}")
+  "$dir/bin/${target}_fuzzer" "$work" "$seeds" "${extra[@]}" \
     -max_total_time="$seconds" -max_len="${max_len[$target]}" \
     -timeout="${timeout[$target]}" -rss_limit_mb=2048 \
     -artifact_prefix="$artifacts/" -print_final_stats=1

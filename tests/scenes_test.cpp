@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <numeric>
 #include <set>
@@ -101,6 +102,30 @@ struct DemoRun {
   }
 };
 
+// ctest runs each test as a process of its own, side by side in one directory; every
+// test gets a directory of its own for its font.dat, and the font table of a program
+// that has just started.
+class SceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    graph::FontTable = {};
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    home_ = std::filesystem::current_path();
+    const auto dir = home_ / (std::string(info->test_suite_name()) + "." + info->name());
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+  }
+  void TearDown() override { std::filesystem::current_path(home_); }
+
+ private:
+  std::filesystem::path home_;
+};
+
+using RotatingWords = SceneTest;
+using TravellingTitle = SceneTest;
+using TextScenes = SceneTest;
+using ShapeScenes = SceneTest;
+
 // ---- Text scenes ----
 
 struct WordsAt {
@@ -108,7 +133,7 @@ struct WordsAt {
   int press[2], any[2], key[2], cont[2];
 };
 
-TEST(RotatingWords, FirstTwoFramesPlaceTheWordsFromTheFramesStartAngle) {
+TEST_F(RotatingWords, FirstTwoFramesPlaceTheWordsFromTheFramesStartAngle) {
   WriteMarkerFont();
   DemoRun run;
   run.frames[0] = 2;
@@ -137,7 +162,7 @@ Pixels Panel() {
 
 constexpr std::string_view kTitle = "THIS IS AN OUTTEXTXY PROCEDURE";
 
-TEST(TravellingTitle, FirstAndSixthFrame) {
+TEST_F(TravellingTitle, FirstAndSixthFrame) {
   WriteMarkerFont();
   DemoRun run;
   run.frames[1] = 6;
@@ -157,7 +182,7 @@ TEST(TravellingTitle, FirstAndSixthFrame) {
   }
 }
 
-TEST(TravellingTitle, GreyLevelWrapsPastFive) {
+TEST_F(TravellingTitle, GreyLevelWrapsPastFive) {
   WriteMarkerFont();
   DemoRun run;
   run.frames[1] = 111;
@@ -177,7 +202,7 @@ TEST(TravellingTitle, GreyLevelWrapsPastFive) {
   }
 }
 
-TEST(TravellingTitle, BackBufferIsClearedAfterTheFrameIsShown) {
+TEST_F(TravellingTitle, BackBufferIsClearedAfterTheFrameIsShown) {
   WriteMarkerFont();
   pc::headless::Install();
   graph::StartGraphics();
@@ -191,7 +216,7 @@ TEST(TravellingTitle, BackBufferIsClearedAfterTheFrameIsShown) {
   graph::StopGraphics();
 }
 
-TEST(TextScenes, WithoutTheFontFileTheyRunAndShowNoText) {
+TEST_F(TextScenes, WithoutTheFontFileTheyRunAndShowNoText) {
   RemoveFont();
   DemoRun run;
   run.frames[0] = 3;
@@ -225,7 +250,7 @@ struct ShapeScene {
   Primitive draw;
 };
 
-const std::vector<ShapeScene>& ShapeScenes() {
+const std::vector<ShapeScene>& ShapeTable() {
   static const Primitive pixel = [](const std::vector<double>& a) { graph::PutPixel(a[0], a[1]); };
   static const Primitive line = [](const std::vector<double>& a) {
     graph::Line(a[0], a[1], a[2], a[3]);
@@ -287,9 +312,9 @@ void BeginScene(int scene) {
   s.start();
 }
 
-TEST(ShapeScenes, EachFrameTakesItsNumbersFromTheGenerator) {
+TEST_F(ShapeScenes, EachFrameTakesItsNumbersFromTheGenerator) {
   constexpr int kFrames = 4;
-  for (const ShapeScene& s : ShapeScenes()) {
+  for (const ShapeScene& s : ShapeTable()) {
     SCOPED_TRACE("scene " + std::to_string(s.scene));
     StartSeeded(kSeed);
     BeginScene(s.scene);
@@ -305,7 +330,7 @@ TEST(ShapeScenes, EachFrameTakesItsNumbersFromTheGenerator) {
   }
 }
 
-TEST(ShapeScenes, FrameKHoldsTheSceneFirstKShapes) {
+TEST_F(ShapeScenes, FrameKHoldsTheSceneFirstKShapes) {
   // All twelve scenes through the real driver, so the hand-over, the fill modes and the
   // generator running on from scene to scene are all part of the picture.
   constexpr int kShapes = 12;
@@ -316,7 +341,7 @@ TEST(ShapeScenes, FrameKHoldsTheSceneFirstKShapes) {
   ASSERT_EQ(run.status, 0);
 
   StartSeeded(kSeed);
-  for (const ShapeScene& s : ShapeScenes()) {
+  for (const ShapeScene& s : ShapeTable()) {
     SCOPED_TRACE("scene " + std::to_string(s.scene));
     EXPECT_EQ(demo::kScenes[s.scene - 1].fill, s.fill);
     graph::ClearBuffer();
@@ -333,9 +358,9 @@ TEST(ShapeScenes, FrameKHoldsTheSceneFirstKShapes) {
   graph::StopGraphics();
 }
 
-TEST(ShapeScenes, ColumnZeroAndRowZeroStayUntouched) {
+TEST_F(ShapeScenes, ColumnZeroAndRowZeroStayUntouched) {
   constexpr int kShapes = 300;
-  for (const ShapeScene& s : ShapeScenes()) {
+  for (const ShapeScene& s : ShapeTable()) {
     SCOPED_TRACE("scene " + std::to_string(s.scene));
     StartSeeded(kSeed + s.scene);
     BeginScene(s.scene);
@@ -346,8 +371,8 @@ TEST(ShapeScenes, ColumnZeroAndRowZeroStayUntouched) {
   }
 }
 
-TEST(ShapeScenes, PixelAtCoordinateZeroLeavesTheFrameUnchanged) {
-  const ShapeScene& pixels = ShapeScenes()[0];
+TEST_F(ShapeScenes, PixelAtCoordinateZeroLeavesTheFrameUnchanged) {
+  const ShapeScene& pixels = ShapeTable()[0];
   // Find, from the generator, the first frame whose pixel has x = 0 or y = 0, and one
   // with a visible colour, so that drawing it would show.
   StartSeeded(kSeed);

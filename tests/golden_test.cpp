@@ -38,6 +38,9 @@ TEST_P(Golden, FrameMatchesTheStoredOne) {
   Frame expected{};
   ASSERT_TRUE(pc::headless::LoadIndexedPng(path, expected))
       << "cannot read " << path << "; make it with: render_scenes --golden tests/golden";
+  const std::string stem = "scene" + std::to_string(scene);
+  for (const char* kind : {".actual.png", ".expected.png", ".diff.png"})
+    fs::remove(stem + kind);  // no pictures left over from an earlier failure
   const Frame actual = shots::RenderGolden(scene);
   ASSERT_EQ(actual.mode, expected.mode);
   ASSERT_EQ(actual.pixels.size(), expected.pixels.size());

@@ -44,7 +44,7 @@ class FontDirectory {
 
 int DefaultFrames(int scene) {
   static constexpr int kFrames[demo::kSceneCount] = {40, 30, 3000, 60, 40, 40,
-                                                     30, 30, 25,   40, 20, 40};
+                                                     30, 30, 25,   40, 8,  25};
   return kFrames[scene - 1];
 }
 

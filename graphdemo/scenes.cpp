@@ -60,8 +60,7 @@ void RotatingWordsFrame() {
   graph::OutTextXY(ToInt16(RoundHalfAway(pressX)), ToInt16(RoundHalfAway(pressY)), "Press");
   graph::OutTextXY(ToInt16(RoundHalfAway(anyX)), ToInt16(RoundHalfAway(anyY)), "any");
   graph::OutTextXY(ToInt16(RoundHalfAway(keyX)), ToInt16(RoundHalfAway(keyY)), "key");
-  graph::OutTextXY(ToInt16(RoundHalfAway(contX)), ToInt16(RoundHalfAway(contY)),
-                   "to continue");
+  graph::OutTextXY(ToInt16(RoundHalfAway(contX)), ToInt16(RoundHalfAway(contY)), "to continue");
   graph::ShowBuffer();
 }
 

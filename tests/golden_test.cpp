@@ -54,9 +54,9 @@ TEST_P(Golden, FrameMatchesTheStoredOne) {
   if (differ != 0) {
     const std::string files = WriteEvidence(scene, actual, expected);
     ADD_FAILURE() << "scene " << scene << ": " << differ << " pixels differ from " << path
-                  << "\n  first at (" << first % width << ", " << first / width << "): expected index "
-                  << int(expected.pixels[first]) << ", actual " << int(actual.pixels[first])
-                  << "\n  pictures: " << files;
+                  << "\n  first at (" << first % width << ", " << first / width
+                  << "): expected index " << int(expected.pixels[first]) << ", actual "
+                  << int(actual.pixels[first]) << "\n  pictures: " << files;
   }
   EXPECT_EQ(actual.dac, expected.dac) << "the palette differs";
 }

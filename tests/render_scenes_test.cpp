@@ -30,9 +30,10 @@ TEST(RenderScenes, OneSceneIsAFourByThreePicture) {
 }
 
 TEST(RenderScenes, BadArgumentsAreRefused) {
-  const char* cases[] = {"--scene 13",         "--scene 0",  "--frames 0", "--scale x",
-                         "--seed -1",          "--bogus 1",  "--out",      "--font no-such-file"};
-  for (const char* args : cases) EXPECT_NE(RunTool(std::string("--out refused ") + args), 0) << args;
+  const char* cases[] = {"--scene 13", "--scene 0", "--frames 0", "--scale x",
+                         "--seed -1",  "--bogus 1", "--out",      "--font no-such-file"};
+  for (const char* args : cases)
+    EXPECT_NE(RunTool(std::string("--out refused ") + args), 0) << args;
   EXPECT_EQ(RunTool("--out /proc/no-such-dir --scene 1"), 1);
 }
 

@@ -188,8 +188,8 @@ TEST_F(TravellingTitle, GreyLevelWrapsPastFive) {
   run.frames[1] = 111;
   run.Run();
   // Frame 10n + 1 begins at A = n (near enough): colour index 43n mod 256.
-  const std::pair<int, int> cases[] = {{11, 43},  {21, 86}, {51, 215},
-                                       {61, 2},   {71, 45}, {111, 217}};
+  const std::pair<int, int> cases[] = {{11, 43}, {21, 86}, {51, 215},
+                                       {61, 2},  {71, 45}, {111, 217}};
   const Pixels panel = Panel();
   for (const auto& [frame, colour] : cases) {
     SCOPED_TRACE("frame " + std::to_string(frame));
@@ -268,16 +268,11 @@ const std::vector<ShapeScene>& ShapeTable() {
     graph::Ellipse(a[0], a[1], a[2], a[3]);
   };
   static const std::vector<ShapeScene> table = {
-      {3, true, 5, {X, Y}, pixel},
-      {4, true, 7, {X, Y, X, Y}, line},
-      {5, false, 7, {X, Y, X, Y}, rect},
-      {6, true, 7, {X, Y, X, Y}, rect},
-      {7, true, 9, {X, Y, X, Y, X, Y}, tri},
-      {8, false, 9, {X, Y, X, Y, X, Y}, tri},
-      {9, false, 6, {X, Y, Y}, circle},
-      {10, false, 7, {X, Y, 100, 100}, ellipse},
-      {11, true, 6, {X, Y, Y}, circle},
-      {12, true, 7, {X, Y, 100, 100}, ellipse},
+      {3, true, 5, {X, Y}, pixel},           {4, true, 7, {X, Y, X, Y}, line},
+      {5, false, 7, {X, Y, X, Y}, rect},     {6, true, 7, {X, Y, X, Y}, rect},
+      {7, true, 9, {X, Y, X, Y, X, Y}, tri}, {8, false, 9, {X, Y, X, Y, X, Y}, tri},
+      {9, false, 6, {X, Y, Y}, circle},      {10, false, 7, {X, Y, 100, 100}, ellipse},
+      {11, true, 6, {X, Y, Y}, circle},      {12, true, 7, {X, Y, 100, 100}, ellipse},
   };
   return table;
 }

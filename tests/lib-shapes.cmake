@@ -5,3 +5,4 @@ target_link_libraries(graph_reference_shapes PUBLIC graph_reference)
 
 graph_test(circle_test SOURCES circle_test.cpp LIBS graphlib pc_core)
 graph_test(ellipse_test SOURCES ellipse_test.cpp LIBS graphlib pc_core)
+graph_test(triangle_test SOURCES triangle_test.cpp LIBS graphlib pc_core)

@@ -100,10 +100,13 @@ class DifferentialTest : public GraphTest {
           break;
         }
         case 5: {
-          // Rectangles stay finite and near the screen: the literal walk of a huge
-          // filled one would take minutes (the robustness test covers those).
-          const double x1 = r.X(), y1 = r.Y();
-          const double x2 = r.CoordLike(320, x1), y2 = r.CoordLike(200, y1);
+          // The literal walk of a filled rectangle costs rows x columns, so in extreme
+          // runs a filled one, whose columns may be 65536 wide, is a few rows high
+          // (rectangle_test covers huge rows).
+          const bool wildY = extreme && !fill;
+          const double x1 = X(), y1 = wildY ? Y() : r.Y();
+          const double x2 = extreme ? X() : r.CoordLike(320, x1);
+          const double y2 = wildY ? Y() : extreme ? r.Near(y1) : r.CoordLike(200, y1);
           call = std::string(fill ? "filled " : "outline ") + "Rectangle(" + Num(x1) + ", " +
                  Num(y1) + ", " + Num(x2) + ", " + Num(y2) + ")";
           graph::Rectangle(x1, y1, x2, y2);

@@ -25,6 +25,7 @@ inline constexpr std::uint8_t kInk = 77;
 class GraphTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    graph::FontTable = {};  // module state outlives a test
     pc::headless::Install();
     pc::headless::QueueKeys("k");
     graph::StartGraphics();
@@ -33,6 +34,7 @@ class GraphTest : public ::testing::Test {
   }
   void TearDown() override {
     if (graph::BackBuffer != nullptr) graph::StopGraphics();
+    graph::FontTable = {};
   }
 
   static std::uint8_t At(int x, int y) { return graph::BackBuffer[x + 320 * y]; }

@@ -1,7 +1,7 @@
 // golden_test.cpp - one frame of every scene, compared index for index with the frames
 // stored under tests/golden/ (lossless paletted PNGs: the palette indices, the DAC as
 // the PNG palette). After an intended change of a picture, regenerate them with
-//   build/bin/render_scenes --golden tests/golden
+//   cmake --build build --target golden_frames
 // and look at the new pictures before committing them.
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ TEST_P(Golden, FrameMatchesTheStoredOne) {
   const std::string path = std::string(GOLDEN_DIR) + "/" + shots::GoldenName(scene);
   Frame expected{};
   ASSERT_TRUE(pc::headless::LoadIndexedPng(path, expected))
-      << "cannot read " << path << "; make it with: render_scenes --golden tests/golden";
+      << "cannot read " << path << "; make it with: cmake --build build --target golden_frames";
   const std::string stem = "scene" + std::to_string(scene);
   for (const char* kind : {".actual.png", ".expected.png", ".diff.png"})
     fs::remove(stem + kind);  // no pictures left over from an earlier failure

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <numeric>
 #include <set>
@@ -102,23 +101,11 @@ struct DemoRun {
   }
 };
 
-// ctest runs each test as a process of its own, side by side in one directory; every
-// test gets a directory of its own for its font.dat, and the font table of a program
-// that has just started.
+// Each test starts with the font table of a program that has just started: a font read
+// by an earlier test in the same process must not show through a missing font file.
 class SceneTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    graph::FontTable = {};
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    home_ = std::filesystem::current_path();
-    const auto dir = home_ / (std::string(info->test_suite_name()) + "." + info->name());
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-  }
-  void TearDown() override { std::filesystem::current_path(home_); }
-
- private:
-  std::filesystem::path home_;
+  void SetUp() override { graph::FontTable = {}; }
 };
 
 using RotatingWords = SceneTest;

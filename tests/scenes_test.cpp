@@ -2,6 +2,7 @@
 // records while the real driver runs them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>

@@ -7,6 +7,7 @@
 //
 // Radii are limited to 32767 in magnitude before the walk: it then takes at most about
 // |rx| + 2|ry| steps, and every working value stays finite. A NaN argument draws nothing.
+// The walk ends early once no later step can reach the screen.
 // The region-2 start value is rounded to the nearest whole number, halves to even, in
 // the real type: inside the 32-bit range that is the 32-bit rounding, beyond it the
 // rounded real is used as it is.
@@ -83,6 +84,17 @@ void Ellipse(double xc, double yc, double rx, double ry) {
   Plotter plot(xc, yc);
   plot.Plot(x, y);  // the start point, before any test
 
+  // From any point on, x only grows and y only shrinks, to no less than -1: the rest of
+  // the walk stays on the rows from yc - y to yc + y and, in outline, outside the
+  // columns xc - x to xc + x. Once those rows miss the screen (or, in outline, those
+  // columns cover it), nothing more can be drawn and the walk ends there.
+  const double bx = BoundX(), by = BoundY();
+  const bool outline = !FillMode;
+  auto nothingMore = [&] {
+    return std::fmin(yc - y, yc - 2.0) >= by + 1.0 || std::fmax(yc + y, yc + 2.0) <= -1.0 ||
+           (outline && xc + x >= bx + 1.0 && xc - x <= -1.0);
+  };
+
   // Region 1: p is the ellipse function at the midpoint (x + 1, y - 0.5).
   double p = ry2 - rx2 * ry + 0.25 * rx2;
   while (py > px) {
@@ -96,6 +108,7 @@ void Ellipse(double xc, double yc, double rx, double ry) {
       p = p + ry2 + px - py;
     }
     plot.Plot(x, y);
+    if (nothingMore()) return plot.Finish();
   }
 
   // Region 2: p is the ellipse function at the midpoint (x + 0.5, y - 1); only this
@@ -112,6 +125,7 @@ void Ellipse(double xc, double yc, double rx, double ry) {
       p = p + rx2 - py + px;
     }
     plot.Plot(x, y);
+    if (nothingMore()) return plot.Finish();
   }
   plot.Finish();
 }

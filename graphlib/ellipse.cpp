@@ -12,6 +12,7 @@
 // the real type: inside the 32-bit range that is the 32-bit rounding, beyond it the
 // rounded real is used as it is.
 #include <cmath>
+#include <limits>
 
 #include "graphlib/internal.h"
 
@@ -84,16 +85,17 @@ void Ellipse(double xc, double yc, double rx, double ry) {
   Plotter plot(xc, yc);
   plot.Plot(x, y);  // the start point, before any test
 
-  // From any point on, x only grows and y only shrinks, to no less than -1: the rest of
-  // the walk stays on the rows from yc - y to yc + y and, in outline, outside the
-  // columns xc - x to xc + x. Once those rows miss the screen (or, in outline, those
-  // columns cover it), nothing more can be drawn and the walk ends there.
+  // From any point on, x only grows and y only shrinks (to no less than -1), so the rest
+  // of the walk stays on the rows yc - y .. yc + y (yc -+ 1 at least), and an outline
+  // point stays outside the columns xc - x .. xc + x. Once those rows miss the screen, or
+  // in outline those columns cover it, nothing more can be drawn and the walk ends.
   const double bx = BoundX(), by = BoundY();
-  const bool outline = !FillMode;
-  auto nothingMore = [&] {
-    return std::fmin(yc - y, yc - 2.0) >= by + 1.0 || std::fmax(yc + y, yc + 2.0) <= -1.0 ||
-           (outline && xc + x >= bx + 1.0 && xc - x <= -1.0);
-  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const double yStop = yc - 2.0 >= by + 1.0 ? yc - by - 1.0   // centre below the screen
+                       : yc + 2.0 <= -1.0   ? -1.0 - yc       // centre above it
+                                            : -inf;
+  const double xStop = FillMode ? inf : std::fmax(bx + 1.0 - xc, xc + 1.0);
+  auto nothingMore = [&] { return y <= yStop || x >= xStop; };
 
   // Region 1: p is the ellipse function at the midpoint (x + 1, y - 0.5).
   double p = ry2 - rx2 * ry + 0.25 * rx2;

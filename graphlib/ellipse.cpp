@@ -7,10 +7,12 @@
 //
 // Radii are limited to 32767 in magnitude before the walk: it then takes at most about
 // |rx| + 2|ry| steps, and every working value stays finite. A NaN argument draws nothing.
+// The walk ends early once no later step can reach the screen.
 // The region-2 start value is rounded to the nearest whole number, halves to even, in
 // the real type: inside the 32-bit range that is the 32-bit rounding, beyond it the
 // rounded real is used as it is.
 #include <cmath>
+#include <limits>
 
 #include "graphlib/internal.h"
 
@@ -26,21 +28,42 @@ double LimitRadius(double r) {
   return r;
 }
 
-// Four mirrored points, or two spans whose ends and row are rounded here and handed
-// over as whole numbers.
-void Plot(double xc, double yc, double x, double y) {
-  if (FillMode) {
-    const double xa = RoundLib(xc + x);
-    const double xb = RoundLib(xc - x);
-    HLine(xa, xb, RoundLib(yc + y));
-    HLine(xa, xb, RoundLib(yc - y));
-  } else {
-    PutPixel(xc + x, yc + y);
-    PutPixel(xc - x, yc + y);
-    PutPixel(xc + x, yc - y);
-    PutPixel(xc - x, yc - y);
+// The plot step. Outline: four mirrored points. Filled: two spans whose ends and row are
+// rounded here and handed over as whole numbers. While x grows on one y (region 1), each
+// span covers the one before it on the same rows, so a filled step is held back and
+// drawn only when y moves on or the walk ends: the same pixels, one span per row.
+class Plotter {
+ public:
+  Plotter(double xc, double yc) : xc_(xc), yc_(yc) {}
+  void Plot(double x, double y) {
+    if (!FillMode) {
+      PutPixel(xc_ + x, yc_ + y);
+      PutPixel(xc_ - x, yc_ + y);
+      PutPixel(xc_ + x, yc_ - y);
+      PutPixel(xc_ - x, yc_ - y);
+      return;
+    }
+    if (held_ && y != y_) Spans();
+    held_ = true;
+    x_ = x;
+    y_ = y;
   }
-}
+  void Finish() {
+    if (held_) Spans();
+    held_ = false;
+  }
+
+ private:
+  void Spans() const {
+    const double xa = RoundLib(xc_ + x_);
+    const double xb = RoundLib(xc_ - x_);
+    HLine(xa, xb, RoundLib(yc_ + y_));
+    HLine(xa, xb, RoundLib(yc_ - y_));
+  }
+  double xc_, yc_;
+  bool held_ = false;
+  double x_ = 0, y_ = 0;
+};
 
 }  // namespace
 
@@ -59,7 +82,20 @@ void Ellipse(double xc, double yc, double rx, double ry) {
   double px = 0.0;           // 2*ry2*x, by addition
   double py = twoRx2 * y;    // 2*rx2*y, by subtraction
 
-  Plot(xc, yc, x, y);  // the start point, before any test
+  Plotter plot(xc, yc);
+  plot.Plot(x, y);  // the start point, before any test
+
+  // From any point on, x only grows and y only shrinks (to no less than -1), so the rest
+  // of the walk stays on the rows yc - y .. yc + y (yc -+ 1 at least), and an outline
+  // point stays outside the columns xc - x .. xc + x. Once those rows miss the screen, or
+  // in outline those columns cover it, nothing more can be drawn and the walk ends.
+  const double bx = BoundX(), by = BoundY();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double yStop = yc - 2.0 >= by + 1.0 ? yc - by - 1.0   // centre below the screen
+                       : yc + 2.0 <= -1.0   ? -1.0 - yc       // centre above it
+                                            : -inf;
+  const double xStop = FillMode ? inf : std::fmax(bx + 1.0 - xc, xc + 1.0);
+  auto nothingMore = [&] { return y <= yStop || x >= xStop; };
 
   // Region 1: p is the ellipse function at the midpoint (x + 1, y - 0.5).
   double p = ry2 - rx2 * ry + 0.25 * rx2;
@@ -73,7 +109,8 @@ void Ellipse(double xc, double yc, double rx, double ry) {
       py = py - twoRx2;
       p = p + ry2 + px - py;
     }
-    Plot(xc, yc, x, y);
+    plot.Plot(x, y);
+    if (nothingMore()) return plot.Finish();
   }
 
   // Region 2: p is the ellipse function at the midpoint (x + 0.5, y - 1); only this
@@ -89,8 +126,10 @@ void Ellipse(double xc, double yc, double rx, double ry) {
       px = px + twoRy2;
       p = p + rx2 - py + px;
     }
-    Plot(xc, yc, x, y);
+    plot.Plot(x, y);
+    if (nothingMore()) return plot.Finish();
   }
+  plot.Finish();
 }
 
 }  // namespace graph

@@ -1,0 +1,88 @@
+# lib.sh - helpers for the process tests of the platform: run the real binaries, wait
+# for them with a deadline, and give window tests an X server of their own.
+# Sourced by the test scripts; status 77 means "skipped".
+
+set -u
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+skip() { echo "SKIP: $*"; exit 77; }
+have() { command -v "$1" >/dev/null 2>&1; }
+
+SCRATCH=$(mktemp -d "${PWD}/run.XXXXXX")
+CLEANUP=()
+cleanup() {
+  local i
+  for ((i = ${#CLEANUP[@]} - 1; i >= 0; i--)); do eval "${CLEANUP[i]}" || true; done
+  rm -rf "$SCRATCH"
+}
+trap cleanup EXIT
+
+# wait_exit PID SECONDS: sets RC to the process's exit status; a failure when it is still
+# running after SECONDS (it is then killed, so a hang shows as a failure, not a stuck test).
+wait_exit() {
+  local pid=$1 limit=$2 waited=0
+  while kill -0 "$pid" 2>/dev/null; do
+    if ((waited >= limit * 10)); then
+      kill -9 "$pid" 2>/dev/null
+      wait "$pid" 2>/dev/null
+      fail "process $pid still running after ${limit}s"
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  RC=0
+  wait "$pid" || RC=$?
+}
+
+# expect_eq WHAT EXPECTED ACTUAL
+expect_eq() {
+  [[ "$2" == "$3" ]] || fail "$1: expected [$2], got [$3]"
+}
+
+# An X server for this test alone, so that parallel tests do not steal each other's
+# keyboard focus. Falls back to $DISPLAY when Xvfb is not installed.
+use_private_x() {
+  for tool in "$@"; do have "$tool" || skip "$tool is not installed"; done
+  if have Xvfb; then
+    local fdfile="$SCRATCH/displayfd"
+    : >"$fdfile"
+    Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$fdfile" >/dev/null 2>&1 &
+    local xpid=$!
+    CLEANUP+=("kill $xpid; wait $xpid 2>/dev/null")
+    local i
+    for ((i = 0; i < 100; i++)); do
+      [[ -s "$fdfile" ]] && break
+      sleep 0.1
+    done
+    [[ -s "$fdfile" ]] || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n1 "$fdfile")"
+  elif [[ -z "${DISPLAY:-}" ]]; then
+    skip "neither Xvfb nor a display"
+  fi
+  unset WAYLAND_DISPLAY
+  export PCSIM_DISPLAY=window
+}
+
+# find_window NAME: the id of the visible window with that title (waits up to 10 s).
+find_window() {
+  local id
+  id=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
+  [[ -n "$id" ]] || fail "no window named $1 appeared"
+  echo "$id"
+}
+
+# focus WINDOW: keyboard focus to the window (there is no window manager to do it).
+focus() { xdotool windowfocus --sync "$1" >/dev/null 2>&1 || xdotool windowfocus "$1"; }
+
+# screenshot WINDOW FILE.png
+screenshot() {
+  xwd -silent -id "$1" | convert xwd:- "$2" || fail "screenshot of window $1 failed"
+}
+
+# pixel FILE.png X Y: "r,g,b" in 0..255
+pixel() {
+  convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r+0.5)],%[fx:int(255*p{'"$2"','"$3"'}.g+0.5)],%[fx:int(255*p{'"$2"','"$3"'}.b+0.5)]' info:
+}
+
+# size FILE.png: "WxH"
+size() { convert "$1" -format '%wx%h' info:; }

@@ -1,0 +1,30 @@
+#!/bin/bash
+# graphdemo in a real window: one key on standard input for the banner, then the window
+# opens at the switch to mode 13h and takes the keys for the twelve scenes.
+. "$(dirname "$0")/lib.sh"
+DEMO=$1
+use_private_x xdotool xwd convert
+cd "$SCRATCH"
+head -c 32768 /dev/zero >font.dat
+
+printf x | "$DEMO" >out.txt 2>err.txt &
+pid=$!
+wid=$(find_window graphdemo)
+focus "$wid"
+sleep 0.3
+screenshot "$wid" scene1.png
+cp scene1.png "${PWD}/../graphdemo-window.png" 2>/dev/null || true
+expect_eq "window size" 960x720 "$(size scene1.png)"
+# Column 0 and row 0 of a frame are never drawn: the corner shows colour 0, black.
+expect_eq "top left" 0,0,0 "$(pixel scene1.png 1 1)"
+
+for i in $(seq 12); do
+  xdotool key x
+  sleep 0.05
+done
+wait_exit "$pid" 20
+expect_eq "status" 0 "$RC"
+TITLE="Zozuvar Unit v1.0 Demonstration"
+expect_eq "banners" $'\n'"$TITLE"$'\n\n'"$TITLE" "$(cat out.txt)"
+expect_eq "stderr" "" "$(cat err.txt)"
+echo PASS

@@ -86,3 +86,15 @@ pixel() {
 
 # size FILE.png: "WxH"
 size() { convert "$1" -format '%wx%h' info:; }
+
+# shot_until WINDOW FILE.png X Y RGB: takes screenshots until pixel (X, Y) shows RGB (the
+# window may need a few refreshes after opening or resizing); gives up after 5 s and
+# leaves the last screenshot in FILE.png either way.
+shot_until() {
+  local i
+  for ((i = 0; i < 50; i++)); do
+    screenshot "$1" "$2"
+    [[ "$(pixel "$2" "$3" "$4")" == "$5" ]] && return 0
+    sleep 0.1
+  done
+}

@@ -11,8 +11,7 @@ printf x | "$DEMO" >out.txt 2>err.txt &
 pid=$!
 wid=$(find_window graphdemo)
 focus "$wid"
-sleep 0.3
-screenshot "$wid" scene1.png
+shot_until "$wid" scene1.png 1 1 0,0,0
 cp scene1.png "${PWD}/../graphdemo-window.png" 2>/dev/null || true
 expect_eq "window size" 960x720 "$(size scene1.png)"
 # Column 0 and row 0 of a frame are never drawn: the corner shows colour 0, black.

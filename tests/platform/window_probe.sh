@@ -13,8 +13,7 @@ exec 8>keys
 wid=$(find_window pcprobe)
 focus "$wid"
 
-sleep 0.3  # a few refreshes
-screenshot "$wid" bars.png
+shot_until "$wid" bars.png 120 360 255,0,0
 expect_eq "window size" 960x720 "$(size bars.png)"
 # 320 pixels across 960: each bar is 240 wide; sample the middle of each.
 expect_eq "red bar" 255,0,0 "$(pixel bars.png 120 360)"
@@ -27,8 +26,8 @@ expect_eq "bottom right" 255,255,0 "$(pixel bars.png 959 719)"
 # Wider than 4:3: the picture keeps its aspect, centred between black bars.
 xdotool windowmove --sync "$wid" 0 0 2>/dev/null || xdotool windowmove "$wid" 0 0
 xdotool windowsize --sync "$wid" 1200 720 2>/dev/null || xdotool windowsize "$wid" 1200 720
-sleep 0.3
-screenshot "$wid" wide.png
+shot_until "$wid" wide.png 60 360 0,0,0
+cp bars.png wide.png "${PWD}/.." 2>/dev/null || true
 expect_eq "resized window" 1200x720 "$(size wide.png)"
 # The picture is 960x720 at x = 120.
 expect_eq "left bar" 0,0,0 "$(pixel wide.png 60 360)"
@@ -37,8 +36,7 @@ expect_eq "right edge of the picture" 255,255,0 "$(pixel wide.png 1079 360)"
 expect_eq "right bar" 0,0,0 "$(pixel wide.png 1080 360)"
 # Taller than 4:3: bars above and below.
 xdotool windowsize --sync "$wid" 800 800 2>/dev/null || xdotool windowsize "$wid" 800 800
-sleep 0.3
-screenshot "$wid" tall.png
+shot_until "$wid" tall.png 100 99 0,0,0
 expect_eq "tall window" 800x800 "$(size tall.png)"
 # The picture is 800x600 at y = 100.
 expect_eq "top bar" 0,0,0 "$(pixel tall.png 100 99)"

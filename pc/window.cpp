@@ -15,6 +15,7 @@
 #include "pc/window.h"
 
 #include <SDL.h>
+#include <pthread.h>
 #include <signal.h>
 
 #include <chrono>
@@ -159,6 +160,7 @@ class RenderThread {
 };
 
 void RenderThread::operator()() {
+  pthread_setname_np(pthread_self(), "pc-render");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C is the platform's business
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");

@@ -36,3 +36,12 @@ platform_process_test(window_demo $<TARGET_FILE:graphdemo>)
 if(X11_FOUND)
   platform_process_test(window_stop $<TARGET_FILE:graphdemo> $<TARGET_FILE:xclose>)
 endif()
+
+# How long a refresh of the window takes on the CPU (not a test: run it by hand).
+find_package(benchmark QUIET)
+if(benchmark_FOUND)
+  add_executable(present_bench platform/present_bench.cpp)
+  target_link_libraries(present_bench PRIVATE pc benchmark::benchmark)
+  target_include_directories(present_bench PRIVATE ${PROJECT_SOURCE_DIR})
+  set_target_properties(present_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PLATFORM_TEST_BIN})
+endif()

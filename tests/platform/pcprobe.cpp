@@ -3,6 +3,7 @@
 //
 //   pcprobe bars     mode 13h, bars red, green, blue, yellow from left to right
 //   pcprobe animate  the same, but the DAC changes with every frame
+//   pcprobe still    the same, copied once; then only blocking key reads
 //   pcprobe text     text mode only
 // Each read is written as "key <value>"; 'q' ends the run with status 0.
 #include <cstring>
@@ -18,6 +19,7 @@ const char* g_what = "bars";
 int Body() {
   const bool graphics = std::strcmp(g_what, "text") != 0;
   const bool animate = std::strcmp(g_what, "animate") == 0;
+  const bool still = std::strcmp(g_what, "still") == 0;
   std::vector<std::uint8_t> frame(320 * 200);
   if (graphics) {
     pc::SetVideoMode(pc::kMode13h);
@@ -29,8 +31,9 @@ int Body() {
       for (int x = 0; x < 320; ++x) frame[std::size_t(y * 320 + x)] = std::uint8_t(1 + x / 80);
   }
   pc::WriteLine("ready");
+  if (still) pc::CopyToVideoMemory(frame.data(), frame.size());
   for (unsigned n = 0;; ++n) {
-    if (graphics) {
+    if (graphics && !still) {
       if (animate) pc::SetDacRegister(1, std::uint8_t(n), 0, 0);
       pc::CopyToVideoMemory(frame.data(), frame.size());
       if (!pc::KeyPressed()) continue;

@@ -1,13 +1,14 @@
 #!/bin/bash
 # The window as a monitor: four colour bars from video memory through the DAC, at 4:3,
-# letterboxed after a resize; keys from the window as the PC reads them.
+# letterboxed after a resize; keys from the window as the PC reads them, at a blocking
+# read while the window is open.
 . "$(dirname "$0")/lib.sh"
 PROBE=$1
 use_private_x xdotool xwd convert
 cd "$SCRATCH"
 
 mkfifo keys
-"$PROBE" bars <keys >out.txt 2>err.txt &
+"$PROBE" still <keys >out.txt 2>err.txt &
 pid=$!
 exec 8>keys
 wid=$(find_window pcprobe)
@@ -26,7 +27,7 @@ expect_eq "bottom right" 255,255,0 "$(pixel bars.png 959 719)"
 # Wider than 4:3: the picture keeps its aspect, centred between black bars.
 xdotool windowmove --sync "$wid" 0 0 2>/dev/null || xdotool windowmove "$wid" 0 0
 xdotool windowsize --sync "$wid" 1200 720 2>/dev/null || xdotool windowsize "$wid" 1200 720
-shot_until "$wid" wide.png 60 360 0,0,0
+shot_until "$wid" wide.png 1079 360 255,255,0
 cp bars.png wide.png "${PWD}/.." 2>/dev/null || true
 expect_eq "resized window" 1200x720 "$(size wide.png)"
 # The picture is 960x720 at x = 120.
@@ -36,7 +37,7 @@ expect_eq "right edge of the picture" 255,255,0 "$(pixel wide.png 1079 360)"
 expect_eq "right bar" 0,0,0 "$(pixel wide.png 1080 360)"
 # Taller than 4:3: bars above and below.
 xdotool windowsize --sync "$wid" 800 800 2>/dev/null || xdotool windowsize "$wid" 800 800
-shot_until "$wid" tall.png 100 99 0,0,0
+shot_until "$wid" tall.png 100 100 255,0,0
 expect_eq "tall window" 800x800 "$(size tall.png)"
 # The picture is 800x600 at y = 100.
 expect_eq "top bar" 0,0,0 "$(pixel tall.png 100 99)"

@@ -4,7 +4,14 @@
 
 set -u
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  if [[ -s "$SCRATCH/err.txt" ]]; then
+    echo "--- standard error of the program:" >&2
+    head -n 40 "$SCRATCH/err.txt" >&2
+  fi
+  exit 1
+}
 skip() { echo "SKIP: $*"; exit 77; }
 have() { command -v "$1" >/dev/null 2>&1; }
 
@@ -61,6 +68,9 @@ use_private_x() {
   fi
   unset WAYLAND_DISPLAY
   export PCSIM_DISPLAY=window
+  # A window brings the GL driver, whose run-time generated code leaks a little where the
+  # leak checker cannot even name the module; our own code is leak-checked by the other tests.
+  export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 }
 
 # find_window NAME: the id of the visible window with that title (waits up to 10 s).

@@ -11,13 +11,16 @@ printf x | "$DEMO" >out.txt 2>err.txt &
 pid=$!
 wid=$(find_window graphdemo)
 focus "$wid"
-shot_until "$wid" scene1.png 1 1 0,0,0
-cp scene1.png "${PWD}/../graphdemo-window.png" 2>/dev/null || true
-expect_eq "window size" 960x720 "$(size scene1.png)"
-# Column 0 and row 0 of a frame are never drawn: the corner shows colour 0, black.
-expect_eq "top left" 0,0,0 "$(pixel scene1.png 1 1)"
+# Into scene 2, whose frames start from a cleared buffer; column 0 and row 0 of a frame
+# are never drawn, so the top-left corner of the window shows colour 0: black.
+xdotool key x
+shot_until "$wid" scene2.png 1 1 0,0,0
+cp scene2.png "${PWD}/../graphdemo-window.png" 2>/dev/null || true
+expect_eq "window size" 960x720 "$(size scene2.png)"
+expect_eq "top left" 0,0,0 "$(pixel scene2.png 1 1)"
+kill -0 "$pid" 2>/dev/null || fail "the demo ended early"
 
-for i in $(seq 12); do
+for i in $(seq 11); do
   xdotool key x
   sleep 0.05
 done

@@ -339,10 +339,11 @@ class Window final : public Backend {
   static std::unique_ptr<Window> Open() {
     // Without a display server to talk to there is nothing to try (and probing one
     // only prints warnings); SDL_VIDEODRIVER still lets a user pick e.g. kmsdrm.
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
-        std::getenv("SDL_VIDEODRIVER") == nullptr) {
-      return nullptr;
-    }
+    auto set = [](const char* name) {
+      const char* v = std::getenv(name);
+      return v != nullptr && *v != '\0';
+    };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) return nullptr;
     std::unique_ptr<Window> w(new Window);
     {
       std::unique_lock lock(w->sh_.mutex);

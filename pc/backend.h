@@ -43,6 +43,8 @@ class Backend {
   virtual bool KeyWaiting() = 0;
   // Waits for the next key. Throws Stop when input has ended or the program was stopped.
   virtual Key WaitKey() = 0;
+  // Every read the program made, both halves of a two-read key (for recording).
+  virtual void KeyRead(std::uint8_t /*value*/) {}
   virtual void WriteLine(std::string_view line) = 0;
   virtual std::uint32_t TimeOfDaySeed() = 0;
   // Close windows, restore the terminal. Called once by pc::Run and on backend change.

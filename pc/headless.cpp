@@ -51,9 +51,12 @@ class Headless final : public Backend {
     // the program waits. Deliver it now rather than hang.
     const Key k = keys_.front().key;
     keys_.pop_front();
-    record_.keys_read += k.ascii == 0 ? 2 : 1;
-    record_.events.push_back("key " + std::to_string(k.ascii));
     return k;
+  }
+
+  void KeyRead(std::uint8_t value) override {
+    ++record_.keys_read;
+    record_.events.push_back("key " + std::to_string(value));
   }
 
   void WriteLine(std::string_view line) override {

@@ -36,7 +36,7 @@ struct Record {
   std::vector<std::uint8_t> modes;
   std::vector<std::string> events;
   std::size_t frame_count = 0;      // frames copied, also those not kept
-  std::size_t keys_read = 0;        // ReadKey() calls answered (two for a two-read key)
+  std::size_t keys_read = 0;        // ReadKey() calls answered (a two-read key is two)
 };
 
 struct Options {

@@ -155,14 +155,18 @@ bool KeyPressed() {
 
 std::uint8_t ReadKey() {
   State& s = S();
+  Backend& b = Current();
+  std::uint8_t value;
   if (s.pending_scan) {
-    const std::uint8_t scan = *s.pending_scan;
+    value = *s.pending_scan;
     s.pending_scan.reset();
-    return scan;
+  } else {
+    const Key k = b.WaitKey();
+    if (k.ascii == 0) s.pending_scan = k.scan;
+    value = k.ascii;
   }
-  const Key k = Current().WaitKey();
-  if (k.ascii == 0) s.pending_scan = k.scan;
-  return k.ascii;
+  b.KeyRead(value);
+  return value;
 }
 
 void WriteLine(std::string_view line) { Current().WriteLine(line); }

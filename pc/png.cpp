@@ -1,0 +1,115 @@
+// png.cpp - PNG files of frames through libpng.
+#include "pc/png.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace pc::headless {
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Writes rows of `row_bytes` each; palette may be null for RGB.
+bool Write(const std::string& path, int width, int height, int color_type,
+           const std::vector<std::uint8_t>& data, std::size_t row_bytes, const Palette* palette) {
+  File f(std::fopen(path.c_str(), "wb"));
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, f.get());
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, color_type,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  std::vector<png_color> colours;
+  if (palette != nullptr) {
+    for (const Rgb& c : *palette) colours.push_back({c.r, c.g, c.b});
+    png_set_PLTE(png, info, colours.data(), int(colours.size()));
+  }
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y)
+    png_write_row(png, const_cast<png_bytep>(data.data() + std::size_t(y) * row_bytes));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fflush(f.get()) == 0;
+}
+
+}  // namespace
+
+int FrameWidth(const Frame& frame) { return ModeWidth(frame.mode); }
+int FrameHeight(const Frame& frame) { return ModeHeight(frame.mode); }
+
+bool SavePng(const Frame& frame, const std::string& path, PngLayout layout) {
+  const int w = FrameWidth(frame);
+  const int h = FrameHeight(frame);
+  if (w == 0 || frame.pixels.size() != std::size_t(w) * std::size_t(h) || layout.scale < 1)
+    return false;
+  const int out_w = w * layout.scale;
+  const int out_h = layout.four_by_three ? out_w * 3 / 4 : h * layout.scale;
+  std::vector<std::uint8_t> rgb(std::size_t(out_w) * std::size_t(out_h) * 3);
+  for (int oy = 0; oy < out_h; ++oy) {
+    const int sy = int(std::int64_t(oy) * h / out_h);  // nearest source row: sharp pixels
+    for (int ox = 0; ox < out_w; ++ox) {
+      const Rgb c = frame.dac[frame.pixels[std::size_t(sy) * std::size_t(w) + std::size_t(ox / layout.scale)]];
+      std::uint8_t* p = &rgb[(std::size_t(oy) * std::size_t(out_w) + std::size_t(ox)) * 3];
+      p[0] = c.r;
+      p[1] = c.g;
+      p[2] = c.b;
+    }
+  }
+  return Write(path, out_w, out_h, PNG_COLOR_TYPE_RGB, rgb, std::size_t(out_w) * 3, nullptr);
+}
+
+bool SaveIndexedPng(const Frame& frame, const std::string& path) {
+  const int w = FrameWidth(frame);
+  const int h = FrameHeight(frame);
+  if (w == 0 || frame.pixels.size() != std::size_t(w) * std::size_t(h)) return false;
+  return Write(path, w, h, PNG_COLOR_TYPE_PALETTE, frame.pixels, std::size_t(w), &frame.dac);
+}
+
+bool LoadIndexedPng(const std::string& path, Frame& frame) {
+  File f(std::fopen(path.c_str(), "rb"));
+  if (!f) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  std::vector<std::uint8_t> pixels;
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_init_io(png, f.get());
+  png_read_info(png, info);
+  const int w = int(png_get_image_width(png, info));
+  const int h = int(png_get_image_height(png, info));
+  std::uint8_t mode = 0;
+  for (std::uint8_t m : {kMode13h, kMode12h})
+    if (ModeWidth(m) == w && ModeHeight(m) == h) mode = m;
+  png_colorp colours = nullptr;
+  int count = 0;
+  if (mode == 0 || png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE ||
+      png_get_bit_depth(png, info) != 8 || png_get_PLTE(png, info, &colours, &count) == 0) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  pixels.resize(std::size_t(w) * std::size_t(h));
+  for (int y = 0; y < h; ++y) png_read_row(png, pixels.data() + std::size_t(y) * std::size_t(w), nullptr);
+  png_read_end(png, nullptr);
+  frame.mode = mode;
+  frame.dac = Palette{};
+  for (int i = 0; i < count && i < 256; ++i) frame.dac[i] = {colours[i].red, colours[i].green, colours[i].blue};
+  frame.pixels = std::move(pixels);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+}  // namespace pc::headless

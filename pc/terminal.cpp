@@ -254,8 +254,10 @@ bool Keyboard::ReadAvailable(int timeout_ms) {
     return false;
   }
   if ((p[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) return false;
+  // A pipe or file is read one byte at a time, so that input the program does not ask for
+  // is left to whoever reads it next (the next program of a script, say).
   char buf[256];
-  const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+  const ssize_t n = read(STDIN_FILENO, buf, tty_ ? sizeof buf : 1);
   if (n > 0) {
     decoder_.Feed(std::string_view(buf, std::size_t(n)));
     return true;
@@ -277,11 +279,7 @@ void Keyboard::Decode() {
 bool Keyboard::Waiting() {
   ThrowIfStopped();
   Engage();
-  if (keys_.empty()) {
-    while (ReadAvailable(0)) {
-    }
-    Decode();
-  }
+  while (keys_.empty() && ReadAvailable(0)) Decode();
   return !keys_.empty() || ended_;
 }
 

@@ -29,7 +29,7 @@ function(platform_process_test name)
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
 endfunction()
 
-platform_process_test(demo_nodisplay $<TARGET_FILE:graphdemo>)
+platform_process_test(demo_nodisplay $<TARGET_FILE:graphdemo> $<TARGET_FILE:pcprobe>)
 platform_process_test(demo_interrupt $<TARGET_FILE:graphdemo>)
 platform_process_test(window_probe $<TARGET_FILE:pcprobe>)
 platform_process_test(window_demo $<TARGET_FILE:graphdemo>)

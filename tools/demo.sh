@@ -1,7 +1,7 @@
 #!/bin/bash
-# Builds the toolkit and runs the demonstration (in the repository's top directory,
-# where it reads font.dat). The font is captured first when it is missing or older than
-# the graphics driver it comes from.
+# Builds the toolkit and runs the demonstration in build/bin, next to the graphics driver
+# file pcvga.drv. The font is captured there first (fontsnatch writes font.dat, which the
+# demo reads) when font.dat is missing or older than the driver it comes from.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ROOT/tools/setup.sh"
@@ -9,10 +9,9 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 need_packages build-essential cmake pkg-config libsdl2-dev libpng-dev
 build -DGRAPH_TESTS=OFF
 
-cd "$ROOT"
-BIN=build/bin
-if [[ -x $BIN/fontsnatch ]] &&
-   { [[ ! -e font.dat ]] || { [[ -e $BIN/pcvga.drv ]] && [[ $BIN/pcvga.drv -nt font.dat ]]; }; }; then
-  "$BIN/fontsnatch"
+cd "$ROOT/build/bin"
+if [[ -x fontsnatch ]] &&
+   { [[ ! -e font.dat ]] || { [[ -e pcvga.drv ]] && [[ pcvga.drv -nt font.dat ]]; }; }; then
+  ./fontsnatch || echo "fontsnatch ended with status $?; the demo runs without its font" >&2
 fi
-exec "$BIN/graphdemo"
+exec ./graphdemo

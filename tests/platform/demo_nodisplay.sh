@@ -3,6 +3,7 @@
 # the end of input a clean stop with its own status and message, never a hang.
 . "$(dirname "$0")/lib.sh"
 DEMO=$1
+PROBE=$2
 cd "$SCRATCH"
 export PCSIM_DISPLAY=none
 
@@ -49,4 +50,8 @@ done
 wait_exit $! 30
 expect_eq "status, stdin closed" 3 "$RC"
 expect_eq "stderr, stdin closed" "graphdemo: keyboard input ended" "$(cat err.txt)"
+# Input the program does not read is left in the pipe for whatever reads it next.
+printf 'abq-rest' | { "$PROBE" text >out.txt; cat >rest.txt; }
+expect_eq "keys read" $'ready\nkey 97\nkey 98\nkey 113\ndone' "$(cat out.txt)"
+expect_eq "input left over" "-rest" "$(cat rest.txt)"
 echo PASS

@@ -20,6 +20,7 @@ namespace {
 volatile sig_atomic_t g_signal = 0;
 int g_wake[2] = {-1, -1};          // readable once a signal arrived; never drained
 termios g_saved_termios{};         // the terminal as we found it
+termios g_key_termios{};           // the terminal as we set it for single keys
 volatile sig_atomic_t g_termios_changed = 0;
 
 void RestoreTerminal() {
@@ -40,6 +41,23 @@ void OnSignal(int sig) {
     const char c = 1;
     [[maybe_unused]] const ssize_t n = write(g_wake[1], &c, 1);
   }
+}
+
+// Ctrl-Z: the shell gets its terminal back while we are stopped, and we take it again
+// when continued.
+void OnStop(int) {
+  const int saved_errno = errno;
+  const bool engaged = g_termios_changed != 0;
+  RestoreTerminal();
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // blocked while its own handler runs
+  raise(SIGTSTP);                            // stops here until SIGCONT
+  signal(SIGTSTP, OnStop);
+  if (engaged && tcsetattr(STDIN_FILENO, TCSANOW, &g_key_termios) == 0) g_termios_changed = 1;
+  errno = saved_errno;
 }
 
 void AtExitRestore() { RestoreTerminal(); }
@@ -77,6 +95,11 @@ void InstallSignalHandlers() {
   sa.sa_flags = 0;  // no SA_RESTART: a blocked wait returns and looks at the flag
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
+  struct sigaction stop {};
+  stop.sa_handler = OnStop;
+  sigemptyset(&stop.sa_mask);
+  stop.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &stop, nullptr);
 }
 
 void RaiseInterrupt() {
@@ -234,6 +257,7 @@ void Keyboard::Engage() {
   t.c_iflag &= ~tcflag_t(ICRNL | INLCR | IXON);    // Enter reads as 13, Ctrl-S/Q as keys
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
+  g_key_termios = t;
   g_termios_changed = 1;
   if (tcsetattr(STDIN_FILENO, TCSANOW, &t) != 0) g_termios_changed = 0;
 }

@@ -11,6 +11,8 @@
 //   - a pipe or a file is read byte for byte, as it comes.
 //   - end of input: Waiting() answers yes and Wait() throws Stop(kStatusInputEnded).
 //
+// Ctrl-Z (SIGTSTP) gives the terminal back to the shell while the program is stopped.
+//
 // Signals: SIGINT and SIGTERM set a flag and wake any wait; the next platform call on the
 // main thread throws Stop with status 128 + signal. A second one, when the program has not
 // come back to the platform, restores the terminal and exits at once.

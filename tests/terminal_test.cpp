@@ -183,15 +183,20 @@ TEST(Window, FrameGoesThroughTheDacIntoRowsOfTheTexturePitch) {
 class OnTerminal : public ::testing::Test {
  protected:
   void Start(const char* what) {
+    Spawn({PCPROBE, what});
+    ASSERT_NE(Expect("ready"), std::string::npos) << out_;
+  }
+  void Spawn(std::vector<const char*> argv) {
     pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
     ASSERT_GE(pid_, 0);
     if (pid_ == 0) {
       setenv("PCSIM_DISPLAY", "none", 1);
-      execl(PCPROBE, PCPROBE, what, static_cast<char*>(nullptr));
+      setenv("PS1", "$ ", 1);
+      argv.push_back(nullptr);
+      execvp(argv[0], const_cast<char* const*>(argv.data()));
       _exit(127);
     }
     tcgetattr(master_, &before_);
-    ASSERT_NE(Expect("ready"), std::string::npos) << out_;
   }
   void TearDown() override {
     if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0) {
@@ -280,6 +285,29 @@ TEST_F(OnTerminal, CtrlCEndsWith130AndRestoresTheTerminal) {
     close(master_);
     master_ = -1;
   }
+}
+
+TEST_F(OnTerminal, CtrlZHandsTheTerminalBackUntilTheProgramContinues) {
+  // Job control needs a shell: the program's own process group must not be orphaned.
+  Spawn({"bash", "--norc", "--noprofile", "-i"});
+  Send(std::string(PCPROBE) + " text\n");
+  ASSERT_NE(Expect("ready"), std::string::npos) << out_;
+  Send("a");
+  ASSERT_NE(Expect("key 97"), std::string::npos) << out_;
+  Send("\x1a");
+  ASSERT_NE(Expect("Stopped"), std::string::npos) << out_;
+  // The shell's terminal is line-edited and echoing while the program is stopped.
+  Send("stty -a | grep -o -e '-*icanon' -e '-*echo ' | tr '\\n' /; echo =end\n");
+  EXPECT_NE(Expect("icanon/echo /=end"), std::string::npos) << out_;
+  Send("fg\n");
+  Send("b");
+  EXPECT_NE(Expect("key 98"), std::string::npos) << out_;
+  Send("q");
+  EXPECT_NE(Expect("done"), std::string::npos) << out_;
+  // bash names the job it continues; the key after it must not have been echoed.
+  EXPECT_NE(out_.find("text\r\nkey 98"), std::string::npos) << out_;
+  Send("exit\n");
+  EXPECT_EQ(ExitStatus(), 0);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "pc/terminal.h"
 
@@ -156,6 +157,8 @@ class RenderThread {
   SDL_Texture* texture_ = nullptr;
   int tex_w_ = 0, tex_h_ = 0;
   std::uint64_t shown_version_ = ~std::uint64_t(0);
+  std::vector<std::uint8_t> shadow_;  // the video memory and DAC being shown
+  Palette shadow_dac_{};
   bool dirty_ = true;
 };
 
@@ -163,7 +166,6 @@ void RenderThread::operator()() {
   pthread_setname_np(pthread_self(), "pc-render");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C is the platform's business
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
   if (ok) {
     // SDL falls back to drivers that show nothing; those are no display to us.
@@ -263,7 +265,12 @@ void RenderThread::ApplyMode(std::uint8_t mode) {
   } else {
     const int w = ModeWidth(mode), h = ModeHeight(mode);
     if (window_ == nullptr) {
-      const window::Size size = window::InitialSize(mode);
+      window::Size size = window::InitialSize(mode);
+      SDL_Rect desk{};
+      if (SDL_GetDisplayUsableBounds(0, &desk) == 0 && (size.w > desk.w || size.h > desk.h)) {
+        const window::Rect fit = window::Letterbox(desk.w * 9 / 10, desk.h * 9 / 10);
+        size = {fit.w, fit.h};  // a small desktop: as large as fits, still 4:3
+      }
       window_ = SDL_CreateWindow(term::ProgramName(), SDL_WINDOWPOS_CENTERED,
                                  SDL_WINDOWPOS_CENTERED, size.w, size.h, SDL_WINDOW_RESIZABLE);
       if (window_ != nullptr) {
@@ -304,23 +311,29 @@ void RenderThread::CloseWindow() {
 
 void RenderThread::Present() {
   if (texture_ == nullptr) return;
-  Vga& vga = Machine();
+  bool fresh;
   {
+    // Take a copy and let go: the program's next frame copy need not wait for the GPU.
+    Vga& vga = Machine();
     std::lock_guard lock(vga.mutex);
-    const bool fresh = vga.version != shown_version_;
+    fresh = vga.version != shown_version_;
     if (!fresh && !dirty_) return;  // the same picture is on the glass already
     if (fresh) {
       if (vga.memory.size() != std::size_t(tex_w_) * std::size_t(tex_h_)) return;  // mid-switch
-      std::uint32_t lut[256];
-      window::DacToPixels(vga.dac, lut);
-      void* pixels = nullptr;
-      int pitch = 0;
-      if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-      window::ConvertFrame(vga.memory.data(), tex_w_, tex_h_, lut,
-                           static_cast<std::uint32_t*>(pixels), pitch / 4);
-      SDL_UnlockTexture(texture_);
+      shadow_.assign(vga.memory.begin(), vga.memory.end());
+      shadow_dac_ = vga.dac;
       shown_version_ = vga.version;
     }
+  }
+  if (fresh) {
+    std::uint32_t lut[256];
+    window::DacToPixels(shadow_dac_, lut);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    window::ConvertFrame(shadow_.data(), tex_w_, tex_h_, lut, static_cast<std::uint32_t*>(pixels),
+                         pitch / 4);
+    SDL_UnlockTexture(texture_);
   }
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);

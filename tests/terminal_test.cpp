@@ -281,6 +281,8 @@ TEST_F(OnTerminal, CtrlCEndsWith130AndRestoresTheTerminal) {
     Send("\x03");
     EXPECT_NE(Expect("pcprobe: interrupted"), std::string::npos) << out_;
     EXPECT_EQ(ExitStatus(), 130);
+    Expect("\n");  // the rest of the output, if any
+    EXPECT_EQ(out_.substr(out_.find("ready")), "ready\r\npcprobe: interrupted\r\n");  // no ^C
     ExpectTerminalAsBefore();
     close(master_);
     master_ = -1;

@@ -102,9 +102,7 @@ void InstallSignalHandlers() {
   sigaction(SIGTSTP, &stop, nullptr);
 }
 
-void RaiseInterrupt() {
-  if (g_signal == 0) OnSignal(SIGINT);
-}
+void RaiseInterrupt() { OnSignal(SIGINT); }  // a second one ends the program as in a terminal
 
 int PendingSignal() { return g_signal; }
 

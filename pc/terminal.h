@@ -38,7 +38,7 @@ const char* ProgramName();
 // ---- Ctrl-C and friends ----
 
 void InstallSignalHandlers();  // idempotent
-// Sets the same flag from inside the program (Ctrl-C typed into the window).
+// Ctrl-C typed into the window: the same as SIGINT (a second one ends the program at once).
 void RaiseInterrupt();
 int PendingSignal();           // 0, or the signal that asked the program to stop
 void ThrowIfStopped();         // throws Stop(128 + signal) once a signal arrived

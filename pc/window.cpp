@@ -238,7 +238,7 @@ void RenderThread::Handle(const SDL_Event& e) {
     case SDL_KEYDOWN: {
       const SDL_Keysym& k = e.key.keysym;
       if ((k.mod & KMOD_CTRL) != 0 && k.sym == SDLK_c) {
-        term::RaiseInterrupt();
+        if (e.key.repeat == 0) term::RaiseInterrupt();  // held down is still one Ctrl-C
         std::lock_guard lock(sh_.mutex);
         sh_.changed.notify_all();
         break;

@@ -50,6 +50,17 @@ done
 wait_exit $! 30
 expect_eq "status, stdin closed" 3 "$RC"
 expect_eq "stderr, stdin closed" "graphdemo: keyboard input ended" "$(cat err.txt)"
+# Waiting for a key that has not come yet, the program sleeps.
+mkfifo keys
+"$PROBE" text <keys >out.txt 2>err.txt &
+pid=$!
+exec 8>keys
+expect_sleeping "$pid" "key wait"
+printf q >&8
+wait_exit "$pid" 10
+exec 8>&-
+expect_eq "status after the key wait" 0 "$RC"
+
 # Input the program does not read is left in the pipe for whatever reads it next.
 printf 'abq-rest' | { "$PROBE" text >out.txt; cat >rest.txt; }
 expect_eq "keys read" $'ready\nkey 97\nkey 98\nkey 113\ndone' "$(cat out.txt)"

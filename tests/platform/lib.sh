@@ -108,3 +108,21 @@ shot_until() {
     sleep 0.1
   done
 }
+
+# expect_sleeping PID WHAT: every thread of the process is asleep most of the time while
+# it waits (a busy spin would be found running in nearly every sample).
+expect_sleeping() {
+  local pid=$1 what=$2 i task
+  declare -A running=()
+  for ((i = 0; i < 20; i++)); do
+    for task in /proc/"$pid"/task/*; do
+      [[ "$(awk '{print $3}' "$task/stat" 2>/dev/null)" == R ]] &&
+        running[$task]=$((${running[$task]:-0} + 1))
+    done
+    sleep 0.05
+  done
+  for task in "${!running[@]}"; do
+    ((running[$task] <= 10)) ||
+      fail "$what: thread $(cat "$task/comm" 2>/dev/null) ran in ${running[$task]} of 20 samples"
+  done
+}

@@ -45,6 +45,9 @@ expect_eq "top of the picture" 255,0,0 "$(pixel tall.png 100 100)"
 expect_eq "bottom of the picture" 255,255,0 "$(pixel tall.png 700 699)"
 expect_eq "bottom bar" 0,0,0 "$(pixel tall.png 700 700)"
 
+# Waiting for a key with the window open, neither the program nor its window spins.
+expect_sleeping "$pid" "key wait with the window open"
+
 # Keys: characters as their codes, keys without one as 0 and the scan code; order kept.
 xdotool key --delay 30 a Return Escape BackSpace Tab Up Down Left Right F1 F10 F11 F12 \
   Home End Prior Next Insert Delete ctrl+a shift+a q

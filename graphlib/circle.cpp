@@ -128,13 +128,6 @@ Walk StateAt(const Octant& o, Int x0) {
   return w;
 }
 
-// The widest span on the row of offset v, for v from y(last) to R: the last step at
-// which the walk stands on v (it stands on every such v, as y falls by at most one).
-Int WidestAt(const Octant& o, Int lastY, Int v) {
-  if (v == lastY) return o.last;
-  // Before the last step, y(x) >= v  <=>  x^2 < R^2 - v(v - 1).
-  return std::min(FloorSqrt(o.R2 - v * (v - 1) - 1), o.last - 1);
-}
 
 // The plot step, each point or span only where its range holds the step.
 struct Plotter {
@@ -204,8 +197,17 @@ void Circle(double xc, double yc, double r) {
     const Range ys{lastY, R};
     for (int sign : {+1, -1}) {
       const Range rows = Meet(sign > 0 ? rowPlus : rowMinus, ys);
-      for (Int v = rows.lo; v <= rows.hi; ++v) {
-        const Int w = WidestAt(o, lastY, v);
+      Int w = -1;  // grows as v falls: step it up, or take the root after a long jump
+      for (Int v = rows.hi; v >= rows.lo; --v) {
+        if (v == lastY) {
+          w = o.last;
+        } else {
+          // Before the last step, y(x) >= v  <=>  x^2 < R^2 - v(v - 1).
+          const Int t = o.R2 - v * (v - 1) - 1;
+          for (int k = 0; w >= 0 && k < 4 && (w + 1) * (w + 1) <= t; ++k) ++w;
+          if (w < 0 || (w + 1) * (w + 1) <= t) w = FloorSqrt(t);
+          w = std::min(w, o.last - 1);
+        }
         HLine(xc + w, xc - w, yc + sign * v);
       }
     }

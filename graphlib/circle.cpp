@@ -128,7 +128,6 @@ Walk StateAt(const Octant& o, Int x0) {
   return w;
 }
 
-
 // The plot step, each point or span only where its range holds the step.
 struct Plotter {
   double xc, yc;

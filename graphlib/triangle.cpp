@@ -59,8 +59,9 @@ void FillGeneral(const Corner& c1, const Corner& c2, const Corner& c3) {
   }
 }
 
-// Flat form: two corners share a y. Positions a and b start at the corners given and
-// step towards the apex; rows first..last, both included.
+// Flat form: two corners share a y. Positions a and b start where the case says and
+// step by the slope of their edge, (aX - aToX) / (aY - aToY) and likewise for b; rows
+// first..last, both included.
 void FillFlat(double a, std::int16_t aX, std::int16_t aY, std::int16_t aToX,
               std::int16_t aToY, double b, std::int16_t bX, std::int16_t bY,
               std::int16_t bToX, std::int16_t bToY, int first, int last) {

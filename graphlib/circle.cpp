@@ -8,12 +8,15 @@
 // Cost follows what is visible. For radii whose decision term never wraps (up to
 // kExactRadius) the walk has a closed form: before its last step the walk stands at
 // y(x) = max{y : y(y - 1) < R^2 - x^2} with d = (x + 1)^2 + y^2 - y - R^2, and it ends
-// at the first x with 2x^2 + x >= R^2. So for each of the eight points (or four spans)
-// the steps that can pass the screen test form one range of x, computed directly; only
-// the union of those ranges is walked, each point or span called only inside its own
-// range. In filled mode a span is also left out when the very next step draws a wider
-// one on the same row (x grows while y stays), which covers it. Larger and wrapping
-// radii take the plain walk (at most 32768 steps).
+// at the first x with 2x^2 + x >= R^2 (checked against the walk for every such radius).
+// So for each of the eight points the steps that can pass the screen test form one
+// range of x, computed directly; only the union of those ranges is walked, each point
+// called only inside its own range. Filled, the spans on rows yc -+ y are drawn row by
+// row instead: on each visible row only the widest of the spans the walk puts there
+// (they all share the centre, so it covers the others), found from the closed form; the
+// spans on rows yc -+ x are walked like the points. Larger and wrapping radii take the
+// plain walk (at most 32768 steps), leaving out only a span that the next step's wider
+// span on the same row covers.
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -116,6 +119,15 @@ struct Walk {
   }
 };
 
+// The walk's state at step x0 (0..last); the last step is reached from the one before.
+Walk StateAt(const Octant& o, Int x0) {
+  const Int from = std::min(x0, o.last - 1);
+  const Int y = from == 0 ? o.R : o.YAt(from);
+  Walk w{std::int16_t(from), std::int16_t(y), std::int16_t((from + 1) * (from + 1) + y * y - y - o.R2)};
+  while (w.x < x0) w.Step();
+  return w;
+}
+
 // The plot step, each point or span only where its range holds the step.
 struct Plotter {
   double xc, yc;
@@ -178,9 +190,28 @@ void Circle(double xc, double yc, double r) {
   const Range steps = o.Steps();
   int parts;
   if (p.filled) {
+    // Spans 1 and 2 (rows yc -+ y, half-width x) row by row, each row once with the
+    // widest of its spans; the walk below then draws spans 3 and 4 only.
+    const Int lastY = StateAt(o, o.last).y;
+    const Range ys{lastY, R};
+    for (int sign : {+1, -1}) {
+      const Range rows = Meet(sign > 0 ? rowPlus : rowMinus, ys);
+      Int w = -1;  // grows as v falls: step it up, or take the root after a long jump
+      for (Int v = rows.hi; v >= rows.lo; --v) {
+        if (v == lastY) {
+          w = o.last;
+        } else {
+          // Before the last step, y(x) >= v  <=>  x^2 < R^2 - v(v - 1).
+          const Int t = o.R2 - v * (v - 1) - 1;
+          for (int k = 0; w >= 0 && k < 4 && (w + 1) * (w + 1) <= t; ++k) ++w;
+          if (w < 0 || (w + 1) * (w + 1) <= t) w = FloorSqrt(t);
+          w = std::min(w, o.last - 1);
+        }
+        HLine(xc + w, xc - w, yc + sign * v);
+      }
+    }
     parts = 4;
-    p.part[0] = o.StepsWithY(rowPlus);    // rows yc + y
-    p.part[1] = o.StepsWithY(rowMinus);   // rows yc - y
+    p.part[0] = p.part[1] = kEmpty;
     p.part[2] = Meet(rowPlus, steps);     // rows yc + x
     p.part[3] = Meet(rowMinus, steps);    // rows yc - x
   } else {
@@ -209,11 +240,7 @@ void Circle(double xc, double yc, double r) {
     Range run{std::max(order[i].lo, next), order[i].hi};
     while (i + 1 < n && order[i + 1].lo <= run.hi + 1) run.hi = std::max(run.hi, order[++i].hi);
     if (run.lo > run.hi) continue;
-    // The walk's state at run.lo; the last step is reached from the one before it.
-    const Int from = std::min(run.lo, o.last - 1);
-    const Int y = from == 0 ? Int(R) : o.YAt(from);
-    Walk w{std::int16_t(from), std::int16_t(y), std::int16_t((from + 1) * (from + 1) + y * y - y - o.R2)};
-    while (w.x < run.lo) w.Step();
+    Walk w = StateAt(o, run.lo);
     p.walked = run;
     for (;;) {
       p.Plot(w);

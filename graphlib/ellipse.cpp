@@ -86,9 +86,9 @@ void Ellipse(double xc, double yc, double rx, double ry) {
   plot.Plot(x, y);  // the start point, before any test
 
   // From any point on, x only grows and y only shrinks (to no less than -1), so the rest
-  // of the walk stays on the rows yc - y .. yc + y (yc -+ 1 at least), and an outline
-  // point stays outside the columns xc - x .. xc + x. Once those rows miss the screen, or
-  // in outline those columns cover it, nothing more can be drawn and the walk ends.
+  // of the walk stays on the rows between yc - y and yc + y (or next to yc), and an
+  // outline point stays outside the columns xc - x .. xc + x. Once those rows miss the
+  // screen, or in outline those columns cover it, nothing more can be drawn.
   const double bx = BoundX(), by = BoundY();
   const double inf = std::numeric_limits<double>::infinity();
   const double yStop = yc - 2.0 >= by + 1.0 ? yc - by - 1.0   // centre below the screen

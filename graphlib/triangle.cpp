@@ -4,6 +4,7 @@
 // its slope (change of x per row) before the row is drawn. The unrounded y values decide
 // which corner is top, middle or bottom and which form runs; every position, difference
 // and row number comes from the rounded corners. Fill and outline both go through Line.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -16,7 +17,9 @@ namespace {
 // 16-bit signed difference of two rounded coordinates (wraps, as 16-bit arithmetic does).
 std::int16_t Diff16(std::int16_t a, std::int16_t b) { return static_cast<std::int16_t>(a - b); }
 
-// One fill row: Line between the two rounded positions on that row.
+// One fill row: Line between the two rounded positions on that row. Rows outside
+// 1..MaxY-1 fail Line's screen test whatever their columns, so the fill loops skip them:
+// above the screen they only advance the positions, below it they end the fill.
 void FillRow(double xa, double xb, int row) {
   Line(RoundLib(xa), row, RoundLib(xb), row);
 }
@@ -47,16 +50,18 @@ void FillGeneral(const Corner& c1, const Corner& c2, const Corner& c3) {
   double xl = t->X;
   double xs = t->X;
   // An int counter: the last row may be 32767, where a 16-bit counter would wrap.
-  for (int row = t->Y; row <= b->Y; ++row) {
+  const int last = std::min<int>(b->Y, BoundY() - 1);
+  for (int row = t->Y; row <= last; ++row) {
     if (row < m->Y) xs = xs + sTM;
     if (row > m->Y) xs = xs + sMB;
     xl = xl + sTB;
-    FillRow(xl, xs, row);
+    if (row > 0) FillRow(xl, xs, row);
   }
 }
 
-// Flat form: two corners share a y. Positions a and b start at the corners given and
-// step towards the apex; rows first..last, both included.
+// Flat form: two corners share a y. Positions a and b start where the case says and
+// step by the slope of their edge, (aX - aToX) / (aY - aToY) and likewise for b; rows
+// first..last, both included.
 void FillFlat(double a, std::int16_t aX, std::int16_t aY, std::int16_t aToX,
               std::int16_t aToY, double b, std::int16_t bX, std::int16_t bY,
               std::int16_t bToX, std::int16_t bToY, int first, int last) {
@@ -65,10 +70,11 @@ void FillFlat(double a, std::int16_t aX, std::int16_t aY, std::int16_t aToX,
   if (last < first) return;
   const double stepA = double(Diff16(aX, aToX)) / double(Diff16(aY, aToY));
   const double stepB = double(Diff16(bX, bToX)) / double(Diff16(bY, bToY));
+  last = std::min(last, BoundY() - 1);
   for (int row = first; row <= last; ++row) {
     a = a + stepA;
     b = b + stepB;
-    FillRow(a, b, row);
+    if (row > 0) FillRow(a, b, row);
   }
 }
 

@@ -163,6 +163,27 @@ TEST_F(DifferentialShapesTest, ExtremeValuesMatchTheReferenceAndStayInTheFrame) 
   }
 }
 
+// Every whole circle radius up to 250, around a centre on the screen and one near a
+// corner, in both modes: each radius takes its own closed-form ranges and rows.
+TEST_F(DifferentialShapesTest, EveryCircleRadiusUpTo250) {
+  ref::RefCanvas c;
+  c.color = testing_graph::kInk;
+  const double centres[][2] = {{160, 100}, {10.5, 190.25}};
+  for (const auto& centre : centres)
+    for (int rad = 0; rad <= 250; ++rad)
+      for (bool fill : {false, true}) {
+        c.fill = fill;
+        c.buffer.fill(0);
+        ref::RefCircle(c, centre[0], centre[1], rad);
+        graph::ClearBuffer();
+        graph::SetFill(fill);
+        graph::Circle(centre[0], centre[1], rad);
+        ASSERT_EQ(std::memcmp(graph::BackBuffer, c.buffer.data(), 64000), 0)
+            << (fill ? "filled" : "outline") << " Circle(" << centre[0] << ", " << centre[1]
+            << ", " << rad << ")";
+      }
+}
+
 // Large circles and ellipses whose arcs cross the screen at every edge and corner, and
 // circle radii at the limits of the 16-bit decision term: only a stretch of such a walk
 // is visible, and the visible pixels must be exactly those of the whole walk.

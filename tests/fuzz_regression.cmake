@@ -5,9 +5,14 @@ target_link_libraries(fuzz_regression_test PRIVATE fuzz_harness GTest::gtest GTe
 target_include_directories(fuzz_regression_test PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(fuzz_regression_test PRIVATE
   FUZZ_CORPUS_DIR="${PROJECT_SOURCE_DIR}/fuzz/corpus")
+# The cases are listed after each link: a corpus file added, changed or removed (the
+# folders' times change too) relinks the test, so the next build lists the corpus anew.
+file(GLOB fuzz_corpus_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/corpus/*/*)
+set_property(TARGET fuzz_regression_test APPEND PROPERTY LINK_DEPENDS
+  ${PROJECT_SOURCE_DIR}/fuzz/corpus/library ${PROJECT_SOURCE_DIR}/fuzz/corpus/fontfile
+  ${fuzz_corpus_files})
 set(fuzz_regression_dir ${CMAKE_CURRENT_BINARY_DIR}/work/fuzz_regression_test)
 file(MAKE_DIRECTORY ${fuzz_regression_dir})
-# Listed when ctest runs, so a corpus file added since the build is replayed too. The
-# timeout only stops a hang from holding up the suite; no time is asserted.
+# The timeout only stops a hang from holding up the suite; no time is asserted.
 gtest_discover_tests(fuzz_regression_test WORKING_DIRECTORY ${fuzz_regression_dir}
-  DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+  DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)

@@ -460,6 +460,19 @@ class Pty {
 
   bool ok() const { return pid_ > 0; }
   int slave() const { return slave_; }
+  const std::string& out() const { return out_; }
+
+  // True once the program has taken the terminal for single keys, at its first key
+  // wait; a key typed before that would be echoed by the terminal itself.
+  bool WaitForKeyMode(std::chrono::milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    for (;;) {
+      termios t{};
+      if (::tcgetattr(slave_, &t) == 0 && (t.c_lflag & ICANON) == 0) return true;
+      if (Clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
 
   void Type(const std::string& s) { ASSERT_EQ(::write(master_, s.data(), s.size()), ssize_t(s.size())); }
 
@@ -543,8 +556,10 @@ TEST_F(TerminalInterrupt, CtrlCRestoresTheTerminalAndLeavesFontDatAlone) {
     termios modes_before{};
     ASSERT_EQ(::tcgetattr(pty.slave(), &modes_before), 0);
     ASSERT_TRUE(pty.ReadUntil(Crlf(kBanner), std::chrono::seconds(10))) << "no banner";
+    ASSERT_TRUE(pty.WaitForKeyMode(std::chrono::seconds(10)));
     pty.Type(c.keys);
-    ASSERT_TRUE(pty.ReadUntil(Crlf(c.before), std::chrono::seconds(10)));
+    ASSERT_TRUE(pty.ReadUntil(Crlf(c.before), std::chrono::seconds(10)))
+        << testing::PrintToString(pty.out());
     // Let the program reach the wait (or run frames) before the interrupt.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     pty.Type("\x03");
@@ -573,6 +588,7 @@ TEST_F(TerminalInterrupt, ACompleteRunOnATerminalLeavesNoKeyBehind) {
   termios modes_before{};
   ASSERT_EQ(::tcgetattr(pty.slave(), &modes_before), 0);
   ASSERT_TRUE(pty.ReadUntil(Crlf(kBanner), std::chrono::seconds(10))) << "no banner";
+  ASSERT_TRUE(pty.WaitForKeyMode(std::chrono::seconds(10)));
   pty.Type(std::string(13, 'x'));  // one more than the run reads
   const Outcome o = pty.Wait();
   EXPECT_FALSE(o.hung);

@@ -173,6 +173,8 @@ class LibraryRun {
     ho.keep_last_frame = false;
     pc::headless::Install(ho);
     ResetLibrary();
+    // The block outlives the input; start each one from the same frame.
+    std::memset(Guarded().frame(), 0, kFrame);
     Start();
     // A font in which most cells are ink, so that text stores pixels; words of 2 and
     // 256 are background and must stay so.

@@ -122,6 +122,7 @@ const Spans& SpansOf(Work w) {
 
 void SpanFloor(benchmark::State& state, Work w) {
   const Spans& s = SpansOf(w);
+  state.SetLabel(Info(w).what);
   std::vector<std::uint8_t> frame(64000);
   std::uint8_t* f = frame.data();
   const std::size_t shapes = s.colour.size();
@@ -139,6 +140,7 @@ void SpanFloor(benchmark::State& state, Work w) {
 }
 
 void BlockFloor(benchmark::State& state, Work w) {
+  state.SetLabel(Info(w).what);
   std::vector<std::uint8_t> frame(64000), video(64000);
   const std::size_t n = Items(w).size();
   for (auto _ : state) {
@@ -160,6 +162,7 @@ void Draw(benchmark::State& state, const Available* a, Work w) {
     return;
   }
   const std::vector<Item>& items = Items(w);
+  state.SetLabel(Info(w).what);
   a->lib->clear();
   for (auto _ : state) a->lib->run(w, items.data(), items.size());
   state.counters["ns_per_item"] =

@@ -29,7 +29,24 @@ void HLine(double xa, double xb, double y);
 void VLine(double ya, double yb, double x);
 void DrawChar(std::int16_t x0, std::int16_t y0, const fontfile::Glyph& glyph);
 
-// The library's rounding: nearest, halves to even, as a signed 16-bit integer.
-std::int16_t RoundLib(double v);
+// The library's rounding: nearest, halves to even, as a signed 16-bit integer. Values
+// beyond the 16-bit range saturate to -32768 or 32767 (so do the infinities); NaN gives 0,
+// but the drawing operations look for NaN before they round, so that it draws nothing.
+// Inline and free of library calls because the shapes round once per point they plot.
+inline std::int16_t RoundLib(double v) {
+  if (!(v > -32768.0)) return v <= -32768.0 ? std::int16_t(-32768) : std::int16_t(0);
+  if (v >= 32767.0) return 32767;
+  // Adding 1.5 * 2^52 leaves no fraction bits, so the addition itself rounds, to nearest
+  // with ties to even (the default rounding mode, which nothing in the program changes);
+  // taking the constant off again is exact. Correct for |v| < 2^51.
+  // (Without fast-math the compiler may not fold the pair away.)
+  constexpr double kShifter = 6755399441055744.0;
+  return std::int16_t((v + kShifter) - kShifter);
+}
+
+// The screen test's bounds, never larger than the buffer: MaxX and MaxY are 320 and 200
+// while the library holds a buffer, and the clamp keeps every store inside it anyway.
+inline int BoundX() { return MaxX < kWidth ? MaxX : kWidth; }
+inline int BoundY() { return MaxY < kHeight ? MaxY : kHeight; }
 
 }  // namespace graph

@@ -1,9 +1,79 @@
-// pixels.cpp - placeholder until it lands.
+// pixels.cpp - the lowest drawing operations: one pixel, a horizontal span, a vertical
+// span.
+//
+// The three differ in which value of a coordinate meets the screen test
+// (0 < v < bound): PutPixel tests both reals before rounding; HLine tests the real row
+// and each integer column; VLine tests the real column and each integer row. Wherever a
+// real is tested, its rounded value must also be below the bound (319.5 passes the test
+// but rounds to 320). A real in (0, 0.5] passes and rounds to 0, which is how column 0
+// or row 0 can be drawn at all.
+//
+// A span is specified as a walk over every integer between its rounded ends, testing
+// each pixel. Because the tests on the integer coordinate select one contiguous run, the
+// walk is done as one clipped memset (HLine) or one clipped column loop (VLine).
+#include <cmath>
+#include <cstring>
+
 #include "graphlib/internal.h"
 
 namespace graph {
-std::int16_t RoundLib(double) { return 0; }
-void PutPixel(double, double) {}
-void HLine(double, double, double) {}
-void VLine(double, double, double) {}
+
+void PutPixel(double x, double y) {
+  if (BackBuffer == nullptr) return;
+  const int bx = BoundX(), by = BoundY();
+  // In this order, on the reals; a NaN fails the first comparison and draws nothing.
+  if (!(y < by)) return;
+  if (!(y > 0)) return;
+  if (!(x < bx)) return;
+  if (!(x > 0)) return;
+  const int rx = RoundLib(x), ry = RoundLib(y);
+  if (rx < bx && ry < by) BackBuffer[rx + kWidth * ry] = CurrentColor;
+}
+
+void HLine(double xa, double xb, double y) {
+  if (BackBuffer == nullptr) return;
+  if (std::isnan(xa) || std::isnan(xb)) return;  // a span with a NaN end draws nothing
+  const int bx = BoundX(), by = BoundY();
+  if (!(y > 0 && y < by)) return;  // the real row, before rounding
+  const int ry = RoundLib(y);
+  if (ry >= by) return;
+  int lo, hi;
+  if (xb >= xa) {
+    lo = RoundLib(xa);
+    hi = RoundLib(xb);
+  } else {
+    lo = RoundLib(xb);
+    hi = RoundLib(xa);
+  }
+  // Every integer column of [lo, hi] with 0 < x < bound, as one store.
+  if (lo < 1) lo = 1;
+  if (hi > bx - 1) hi = bx - 1;
+  if (lo > hi) return;
+  std::memset(BackBuffer + kWidth * ry + lo, CurrentColor, std::size_t(hi - lo + 1));
+}
+
+void VLine(double ya, double yb, double x) {
+  if (BackBuffer == nullptr) return;
+  if (std::isnan(ya) || std::isnan(yb)) return;
+  const int bx = BoundX(), by = BoundY();
+  // PutPixel's tests on the unrounded column, made once for the whole span.
+  if (!(x < bx && x > 0)) return;
+  const int rx = RoundLib(x);
+  if (rx >= bx) return;
+  int lo, hi;
+  if (yb < ya) {
+    lo = RoundLib(yb);
+    hi = RoundLib(ya);
+  } else {
+    lo = RoundLib(ya);
+    hi = RoundLib(yb);
+  }
+  // Integer rows meet PutPixel's real test 0 < y < bound, and round to themselves.
+  if (lo < 1) lo = 1;
+  if (hi > by - 1) hi = by - 1;
+  if (lo > hi) return;
+  std::uint8_t* p = BackBuffer + rx + kWidth * lo;
+  for (int row = lo; row <= hi; ++row, p += kWidth) *p = CurrentColor;
+}
+
 }  // namespace graph

@@ -1,0 +1,164 @@
+// Circle, Ellipse and Triangle against their literal transcriptions: many random calls
+// with awkward values, in both fill modes, compared byte for byte after every call. A
+// failure names the seed, the call and the first differing pixel.
+//
+// The reference walks every span pixel by pixel, so a filled shape of huge size costs it
+// billions of steps; filled shapes therefore keep their radii and corners within a few
+// thousand pixels, while outlines also get the extreme values.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/graph_fixture.h"
+#include "tests/random_values.h"
+#include "tests/reference_shapes.h"
+
+namespace {
+
+using testing_graph::GraphTest;
+
+std::string Num(double v) {
+  char s[40];
+  std::snprintf(s, sizeof s, "%.17g", v);
+  return s;
+}
+
+// Radii where the walks are easiest to get wrong: small whole ones, exact halves,
+// (0, 0.5], negatives, fractions, zeros and now and then a large one.
+double Radius(rv::NastyReals& r) {
+  switch (r.Int(0, 8)) {
+    case 0: return r.Int(0, 12);
+    case 1: return r.Int(0, 120);
+    case 2: return r.Int(-20, 40) + 0.5;
+    case 3: return r.Chance(30) ? 0.5 : 0.5 * (1.0 - r.Unit());
+    case 4: return -r.Int(0, 60) - (r.Chance(50) ? 0.0 : r.Unit());
+    case 5: return r.Int(0, 100) + r.Unit();
+    case 6: return r.Chance(50) ? 0.0 : -0.0;
+    case 7: return r.Int(0, 40) + (r.Chance(50) ? 0.25 : 0.75);
+    default: return r.Int(150, 1500) + (r.Chance(50) ? 0.0 : r.Unit());
+  }
+}
+
+// Values beyond the screen's ranges that an outline must survive: huge radii, radii that
+// wrap to small ones in 16 bits, and the values of NastyReals::Extreme.
+double WildRadius(rv::NastyReals& r) {
+  static constexpr double kWraps[] = {65536 + 7, 65536 - 4, -65536 + 9.5, 131072 + 3, 32767,
+                                      32768, 40000, 1e6 + 0.5};
+  if (r.Chance(40)) return kWraps[r.Int(0, 7)];
+  return r.Chance(50) ? r.Extreme() : Radius(r);
+}
+
+class DifferentialShapesTest : public GraphTest {
+ protected:
+  // Runs `calls` random shapes on both sides, comparing after each one. `wild` lets
+  // outlines take extreme values.
+  void Run(std::uint64_t seed, int calls, bool wild) {
+    rv::NastyReals r(seed);
+    ref::RefCanvas c;
+    c.MaxX = graph::MaxX;
+    c.MaxY = graph::MaxY;
+    std::memset(graph::BackBuffer, 0, 64000);
+
+    for (int i = 0; i < calls; ++i) {
+      const std::uint8_t color = std::uint8_t(r.Int(1, 255));
+      c.color = color;
+      graph::CurrentColor = color;
+      const bool fill = r.Chance(50);
+      c.fill = fill;
+      graph::SetFill(fill);
+      const bool extreme = wild && !fill;
+      auto X = [&] { return extreme ? r.Wild(320) : r.X(); };
+      auto Y = [&] { return extreme ? r.Wild(200) : r.Y(); };
+      auto R = [&] { return extreme ? WildRadius(r) : Radius(r); };
+
+      std::string call = fill ? "filled " : "outline ";
+      switch (r.Int(0, 2)) {
+        case 0: {
+          const double xc = X(), yc = Y(), rad = R();
+          call += "Circle(" + Num(xc) + ", " + Num(yc) + ", " + Num(rad) + ")";
+          graph::Circle(xc, yc, rad);
+          ref::RefCircle(c, xc, yc, rad);
+          break;
+        }
+        case 1: {
+          const double xc = X(), yc = Y();
+          const double rx = r.Chance(15) ? 0.0 : R();
+          const double ry = r.Chance(15) ? rx : r.Chance(10) ? 0.0 : R();
+          call += "Ellipse(" + Num(xc) + ", " + Num(yc) + ", " + Num(rx) + ", " + Num(ry) + ")";
+          graph::Ellipse(xc, yc, rx, ry);
+          ref::RefEllipse(c, xc, yc, rx, ry);
+          break;
+        }
+        default: {
+          // Corners often equal, or sharing a y, or with y values that round alike.
+          const double x1 = X(), y1 = Y();
+          const double x2 = r.Chance(20) ? r.Near(x1) : X();
+          const double y2 = r.Chance(40) ? r.Near(y1) : Y();
+          const double x3 = r.Chance(20) ? r.Near(x2) : X();
+          const double y3 = r.Chance(40) ? r.Near(r.Chance(50) ? y1 : y2) : Y();
+          call += "Triangle(" + Num(x1) + ", " + Num(y1) + ", " + Num(x2) + ", " + Num(y2) +
+                  ", " + Num(x3) + ", " + Num(y3) + ")";
+          graph::Triangle(x1, y1, x2, y2, x3, y3);
+          ref::RefTriangle(c, x1, y1, x2, y2, x3, y3);
+          break;
+        }
+      }
+      if (std::memcmp(graph::BackBuffer, c.buffer.data(), 64000) != 0) {
+        int first = -1, count = 0;
+        for (int p = 0; p < 64000; ++p)
+          if (graph::BackBuffer[p] != c.buffer[p]) {
+            if (first < 0) first = p;
+            ++count;
+          }
+        FAIL() << "seed " << seed << ", call " << i << ": " << call << "\nfirst difference at ("
+               << first % 320 << ", " << first / 320 << "): library "
+               << int(graph::BackBuffer[first]) << ", reference " << int(c.buffer[first]) << "; "
+               << count << " pixels differ";
+      }
+    }
+  }
+};
+
+constexpr std::uint64_t kSeeds[] = {1, 2, 3, 5, 8, 13, 21, 34, 55, 89};
+
+TEST_F(DifferentialShapesTest, AwkwardValuesMatchTheReference) {
+  for (std::uint64_t seed : kSeeds) {
+    Run(seed, 3000, false);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// A screen bound smaller than the buffer: the shapes clip through the primitives, which
+// use MaxX and MaxY, so nothing may be drawn past them.
+TEST_F(DifferentialShapesTest, ClippingFollowsMaxXAndMaxY) {
+  const std::int16_t bounds[][2] = {{100, 50}, {1, 1}, {2, 2}, {320, 3}, {0, 0}};
+  for (const auto& b : bounds) {
+    graph::MaxX = b[0];
+    graph::MaxY = b[1];
+    Run(200 + b[0], 1000, false);
+    if (HasFatalFailure()) break;
+  }
+  graph::MaxX = 320;
+  graph::MaxY = 200;
+}
+
+// NaN, infinities, radii of 32767 and beyond, radii that wrap in 16 bits, corners far
+// beyond 16 bits: no crash, no undefined behaviour (run under the sanitizers), no store
+// outside the frame, and the same bytes as the reference.
+TEST_F(DifferentialShapesTest, ExtremeValuesMatchTheReferenceAndStayInTheFrame) {
+  std::vector<std::uint8_t> block(64000 + 2 * 4096, 0xA5);
+  std::uint8_t* const own = graph::BackBuffer;
+  graph::BackBuffer = block.data() + 4096;
+  for (std::uint64_t seed : kSeeds) {
+    Run(1000 + seed, 600, true);
+    if (HasFatalFailure()) break;
+  }
+  graph::BackBuffer = own;
+  for (int i = 0; i < 4096; ++i) {
+    ASSERT_EQ(block[i], 0xA5) << "store before the frame, " << 4096 - i << " bytes";
+    ASSERT_EQ(block[block.size() - 1 - i], 0xA5) << "store after the frame";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,9 @@
+# Tests of Circle, Ellipse and Triangle.
+add_library(graph_reference_shapes STATIC ${CMAKE_CURRENT_LIST_DIR}/reference_shapes.cpp)
+target_include_directories(graph_reference_shapes PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(graph_reference_shapes PUBLIC graph_reference)
+
+graph_test(circle_test SOURCES circle_test.cpp LIBS graphlib pc_core)
+graph_test(ellipse_test SOURCES ellipse_test.cpp LIBS graphlib pc_core)
+graph_test(triangle_test SOURCES triangle_test.cpp LIBS graphlib pc_core)
+graph_test(differential_shapes_test SOURCES differential_shapes_test.cpp LIBS graphlib pc_core graph_reference_shapes)

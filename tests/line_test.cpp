@@ -1,0 +1,105 @@
+// Line: rounding once, the four Bresenham cases with their tie-break, integer clipping.
+#include <limits>
+#include <vector>
+
+#include "tests/graph_fixture.h"
+#include "tests/reference.h"
+
+namespace {
+
+using testing_graph::GraphTest;
+using testing_graph::Pixels;
+using testing_graph::Row;
+using testing_graph::RowOrder;
+
+struct LineCase {
+  double x1, y1, x2, y2;
+  Pixels expected;  // in any order
+};
+
+class LineTest : public GraphTest {
+ protected:
+  void Check(const LineCase& c) {
+    // Either endpoint may come first: the pixels are the same.
+    for (bool reversed : {false, true}) {
+      graph::ClearBuffer();
+      if (reversed)
+        graph::Line(c.x2, c.y2, c.x1, c.y1);
+      else
+        graph::Line(c.x1, c.y1, c.x2, c.y2);
+      EXPECT_EQ(Lit(), RowOrder(c.expected))
+          << "Line(" << c.x1 << ", " << c.y1 << ", " << c.x2 << ", " << c.y2 << ")"
+          << (reversed ? " reversed" : "") << "\n"
+          << Art(0, 0, 12, 12);
+    }
+  }
+};
+
+TEST_F(LineTest, SteppedPixelsOfTheFourCases) {
+  const LineCase cases[] = {
+      // d starts at 0: the tie takes the diagonal step.
+      {1, 1, 3, 2, {{1, 1}, {2, 2}, {3, 2}}},
+      {1, 1, 5, 3, {{1, 1}, {2, 2}, {3, 2}, {4, 3}, {5, 3}}},                  // shallow, down
+      {1, 3, 5, 1, {{1, 3}, {2, 2}, {3, 2}, {4, 1}, {5, 1}}},                  // shallow, up
+      {1, 1, 7, 3, {{1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 2}, {6, 3}, {7, 3}}},
+      {1, 1, 2, 3, {{1, 1}, {2, 2}, {2, 3}}},                                  // steep, down
+      {1, 3, 2, 1, {{1, 3}, {2, 2}, {2, 1}}},                                  // steep, up
+      {1, 10, 4, 1,
+       {{1, 10}, {1, 9}, {2, 8}, {2, 7}, {2, 6}, {3, 5}, {3, 4}, {3, 3}, {4, 2}, {4, 1}}},
+      {1, 1, 4, 4, {{1, 1}, {2, 2}, {3, 3}, {4, 4}}},                          // 45 degrees
+      {4, 1, 1, 4, {{4, 1}, {3, 2}, {2, 3}, {1, 4}}},
+      {10, 10, 10, 10, {{10, 10}}},
+      {3, 2, 3, 6, {{3, 2}, {3, 3}, {3, 4}, {3, 5}, {3, 6}}},
+  };
+  for (const LineCase& c : cases) Check(c);
+}
+
+TEST_F(LineTest, RoundsFirstThenClipsOnIntegers) {
+  const LineCase cases[] = {
+      {-5, 5, 5, 5, Row(1, 5, 5)},
+      {0, 5, 0, 10, {}},        // column 0 never drawn
+      {0.4, 5, 0.4, 10, {}},    // 0.4 rounds to 0 before the test (unlike VLine)
+      {0.5, 1, 2.5, 1, {{1, 1}, {2, 1}}},
+      {1.5, 1.5, 3.5, 2.5, {{2, 2}, {3, 2}, {4, 2}}},  // (2, 2) to (4, 2)
+      {5, 0, 5, 2, {{5, 1}, {5, 2}}},
+      {-1, 2, 2, -1, {}},       // crosses only column 0 and row 0
+      {318, 198, 322, 202, {{318, 198}, {319, 199}}},
+  };
+  for (const LineCase& c : cases) Check(c);
+}
+
+// Long lines crossing the screen at every edge, including ones that only clip a corner:
+// the visible stretch must be exactly the on-screen part of the full stepped walk.
+TEST_F(LineTest, OffScreenStretchesMatchTheFullWalk) {
+  const double cases[][4] = {
+      {-100, -100, 400, 300}, {400, 300, -100, -100}, {-100, 300, 400, -100},
+      {-3000, 17, 3200, 180}, {160, -5000, 170, 5000}, {-5000, 150, 5000, 160},
+      {-2, 60, 60, -2},       {300, -30, 340, 30},     {-40, 199, 40, 201},
+      {-32768, -32768, 32767, 32767}, {-32768, 32767, 32767, -32768},
+      {-32768, 100, 32767, 101},      {0, -32768, 1, 32767},
+      {1e300, 5, -1e300, 150},        {319, -32768, 318, 32767},
+  };
+  for (const auto& c : cases) {
+    ref::RefCanvas expected;
+    expected.color = testing_graph::kInk;
+    ref::RefLine(expected, c[0], c[1], c[2], c[3]);
+    graph::ClearBuffer();
+    graph::Line(c[0], c[1], c[2], c[3]);
+    int first = -1;
+    for (int i = 0; i < 64000 && first < 0; ++i)
+      if (graph::BackBuffer[i] != expected.buffer[i]) first = i;
+    EXPECT_EQ(first, -1) << "Line(" << c[0] << ", " << c[1] << ", " << c[2] << ", " << c[3]
+                         << ") first differs at (" << first % 320 << ", " << first / 320 << ")";
+  }
+}
+
+TEST_F(LineTest, NaNEndDrawsNothing) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  graph::Line(nan, 5, 10, 5);
+  graph::Line(5, nan, 5, 10);
+  graph::Line(1, 1, nan, 9);
+  graph::Line(1, 1, 9, nan);
+  EXPECT_TRUE(Lit().empty());
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+// Rounding, the screen test and the three lowest drawing operations.
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "tests/graph_fixture.h"
+
+namespace {
+
+using testing_graph::Column;
+using testing_graph::GraphTest;
+using testing_graph::Pixels;
+using testing_graph::Row;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+TEST(RoundLib, NearestWithHalvesToEvenAndSaturation) {
+  struct Case {
+    double v;
+    int expected;
+  };
+  const Case cases[] = {
+      {0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2}, {7.49, 7},
+      {199.5, 200}, {319.5, 320}, {0.49999999999999994, 0}, {-0.0, 0},
+      {32766.5, 32766}, {32767.0, 32767}, {-32768.0, -32768},
+      // Beyond the 16-bit range the value saturates.
+      {32767.5, 32767}, {32768.0, 32767}, {-32768.5, -32768}, {-32769.0, -32768},
+      {4294967296.5, 32767}, {-2147483649.0, -32768}, {1e300, 32767}, {-1e300, -32768},
+      {kInf, 32767}, {-kInf, -32768}, {kNaN, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(graph::RoundLib(c.v), c.expected) << "v = " << c.v;
+}
+
+TEST(RoundLib, EveryQuarterInRangeAgreesWithTheObviousRule) {
+  for (int k = -2000; k <= 2000; ++k) {
+    const int even = (k % 2 == 0) ? k : k + 1;
+    ASSERT_EQ(graph::RoundLib(k), k);
+    ASSERT_EQ(graph::RoundLib(k + 0.25), k);
+    ASSERT_EQ(graph::RoundLib(k + 0.5), even) << k;
+    ASSERT_EQ(graph::RoundLib(k + 0.75), k + 1);
+    ASSERT_EQ(graph::RoundLib(std::nextafter(k + 0.5, -kInf)), k);
+    ASSERT_EQ(graph::RoundLib(std::nextafter(k + 0.5, kInf)), k + 1);
+  }
+}
+
+struct PointCase {
+  double x, y;
+  Pixels expected;
+};
+
+class PutPixelTest : public GraphTest {};
+
+TEST_F(PutPixelTest, ScreenTestOnTheRealsThenRounding) {
+  const PointCase cases[] = {
+      {0, 100, {}},
+      {1, 100, {{1, 100}}},
+      {319, 199, {{319, 199}}},
+      {0.3, 100, {{0, 100}}},   // passes 0 < x, rounds to column 0
+      {0.5, 100, {{0, 100}}},
+      {10, 0.4, {{10, 0}}},
+      {319.4, 10, {{319, 10}}},
+      {319.5, 10, {}},          // passes x < 320, rounds to 320
+      {10, 199.5, {}},
+      {320, 10, {}}, {10, 200, {}}, {-1, 10, {}}, {10, -1, {}},
+      {-0.0, 10, {}}, {-0.3, 10, {}},
+      {2.5, 3.5, {{2, 4}}},
+  };
+  for (const PointCase& c : cases) {
+    graph::ClearBuffer();
+    graph::PutPixel(c.x, c.y);
+    EXPECT_EQ(Lit(), c.expected) << "PutPixel(" << c.x << ", " << c.y << ")";
+  }
+  graph::ClearBuffer();
+  graph::PutPixel(319, 199);
+  EXPECT_EQ(graph::BackBuffer[63999], testing_graph::kInk);  // the last byte of the frame
+}
+
+struct SpanCase {
+  double a, b, at;
+  Pixels expected;
+};
+
+class SpanTest : public GraphTest {};
+
+TEST_F(SpanTest, HLineTestsIntegerColumnsAndTheRealRow) {
+  const SpanCase cases[] = {
+      {5, 1, 10, Row(1, 5, 10)},
+      {1, 5, 10, Row(1, 5, 10)},
+      {-10, 400, 50, Row(1, 319, 50)},
+      {0, 3, 0.4, Row(1, 3, 0)},          // the real row passes, column 0 does not
+      {2.5, 3.5, 10, Row(2, 4, 10)},      // ends round to 2 and 4
+      {3, 3, 5, Row(3, 3, 5)},
+      {0, 3, 0, {}},                      // integer row 0
+      {10, 20, 199.4, Row(10, 20, 199)},
+      {10, 20, 199.5, {}},                // rounds to row 200
+      {10, 20, 200, {}}, {10, 20, -0.5, {}},
+      {318.5, 330, 20, Row(318, 319, 20)},
+      {319.5, 400, 20, {}},               // the span starts at 320
+      {-5, 0.5, 20, {}},                  // 0.5 rounds to 0: nothing is left
+      {-kInf, kInf, 30, Row(1, 319, 30)},
+      {32767, 1e300, 30, {}},             // stops at 32767 without wrapping round
+      {kNaN, 10, 30, {}}, {10, kNaN, 30, {}}, {1, 10, kNaN, {}},
+  };
+  for (const SpanCase& c : cases) {
+    graph::ClearBuffer();
+    graph::HLine(c.a, c.b, c.at);
+    EXPECT_EQ(Lit(), c.expected) << "HLine(" << c.a << ", " << c.b << ", " << c.at << ")";
+  }
+}
+
+TEST_F(SpanTest, VLineTestsTheRealColumnAndIntegerRows) {
+  const SpanCase cases[] = {
+      {0, 3, 0.4, Column(0, 1, 3)},        // the real column passes, row 0 does not
+      {3, 3, 7, Column(7, 3, 3)},
+      {3, 0, 5, Column(5, 1, 3)},
+      {0, 3, 0, {}},                       // integer column 0
+      {-10, 400, 5, Column(5, 1, 199)},
+      {2.5, 3.5, 8, Column(8, 2, 4)},
+      {5, 6, 319.4, Column(319, 5, 6)},
+      {5, 6, 319.5, {}},
+      {198.5, 199.5, 10, Column(10, 198, 199)},  // 199.5 rounds to row 200
+      {-kInf, kInf, 30, Column(30, 1, 199)},
+      {kNaN, 10, 30, {}}, {10, kNaN, 30, {}}, {1, 10, kNaN, {}},
+  };
+  for (const SpanCase& c : cases) {
+    graph::ClearBuffer();
+    graph::VLine(c.a, c.b, c.at);
+    EXPECT_EQ(Lit(), c.expected) << "VLine(" << c.a << ", " << c.b << ", " << c.at << ")";
+  }
+}
+
+TEST_F(SpanTest, SpansWriteTheColourOfTheMomentAndNothingElse) {
+  graph::SetColor(1, 2, 3);
+  graph::HLine(1, 3, 1);
+  graph::SetColor(5, 5, 5);
+  graph::VLine(1, 3, 5);
+  EXPECT_EQ(At(1, 1), 51);
+  EXPECT_EQ(At(3, 1), 51);
+  EXPECT_EQ(At(5, 3), 215);
+  EXPECT_EQ(Lit().size(), 6u);
+}
+
+TEST(NoBuffer, DrawingBeforeStartAndAfterStopDoesNothing) {
+  pc::headless::Install();
+  ASSERT_EQ(graph::BackBuffer, nullptr);
+  auto drawEverything = [] {
+    graph::PutPixel(10, 10);
+    graph::HLine(1, 300, 10);
+    graph::VLine(1, 100, 10);
+    graph::Line(1, 1, 300, 150);
+    for (bool fill : {false, true}) {
+      graph::SetFill(fill);
+      graph::Rectangle(1, 1, 300, 150);
+    }
+    graph::OutTextXY(10, 10, "text");
+    graph::DrawChar(10, 10, graph::FontTable['A']);
+  };
+  graph::FontTable['t'][1][1] = 1;
+  drawEverything();  // MaxX and MaxY are still 0 here
+  pc::headless::QueueKeys("k");
+  graph::StartGraphics();
+  graph::StopGraphics();
+  drawEverything();  // MaxX and MaxY are 320 and 200, the buffer is gone
+  graph::FontTable = {};
+  SUCCEED();
+}
+
+}  // namespace

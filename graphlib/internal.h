@@ -2,7 +2,12 @@
 // include it; programs use graphlib.h only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "fontfile/fontfile.h"
 #include "graphlib/graphlib.h"
@@ -48,5 +53,39 @@ inline std::int16_t RoundLib(double v) {
 // while the library holds a buffer, and the clamp keeps every store inside it anyway.
 inline int BoundX() { return MaxX < kWidth ? MaxX : kWidth; }
 inline int BoundY() { return MaxY < kHeight ? MaxY : kHeight; }
+
+// Stores n >= 1 bytes of colour c from p on: one span of a row. Spans are short (one to
+// 320 bytes), so they are stored in 16-byte pieces, the last one overlapping the one
+// before, without a call. A plain memset of a size the compiler knows to be small is
+// turned into `rep stos`, which takes longer to start than such a span takes to store.
+inline void FillSpan(std::uint8_t* p, std::uint8_t c, int n) {
+#if defined(__SSE2__)
+  if (n >= 16) {
+    const __m128i v = _mm_set1_epi8(char(c));
+    std::uint8_t* const last = p + n - 16;
+    for (; p < last; p += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(last), v);
+    return;
+  }
+#else
+  if (n >= 16) {
+    std::memset(p, c, std::size_t(n));
+    return;
+  }
+#endif
+  if (n >= 8) {
+    const std::uint64_t v = 0x0101010101010101ull * c;
+    std::memcpy(p, &v, 8);
+    std::memcpy(p + n - 8, &v, 8);
+  } else if (n >= 4) {
+    const std::uint32_t v = 0x01010101u * c;
+    std::memcpy(p, &v, 4);
+    std::memcpy(p + n - 4, &v, 4);
+  } else {
+    p[0] = c;
+    p[n - 1] = c;
+    p[n >> 1] = c;
+  }
+}
 
 }  // namespace graph

@@ -48,7 +48,7 @@ void Line(double x1, double y1, double x2, double y2) {
     if (lo < 1) lo = 1;
     if (hi > bx - 1) hi = bx - 1;
     if (lo > hi) return;
-    std::memset(BackBuffer + kWidth * Y1 + lo, CurrentColor, std::size_t(hi - lo + 1));
+    FillSpan(BackBuffer + kWidth * Y1 + lo, CurrentColor, hi - lo + 1);
     return;
   }
 

@@ -49,7 +49,7 @@ void HLine(double xa, double xb, double y) {
   if (lo < 1) lo = 1;
   if (hi > bx - 1) hi = bx - 1;
   if (lo > hi) return;
-  std::memset(BackBuffer + kWidth * ry + lo, CurrentColor, std::size_t(hi - lo + 1));
+  FillSpan(BackBuffer + kWidth * ry + lo, CurrentColor, hi - lo + 1);
 }
 
 void VLine(double ya, double yb, double x) {

@@ -57,6 +57,22 @@
 // Speed: clipped spans are block fills, off-screen stretches of lines and rows of filled
 // rectangles are skipped by arithmetic, and nothing allocates; the pixels are the same
 // as walking every pixel of every shape.
+//
+// CIRCLE, ELLIPSE AND TRIANGLE OUT OF RANGE. A NaN among their arguments draws nothing,
+// and every call ends after a bounded walk. Beyond that:
+//   - Circle keeps the low 16 bits of its rounded radius, so 65541 draws as 5 and 40000
+//     as -25536 (a negative radius draws the four points on the axes); an infinite radius
+//     counts as 0. Its decision term is 16 bits wide and wraps: from a radius of about
+//     16550 on the walk leaves the true circle. It never takes more than 32768 steps.
+//   - Ellipse limits each radius to -32767..32767 before it starts; seen from the screen
+//     the limited ellipse looks like the one asked for, and its walk takes at most about
+//     |rx| + 2|ry| steps. The region-2 start value is rounded halves-to-even as a real:
+//     where it fits 32 bits (all radii up to 1000, and more) that is the 32-bit rounding;
+//     beyond (equal radii from about 1300 on) the rounded real is used as it is, which
+//     keeps region 2 on the curve.
+//   - Triangle takes its differences of rounded corners in 16 bits, wrapping as 16-bit
+//     arithmetic does, so corners more than 32767 apart give a distorted fill; its row
+//     counters do not wrap, so a fill ends after at most 65536 rows.
 #pragma once
 
 #include <cstdint>
@@ -83,8 +99,14 @@ void Line(double x1, double y1, double x2, double y2);
 // or up to and including y1 when y1 > y2; so the two orders of the corners differ by the
 // last row.
 void Rectangle(double x1, double y1, double x2, double y2);
+// Midpoint circle of the rounded radius around the unrounded centre: eight mirrored
+// points per step (PutPixel) or, filled, four spans per step.
 void Circle(double xc, double yc, double r);
+// Two-region midpoint ellipse in reals, with the radii's fractions kept: four mirrored
+// points per step or, filled, two spans whose ends and row are rounded first.
 void Ellipse(double xc, double yc, double rx, double ry);
+// Filled: rows of horizontal Lines between two running positions, advanced before each
+// row is drawn; in both modes the three edges as Lines, drawn last.
 void Triangle(double x1, double y1, double x2, double y2, double x3, double y3);
 // Transparent text from the font table: (x, y) is the top-left pixel of the first 8 x 8
 // cell, each next character 8 pixels to the right; only glyph words equal to 1 are ink.

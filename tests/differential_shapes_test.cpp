@@ -161,4 +161,30 @@ TEST_F(DifferentialShapesTest, ExtremeValuesMatchTheReferenceAndStayInTheFrame) 
   }
 }
 
+// Filled shapes with extreme values are too big for the literal reference; through the
+// library alone they must still end, stay inside the frame and be free of undefined
+// behaviour (run under the sanitizers).
+TEST_F(DifferentialShapesTest, FilledExtremesStayInTheFrame) {
+  std::vector<std::uint8_t> block(64000 + 2 * 4096, 0xA5);
+  std::uint8_t* const own = graph::BackBuffer;
+  graph::BackBuffer = block.data() + 4096;
+  graph::SetFill(true);
+  rv::NastyReals r(7);
+  for (int i = 0; i < 3000; ++i) {
+    graph::CurrentColor = std::uint8_t(r.Int(1, 255));
+    switch (r.Int(0, 2)) {
+      case 0: graph::Circle(r.Wild(320), r.Wild(200), WildRadius(r)); break;
+      case 1: graph::Ellipse(r.Wild(320), r.Wild(200), WildRadius(r), WildRadius(r)); break;
+      default:
+        graph::Triangle(r.Wild(320), r.Wild(200), r.Wild(320), r.Wild(200), r.Wild(320),
+                        r.Wild(200));
+    }
+  }
+  graph::BackBuffer = own;
+  for (int i = 0; i < 4096; ++i) {
+    ASSERT_EQ(block[i], 0xA5) << "store before the frame, " << 4096 - i << " bytes";
+    ASSERT_EQ(block[block.size() - 1 - i], 0xA5) << "store after the frame";
+  }
+}
+
 }  // namespace

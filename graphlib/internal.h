@@ -54,11 +54,78 @@ inline std::int16_t RoundLib(double v) {
 inline int BoundX() { return MaxX < kWidth ? MaxX : kWidth; }
 inline int BoundY() { return MaxY < kHeight ? MaxY : kHeight; }
 
+// RoundLib for a value already known to lie on the screen's side of the 16-bit range
+// (the screen test has passed): the same result without the saturation tests.
+inline int RoundOnScreen(double v) {
+  constexpr double kShifter = 6755399441055744.0;  // see RoundLib
+  return int((v + kShifter) - kShifter);
+}
+
+inline void FillSpan(std::uint8_t* p, std::uint8_t c, int n);
+
+// What one drawing call draws with, read once when it starts: the frame, the screen
+// test's bounds and the colour. Nothing changes them while a shape is drawn, and held
+// here they need not be read again after every store into the frame.
+struct Target {
+  std::uint8_t* buffer = BackBuffer;  // not null
+  int bx = BoundX(), by = BoundY();
+  double bxr = bx, byr = by;          // the same bounds, for the tests on reals
+  std::uint8_t colour = CurrentColor;
+
+  // PutPixel's rule.
+  void Pixel(double x, double y) const {
+    // In this order, on the reals; a NaN fails the first comparison and draws nothing.
+    if (!(y < byr)) return;
+    if (!(y > 0)) return;
+    if (!(x < bxr)) return;
+    if (!(x > 0)) return;
+    const int rx = RoundOnScreen(x), ry = RoundOnScreen(y);
+    if (rx < bx && ry < by) buffer[rx + kWidth * ry] = colour;
+  }
+
+  // HLine's rule.
+  void Span(double xa, double xb, double y) const {
+    if (!(y > 0 && y < byr)) return;     // the real row, before rounding; NaN fails too
+    if (xa != xa || xb != xb) return;    // a span with a NaN end draws nothing
+    const int ry = RoundOnScreen(y);
+    if (ry >= by) return;
+    int lo, hi;
+    if (xb >= xa) {
+      lo = RoundLib(xa);
+      hi = RoundLib(xb);
+    } else {
+      lo = RoundLib(xb);
+      hi = RoundLib(xa);
+    }
+    // Every integer column of [lo, hi] with 0 < x < bound, as one store.
+    if (lo < 1) lo = 1;
+    if (hi > bx - 1) hi = bx - 1;
+    if (lo > hi) return;
+    FillSpan(buffer + kWidth * ry + lo, colour, hi - lo + 1);
+  }
+
+  // A horizontal Line(xa, row, xb, row) between whole numbers in the 16-bit range.
+  void Row(int xa, int xb, int row) const {
+    if (row < 1 || row >= by) return;
+    int lo = xa < xb ? xa : xb, hi = xa < xb ? xb : xa;
+    if (lo < 1) lo = 1;
+    if (hi > bx - 1) hi = bx - 1;
+    if (lo > hi) return;
+    FillSpan(buffer + kWidth * row + lo, colour, hi - lo + 1);
+  }
+};
+
 // Stores n >= 1 bytes of colour c from p on: one span of a row. Spans are short (one to
-// 320 bytes), so they are stored in 16-byte pieces, the last one overlapping the one
-// before, without a call. A plain memset of a size the compiler knows to be small is
-// turned into `rep stos`, which takes longer to start than such a span takes to store.
+// 320 bytes): a short one is stored here in pieces of 16 (the last one overlapping the
+// one before), a long one by the C library's memset, which uses the widest stores the
+// processor has. (A memset of a size the compiler knows to be small is turned into
+// `rep stos`, which takes longer to start than such a span takes to store.)
+void FillLongSpan(std::uint8_t* p, std::uint8_t c, int n);
 inline void FillSpan(std::uint8_t* p, std::uint8_t c, int n) {
+  if (n > 64) {
+    FillLongSpan(p, c, n);
+    return;
+  }
 #if defined(__SSE2__)
   if (n >= 16) {
     const __m128i v = _mm_set1_epi8(char(c));
@@ -69,7 +136,7 @@ inline void FillSpan(std::uint8_t* p, std::uint8_t c, int n) {
   }
 #else
   if (n >= 16) {
-    std::memset(p, c, std::size_t(n));
+    FillLongSpan(p, c, n);
     return;
   }
 #endif

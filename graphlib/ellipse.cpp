@@ -26,20 +26,30 @@ double LimitRadius(double r) {
   return r;
 }
 
-// Four mirrored points, or two spans whose ends and row are rounded here and handed
-// over as whole numbers.
-void Plot(double xc, double yc, double x, double y) {
-  if (FillMode) {
-    const double xa = RoundLib(xc + x);
-    const double xb = RoundLib(xc - x);
-    HLine(xa, xb, RoundLib(yc + y));
-    HLine(xa, xb, RoundLib(yc - y));
-  } else {
-    PutPixel(xc + x, yc + y);
-    PutPixel(xc - x, yc + y);
-    PutPixel(xc + x, yc - y);
-    PutPixel(xc - x, yc - y);
-  }
+// Four mirrored points.
+void PlotPoints(const Target& t, double xc, double yc, double x, double y) {
+  t.Pixel(xc + x, yc + y);
+  t.Pixel(xc - x, yc + y);
+  t.Pixel(xc + x, yc - y);
+  t.Pixel(xc - x, yc - y);
+}
+
+// Two spans, whose ends and row are rounded here and handed over as whole numbers.
+void PlotSpans(const Target& t, double xc, double yc, double x, double y) {
+  const double xa = RoundLib(xc + x);
+  const double xb = RoundLib(xc - x);
+  t.Span(xa, xb, RoundLib(yc + y));
+  t.Span(xa, xb, RoundLib(yc - y));
+}
+
+// Whether no later point can reach a row on the screen, with (x, y) the point plotted
+// last. y never grows and the walk ends at the first point with y <= 0, so every later
+// y' lies in [-1, y]: rows yc + y' in [yc - 1, yc + y], rows yc - y' in [yc - y, yc + 1].
+// A row is drawn only strictly between 0 and MaxY, before or after rounding.
+bool RowsGone(const Target& t, double yc, double y) {
+  const bool below = yc - 1.0 >= t.byr || yc + y <= 0.0;
+  const bool above = yc - y >= t.byr || yc + 1.0 <= 0.0;
+  return below && above;
 }
 
 }  // namespace
@@ -59,7 +69,11 @@ void Ellipse(double xc, double yc, double rx, double ry) {
   double px = 0.0;           // 2*ry2*x, by addition
   double py = twoRx2 * y;    // 2*rx2*y, by subtraction
 
-  Plot(xc, yc, x, y);  // the start point, before any test
+  const Target t;
+  const bool filled = FillMode;
+  // Filled, region 1 widens the spans of one y step after step on the same two rows;
+  // only the widest, the last of each y, is drawn: the same pixels, far fewer stores.
+  if (!filled) PlotPoints(t, xc, yc, x, y);  // the start point, before any test
 
   // Region 1: p is the ellipse function at the midpoint (x + 1, y - 0.5).
   double p = ry2 - rx2 * ry + 0.25 * rx2;
@@ -69,12 +83,15 @@ void Ellipse(double xc, double yc, double rx, double ry) {
     if (p < 0.0) {
       p = p + ry2 + px;
     } else {
+      if (filled) PlotSpans(t, xc, yc, x - 1.0, y);  // the last point of this y
       y = y - 1.0;
       py = py - twoRx2;
       p = p + ry2 + px - py;
+      if (RowsGone(t, yc, y)) return;
     }
-    Plot(xc, yc, x, y);
+    if (!filled) PlotPoints(t, xc, yc, x, y);
   }
+  if (filled) PlotSpans(t, xc, yc, x, y);
 
   // Region 2: p is the ellipse function at the midpoint (x + 0.5, y - 1); only this
   // start value is rounded.
@@ -89,7 +106,11 @@ void Ellipse(double xc, double yc, double rx, double ry) {
       px = px + twoRy2;
       p = p + rx2 - py + px;
     }
-    Plot(xc, yc, x, y);
+    if (filled)
+      PlotSpans(t, xc, yc, x, y);
+    else
+      PlotPoints(t, xc, yc, x, y);
+    if (RowsGone(t, yc, y)) return;
   }
 }
 

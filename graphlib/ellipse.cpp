@@ -34,14 +34,6 @@ void PlotPoints(const Target& t, double xc, double yc, double x, double y) {
   t.Pixel(xc - x, yc - y);
 }
 
-// Two spans, whose ends and row are rounded here and handed over as whole numbers.
-void PlotSpans(const Target& t, double xc, double yc, double x, double y) {
-  const double xa = RoundLib(xc + x);
-  const double xb = RoundLib(xc - x);
-  t.Span(xa, xb, RoundLib(yc + y));
-  t.Span(xa, xb, RoundLib(yc - y));
-}
-
 // Whether no later point can reach a row on the screen, with (x, y) the point plotted
 // last. y never grows and the walk ends at the first point with y <= 0, so every later
 // y' lies in [-1, y]: rows yc + y' in [yc - 1, yc + y], rows yc - y' in [yc - y, yc + 1].
@@ -52,28 +44,183 @@ bool RowsGone(const Target& t, double yc, double y) {
   return below && above;
 }
 
+// Nearest whole number, halves to even, as a real: nearbyint in the default rounding
+// mode, without a library call (below 2^51 by RoundLib's addition trick; beyond, every
+// real is whole). Only the sign of a zero result may differ, which no comparison sees.
+double RoundWhole(double v) {
+  constexpr double kShifter = 6755399441055744.0;  // 1.5 * 2^52
+  if (v > -0x1p51 && v < 0x1p51) return (v + kShifter) - kShifter;
+  return v;
+}
+
+// The filled ellipse in two passes per batch of rows. The walk runs without branching on
+// its decision values (a step is taken or not by multiplying it with 1 or 0, which is
+// exact: v - 0 * w and v + 0 * w are v, up to the sign of a zero) and notes, for each
+// value of y it reaches, the last, widest x; the rows are then drawn from the notes. The
+// spans of one y share their rows and nest, so the widest covers them all.
+class FilledWalk {
+ public:
+  // whole: xc, yc and ry are whole numbers within 30000, so every end and row is too.
+  FilledWalk(const Target& t, double xc, double yc, bool whole)
+      : t_(t), xc_(xc), yc_(yc), whole_(whole) {}
+
+  // The point (x, y) is plotted. newRow: its y is one step below the last note's, so it
+  // starts a note of its own; otherwise it widens the last note.
+  void Note(bool newRow, double x, double y) {
+    cur_ += newRow;
+    if (cur_ == kBatch) {  // the batch is full of finished notes
+      Draw(kBatch);
+      cur_ = 0;
+    }
+    xs_[cur_] = x;
+    ys_[cur_] = y;
+  }
+  void Finish() { Draw(cur_ + 1); }
+
+ private:
+  static constexpr int kBatch = 256;
+  void Draw(int n) const {
+    if (whole_) {  // the sums are whole numbers that round to themselves
+      const int cx = int(xc_), cy = int(yc_);
+      for (int i = 0; i < n; ++i) {
+        const int x = int(xs_[i]), y = int(ys_[i]);
+        t_.Row(cx + x, cx - x, cy + y);
+        t_.Row(cx + x, cx - x, cy - y);
+      }
+      return;
+    }
+    for (int i = 0; i < n; ++i) {
+      const double xa = RoundLib(xc_ + xs_[i]);
+      const double xb = RoundLib(xc_ - xs_[i]);
+      t_.Span(xa, xb, RoundLib(yc_ + ys_[i]));
+      t_.Span(xa, xb, RoundLib(yc_ - ys_[i]));
+    }
+  }
+  const Target& t_;
+  const double xc_, yc_;
+  const bool whole_;
+  int cur_ = 0;
+  double xs_[kBatch], ys_[kBatch];
+};
+
+// Whether v is a whole number from -limit to limit.
+bool Whole(double v, double limit) { return v >= -limit && v <= limit && double(int(v)) == v; }
+
+void FilledEllipse(const Target& t, double xc, double yc, double rx2, double ry2, double ry) {
+  const double twoRx2 = rx2 * 2.0;
+  const double twoRy2 = ry2 * 2.0;
+  double x = 0.0;
+  double y = ry;
+  double px = 0.0;
+  double py = twoRx2 * y;
+  FilledWalk walk(t, xc, yc, Whole(xc, 30000.0) && Whole(yc, 30000.0) && Whole(ry, 30000.0));
+  walk.Note(false, x, y);  // the start point, before any test
+
+  double p = ry2 - rx2 * ry + 0.25 * rx2;
+  int steps = 0;
+  while (py > px) {
+    x = x + 1.0;
+    px = px + twoRy2;
+    const double down = p < 0.0 ? 0.0 : 1.0;  // 1: step y down as well
+    const double sum = p + ry2 + px;
+    y = y - down;
+    py = py - twoRx2 * down;
+    p = sum - py * down;
+    walk.Note(down != 0.0, x, y);
+    if ((++steps & 15) == 0 && RowsGone(t, yc, y)) return walk.Finish();
+  }
+
+  p = RoundWhole(ry2 * ((x + 0.5) * (x + 0.5)) + rx2 * ((y - 1.0) * (y - 1.0)) - rx2 * ry2);
+  while (y > 0.0) {
+    y = y - 1.0;
+    py = py - twoRx2;
+    const double across = p > 0.0 ? 0.0 : 1.0;  // 1: step x out as well
+    const double sum = p + rx2 - py;
+    x = x + across;
+    px = px + twoRy2 * across;
+    p = sum + px * across;
+    walk.Note(true, x, y);
+    if ((++steps & 15) == 0 && RowsGone(t, yc, y)) break;
+  }
+  walk.Finish();
+}
+
 }  // namespace
+
+// The walk for whole-number radii up to 2048, in integers. There every working value of
+// the real walk is a whole number or a multiple of 0.25 far below 2^53, so each real
+// operation is exact and the same walk in integers (p counted in quarters in region 1)
+// takes the same steps. It calls plot(newRow, x, y) for every point, newRow telling
+// whether y moved since the last one; it stops early once plot's rows are all gone.
+template <class Plot>
+void WholeWalk(const Target& t, double yc, int rx, int ry, Plot plot) {
+  const std::int64_t rx2 = std::int64_t(rx) * rx, ry2 = std::int64_t(ry) * ry;
+  const std::int64_t twoRx2 = 2 * rx2, twoRy2 = 2 * ry2;
+  int x = 0, y = ry;
+  std::int64_t px = 0, py = twoRx2 * y;
+  plot(false, x, y);
+  std::int64_t p4 = 4 * ry2 - 4 * rx2 * ry + rx2;  // 4 * (ry2 - rx2 * ry + 0.25 * rx2)
+  int steps = 0;
+  while (py > px) {
+    x += 1;
+    px += twoRy2;
+    const bool down = p4 >= 0;
+    y -= down;
+    py -= down ? twoRx2 : 0;
+    p4 += 4 * (ry2 + px - (down ? py : 0));
+    plot(down, x, y);
+    if ((++steps & 15) == 0 && RowsGone(t, yc, y)) return;
+  }
+  // 4 * (ry2 * (x + 0.5)^2 + rx2 * (y - 1)^2 - rx2 * ry2), rounded to whole, halves to even.
+  const std::int64_t v4 = ry2 * (2 * x + 1) * (2 * x + 1) + 4 * rx2 * (std::int64_t(y) - 1) *
+                          (std::int64_t(y) - 1) - 4 * rx2 * ry2;
+  std::int64_t p = v4 >= 0 ? v4 / 4 : -((-v4) / 4);  // toward zero, then settle the rest
+  const std::int64_t rest = v4 - 4 * p;               // -3..3 quarters
+  if (rest > 2 || (rest == 2 && (p & 1))) ++p;
+  if (rest < -2 || (rest == -2 && (p & 1))) --p;
+  while (y > 0) {
+    y -= 1;
+    py -= twoRx2;
+    const bool out = p <= 0;
+    x += out;
+    px += out ? twoRy2 : 0;
+    p += rx2 - py + (out ? px : 0);
+    plot(true, x, y);
+    if ((++steps & 15) == 0 && RowsGone(t, yc, y)) return;
+  }
+}
 
 void Ellipse(double xc, double yc, double rx, double ry) {
   if (BackBuffer == nullptr) return;
   if (std::isnan(xc) || std::isnan(yc) || std::isnan(rx) || std::isnan(ry)) return;
   rx = LimitRadius(rx);
   ry = LimitRadius(ry);
+  const Target t;
+  const bool filled = FillMode;
+
+  if (Whole(rx, 2048.0) && Whole(ry, 2048.0)) {
+    if (filled) {
+      FilledWalk walk(t, xc, yc, Whole(xc, 30000.0) && Whole(yc, 30000.0));
+      WholeWalk(t, yc, int(rx), int(ry),
+                [&](bool newRow, int x, int y) { walk.Note(newRow, x, y); });
+      walk.Finish();
+    } else {
+      WholeWalk(t, yc, int(rx), int(ry),
+                [&](bool, int x, int y) { PlotPoints(t, xc, yc, x, y); });
+    }
+    return;
+  }
 
   const double rx2 = rx * rx;
   const double ry2 = ry * ry;
+  if (filled) return FilledEllipse(t, xc, yc, rx2, ry2, ry);
   const double twoRx2 = rx2 * 2.0;
   const double twoRy2 = ry2 * 2.0;
   double x = 0.0;
   double y = ry;
   double px = 0.0;           // 2*ry2*x, by addition
   double py = twoRx2 * y;    // 2*rx2*y, by subtraction
-
-  const Target t;
-  const bool filled = FillMode;
-  // Filled, region 1 widens the spans of one y step after step on the same two rows;
-  // only the widest, the last of each y, is drawn: the same pixels, far fewer stores.
-  if (!filled) PlotPoints(t, xc, yc, x, y);  // the start point, before any test
+  PlotPoints(t, xc, yc, x, y);  // the start point, before any test
 
   // Region 1: p is the ellipse function at the midpoint (x + 1, y - 0.5).
   double p = ry2 - rx2 * ry + 0.25 * rx2;
@@ -83,19 +230,17 @@ void Ellipse(double xc, double yc, double rx, double ry) {
     if (p < 0.0) {
       p = p + ry2 + px;
     } else {
-      if (filled) PlotSpans(t, xc, yc, x - 1.0, y);  // the last point of this y
       y = y - 1.0;
       py = py - twoRx2;
       p = p + ry2 + px - py;
       if (RowsGone(t, yc, y)) return;
     }
-    if (!filled) PlotPoints(t, xc, yc, x, y);
+    PlotPoints(t, xc, yc, x, y);
   }
-  if (filled) PlotSpans(t, xc, yc, x, y);
 
   // Region 2: p is the ellipse function at the midpoint (x + 0.5, y - 1); only this
   // start value is rounded.
-  p = std::nearbyint(ry2 * ((x + 0.5) * (x + 0.5)) + rx2 * ((y - 1.0) * (y - 1.0)) - rx2 * ry2);
+  p = RoundWhole(ry2 * ((x + 0.5) * (x + 0.5)) + rx2 * ((y - 1.0) * (y - 1.0)) - rx2 * ry2);
   while (y > 0.0) {
     y = y - 1.0;
     py = py - twoRx2;
@@ -106,10 +251,7 @@ void Ellipse(double xc, double yc, double rx, double ry) {
       px = px + twoRy2;
       p = p + rx2 - py + px;
     }
-    if (filled)
-      PlotSpans(t, xc, yc, x, y);
-    else
-      PlotPoints(t, xc, yc, x, y);
+    PlotPoints(t, xc, yc, x, y);
     if (RowsGone(t, yc, y)) return;
   }
 }

@@ -190,6 +190,33 @@ void WholeWalk(const Target& t, double yc, int rx, int ry, Plot plot) {
   }
 }
 
+// The filled form of WholeWalk: widest[j] is the largest x of the points with
+// y = ry - j (y ends at 0 or, for a negative ry, stays at ry, so j runs 0..2048). The
+// spans of one y nest, so each row is stored once, with the widest.
+int widest[2049];
+
+void FilledWhole(const Target& t, double xc, double yc, int rx, int ry) {
+  int last = 0;
+  WholeWalk(t, yc, rx, ry, [&](bool newRow, int x, int) { widest[last += newRow] = x; });
+  if (Whole(xc, 30000.0) && Whole(yc, 30000.0)) {
+    // Whole sums that round to themselves: integer spans.
+    const int cx = int(xc), cy = int(yc);
+    for (int j = 0; j <= last; ++j) {
+      const int x = widest[j], y = ry - j;
+      t.Row(cx + x, cx - x, cy + y);
+      if (y != 0) t.Row(cx + x, cx - x, cy - y);
+    }
+    return;
+  }
+  for (int j = 0; j <= last; ++j) {
+    const double x = widest[j], y = ry - j;
+    const double xa = RoundLib(xc + x);
+    const double xb = RoundLib(xc - x);
+    t.Span(xa, xb, RoundLib(yc + y));
+    t.Span(xa, xb, RoundLib(yc - y));
+  }
+}
+
 void Ellipse(double xc, double yc, double rx, double ry) {
   if (BackBuffer == nullptr) return;
   if (std::isnan(xc) || std::isnan(yc) || std::isnan(rx) || std::isnan(ry)) return;
@@ -200,10 +227,7 @@ void Ellipse(double xc, double yc, double rx, double ry) {
 
   if (Whole(rx, 2048.0) && Whole(ry, 2048.0)) {
     if (filled) {
-      FilledWalk walk(t, xc, yc, Whole(xc, 30000.0) && Whole(yc, 30000.0));
-      WholeWalk(t, yc, int(rx), int(ry),
-                [&](bool newRow, int x, int y) { walk.Note(newRow, x, y); });
-      walk.Finish();
+      FilledWhole(t, xc, yc, int(rx), int(ry));
     } else {
       WholeWalk(t, yc, int(rx), int(ry),
                 [&](bool, int x, int y) { PlotPoints(t, xc, yc, x, y); });

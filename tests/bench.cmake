@@ -12,3 +12,8 @@ if(TARGET graph_bench)
                    "--benchmark_filter=^(pixel|line|rect_fill|text|clear_copy|scene1|scene2|circle_fill_r10000)/"
            WORKING_DIRECTORY ${bench_dir})
 endif()
+
+# Whole-number shapes, the library against the reference: the fast paths taken for the
+# arguments the demonstration passes.
+graph_test(differential_whole_test SOURCES differential_whole_test.cpp
+           LIBS graphlib pc_core graph_reference_shapes)

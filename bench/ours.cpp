@@ -25,7 +25,7 @@ namespace {
 class Quiet final : public pc::Backend {
  public:
   void ModeSet(pc::Vga&) override {}
-  void FrameCopied(pc::Vga&) override {}
+  void FrameCopied(pc::Vga&, std::size_t) override {}
   bool KeyWaiting() override { return false; }
   pc::Key WaitKey() override {
     throw pc::Stop{pc::kStatusInputEnded, "the benchmark has no keyboard"};

@@ -44,6 +44,13 @@ bool RowsGone(const Target& t, double yc, double y) {
   return below && above;
 }
 
+// The x from which no outline point can reach a column on the screen: x only grows, and
+// once xc + x >= MaxX + 1 and xc - x <= -1 both mirrored columns stay off it.
+double ColumnsGone(const Target& t, double xc) {
+  const double right = t.bxr + 1.0 - xc, left = xc + 1.0;
+  return right > left ? right : left;
+}
+
 // Nearest whole number, halves to even, as a real: nearbyint in the default rounding
 // mode, without a library call (below 2^51 by RoundLib's addition trick; beyond, every
 // real is whole). Only the sign of a zero result may differ, which no comparison sees.
@@ -151,9 +158,10 @@ void FilledEllipse(const Target& t, double xc, double yc, double rx2, double ry2
 // the real walk is a whole number or a multiple of 0.25 far below 2^53, so each real
 // operation is exact and the same walk in integers (p counted in quarters in region 1)
 // takes the same steps. It calls plot(newRow, x, y) for every point, newRow telling
-// whether y moved since the last one; it stops early once plot's rows are all gone.
+// whether y moved since the last one; it stops early once plot's rows are all gone or x
+// reaches xStop.
 template <class Plot>
-void WholeWalk(const Target& t, double yc, int rx, int ry, Plot plot) {
+void WholeWalk(const Target& t, double yc, int rx, int ry, double xStop, Plot plot) {
   const std::int64_t rx2 = std::int64_t(rx) * rx, ry2 = std::int64_t(ry) * ry;
   const std::int64_t twoRx2 = 2 * rx2, twoRy2 = 2 * ry2;
   int x = 0, y = ry;
@@ -169,7 +177,7 @@ void WholeWalk(const Target& t, double yc, int rx, int ry, Plot plot) {
     py -= down ? twoRx2 : 0;
     p4 += 4 * (ry2 + px - (down ? py : 0));
     plot(down, x, y);
-    if ((++steps & 15) == 0 && RowsGone(t, yc, y)) return;
+    if ((++steps & 15) == 0 && (x >= xStop || RowsGone(t, yc, y))) return;
   }
   // 4 * (ry2 * (x + 0.5)^2 + rx2 * (y - 1)^2 - rx2 * ry2), rounded to whole, halves to even.
   const std::int64_t v4 = ry2 * (2 * x + 1) * (2 * x + 1) + 4 * rx2 * (std::int64_t(y) - 1) *
@@ -186,7 +194,7 @@ void WholeWalk(const Target& t, double yc, int rx, int ry, Plot plot) {
     px += out ? twoRy2 : 0;
     p += rx2 - py + (out ? px : 0);
     plot(true, x, y);
-    if ((++steps & 15) == 0 && RowsGone(t, yc, y)) return;
+    if ((++steps & 15) == 0 && (x >= xStop || RowsGone(t, yc, y))) return;
   }
 }
 
@@ -197,7 +205,9 @@ int widest[2049];
 
 void FilledWhole(const Target& t, double xc, double yc, int rx, int ry) {
   int last = 0;
-  WholeWalk(t, yc, rx, ry, [&](bool newRow, int x, int) { widest[last += newRow] = x; });
+  constexpr double kNever = 1e300;  // a filled span grows with x: no column bound ends it
+  WholeWalk(t, yc, rx, ry, kNever,
+            [&](bool newRow, int x, int) { widest[last += newRow] = x; });
   if (Whole(xc, 30000.0) && Whole(yc, 30000.0)) {
     // Whole sums that round to themselves: integer spans.
     const int cx = int(xc), cy = int(yc);
@@ -229,7 +239,7 @@ void Ellipse(double xc, double yc, double rx, double ry) {
     if (filled) {
       FilledWhole(t, xc, yc, int(rx), int(ry));
     } else {
-      WholeWalk(t, yc, int(rx), int(ry),
+      WholeWalk(t, yc, int(rx), int(ry), ColumnsGone(t, xc),
                 [&](bool, int x, int y) { PlotPoints(t, xc, yc, x, y); });
     }
     return;
@@ -245,6 +255,7 @@ void Ellipse(double xc, double yc, double rx, double ry) {
   double px = 0.0;           // 2*ry2*x, by addition
   double py = twoRx2 * y;    // 2*rx2*y, by subtraction
   PlotPoints(t, xc, yc, x, y);  // the start point, before any test
+  const double xStop = ColumnsGone(t, xc);
 
   // Region 1: p is the ellipse function at the midpoint (x + 1, y - 0.5).
   double p = ry2 - rx2 * ry + 0.25 * rx2;
@@ -260,6 +271,7 @@ void Ellipse(double xc, double yc, double rx, double ry) {
       if (RowsGone(t, yc, y)) return;
     }
     PlotPoints(t, xc, yc, x, y);
+    if (x >= xStop) return;
   }
 
   // Region 2: p is the ellipse function at the midpoint (x + 0.5, y - 1); only this
@@ -276,7 +288,7 @@ void Ellipse(double xc, double yc, double rx, double ry) {
       p = p + rx2 - py + px;
     }
     PlotPoints(t, xc, yc, x, y);
-    if (RowsGone(t, yc, y)) return;
+    if (x >= xStop || RowsGone(t, yc, y)) return;
   }
 }
 

@@ -62,8 +62,8 @@
 // and every call ends after a bounded walk. Beyond that:
 //   - Circle keeps the low 16 bits of its rounded radius, so 65541 draws as 5 and 40000
 //     as -25536 (a negative radius draws the four points on the axes); an infinite radius
-//     counts as 0. Its decision term is 16 bits wide and wraps: from a radius of about
-//     16550 on the walk leaves the true circle. It never takes more than 32768 steps.
+//     counts as 0. Its decision term is 16 bits wide and wraps: from a radius of 16557
+//     on the walk leaves the true circle. It never takes more than 32768 steps.
 //   - Ellipse limits each radius to -32767..32767 before it starts; seen from the screen
 //     the limited ellipse looks like the one asked for, and its walk takes at most about
 //     |rx| + 2|ry| steps. The region-2 start value is rounded halves-to-even as a real:
@@ -73,6 +73,9 @@
 //   - Triangle takes its differences of rounded corners in 16 bits, wrapping as 16-bit
 //     arithmetic does, so corners more than 32767 apart give a distorted fill; its row
 //     counters do not wrap, so a fill ends after at most 65536 rows.
+// Large shapes cost about what they show: a large circle outline computes which of its
+// steps can reach the screen and walks only those; a filled circle and an ellipse end
+// their walk once no later step can; a triangle's fill stops at the bottom of the screen.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 // its slope (change of x per row) before the row is drawn. The unrounded y values decide
 // which corner is top, middle or bottom and which form runs; every position, difference
 // and row number comes from the rounded corners. Fill and outline both go through Line.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -17,7 +18,9 @@ namespace {
 std::int16_t Diff16(std::int16_t a, std::int16_t b) { return static_cast<std::int16_t>(a - b); }
 
 // One fill row: Line between the two rounded positions on that row, a span of whole
-// numbers (the row is a rounded corner's y or between two, so 16-bit).
+// numbers (the row is a rounded corner's y or between two, so 16-bit). Rows outside
+// 1..MaxY-1 fail Line's screen test whatever their columns, so the fill loops skip them:
+// above the screen they only advance the positions, below it they end the fill.
 void FillRow(const Target& t, double xa, double xb, int row) {
   t.Row(RoundLib(xa), RoundLib(xb), row);
 }
@@ -48,16 +51,18 @@ void FillGeneral(const Target& target, const Corner& c1, const Corner& c2, const
   double xl = t->X;
   double xs = t->X;
   // An int counter: the last row may be 32767, where a 16-bit counter would wrap.
-  for (int row = t->Y; row <= b->Y; ++row) {
+  const int last = std::min<int>(b->Y, target.by - 1);
+  for (int row = t->Y; row <= last; ++row) {
     if (row < m->Y) xs = xs + sTM;
     if (row > m->Y) xs = xs + sMB;
     xl = xl + sTB;
-    FillRow(target, xl, xs, row);
+    if (row > 0) FillRow(target, xl, xs, row);
   }
 }
 
-// Flat form: two corners share a y. Positions a and b start at the corners given and
-// step towards the apex; rows first..last, both included.
+// Flat form: two corners share a y. Positions a and b start where the case says and
+// step by the slope of their edge, (aX - aToX) / (aY - aToY) and likewise for b; rows
+// first..last, both included.
 void FillFlat(const Target& t, double a, std::int16_t aX, std::int16_t aY, std::int16_t aToX,
               std::int16_t aToY, double b, std::int16_t bX, std::int16_t bY,
               std::int16_t bToX, std::int16_t bToY, int first, int last) {
@@ -66,10 +71,11 @@ void FillFlat(const Target& t, double a, std::int16_t aX, std::int16_t aY, std::
   if (last < first) return;
   const double stepA = double(Diff16(aX, aToX)) / double(Diff16(aY, aToY));
   const double stepB = double(Diff16(bX, bToX)) / double(Diff16(bY, bToY));
+  last = std::min(last, t.by - 1);
   for (int row = first; row <= last; ++row) {
     a = a + stepA;
     b = b + stepB;
-    FillRow(t, a, b, row);
+    if (row > 0) FillRow(t, a, b, row);
   }
 }
 

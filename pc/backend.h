@@ -5,6 +5,7 @@
 // a backend only shows frames, supplies keys and text lines, and decides pacing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,7 @@ struct Vga {
   std::uint8_t mode = kModeText;
   Palette dac{};
   std::vector<std::uint8_t> memory;  // ModeWidth*ModeHeight bytes; empty in text mode
+  std::uint64_t version = 0;         // bumped on every change of mode, DAC or memory
 };
 
 // One key as the keyboard controller sees it: a character code, or 0 and a scan code.
@@ -34,8 +36,8 @@ class Backend {
   virtual ~Backend() = default;
   // After a mode switch; vga already holds the new mode, palette and cleared memory.
   virtual void ModeSet(Vga& vga) = 0;
-  // After a block copy into video memory: show it, record it, or pace it.
-  virtual void FrameCopied(Vga& vga) = 0;
+  // After a block copy of `bytes` into video memory: show it, record it, or pace it.
+  virtual void FrameCopied(Vga& vga, std::size_t bytes) = 0;
   // A key is waiting. Also true once input has ended, so the next WaitKey can say so.
   // May throw Stop (window closed, Ctrl-C).
   virtual bool KeyWaiting() = 0;

@@ -23,7 +23,7 @@ class Headless final : public Backend {
     record_.events.push_back("mode " + Hex(vga.mode));
   }
 
-  void FrameCopied(Vga& vga) override {
+  void FrameCopied(Vga& vga, std::size_t) override {
     Frame f{vga.mode, vga.memory, vga.dac};
     ++record_.frame_count;
     record_.events.push_back("frame " + std::to_string(record_.frame_count));

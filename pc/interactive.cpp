@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "pc/backend.h"
+#include "pc/terminal.h"
 
 namespace pc {
 
@@ -11,7 +12,8 @@ void UseInteractiveBackend() {
   std::unique_ptr<Backend> b;
   if (set.display != DisplayChoice::kNone) b = MakeWindowBackend();
   if (!b && set.display == DisplayChoice::kWindow) {
-    std::fprintf(stderr, "pc: PCSIM_DISPLAY=window, but no window can be opened\n");
+    std::fprintf(stderr, "%s: PCSIM_DISPLAY=window, but no window can be opened\n",
+                 term::ProgramName());
     std::exit(1);
   }
   if (!b) b = MakeNoDisplayBackend();

@@ -1,29 +1,46 @@
-// nodisplay.cpp - placeholder: keys as bytes from standard input.
-#include <cstdio>
-#include <ctime>
-#include <iostream>
+// nodisplay.cpp - the backend for a machine without a display: the frames go nowhere,
+// keys come from standard input, text lines go to standard output. Copies to video
+// memory still cost their period time, so a user typing keys at a terminal sees the
+// scenes last as long as they would on the old machine.
+#include <chrono>
 
 #include "pc/backend.h"
+#include "pc/terminal.h"
 
 namespace pc {
 namespace {
+
 class NoDisplay final : public Backend {
  public:
-  void ModeSet(Vga&) override {}
-  void FrameCopied(Vga&) override {}
-  bool KeyWaiting() override { return true; }
-  Key WaitKey() override {
-    const int c = std::getchar();
-    if (c == EOF) throw Stop{kStatusInputEnded, "keyboard input ended"};
-    return Key{std::uint8_t(c), 0};
+  void ModeSet(Vga&) override { term::ThrowIfStopped(); }
+
+  void FrameCopied(Vga&, std::size_t bytes) override {
+    term::ThrowIfStopped();
+    if (!PlatformSettings().period_speed) return;
+    term::SleepUntil(bus_.CopyEnds(bytes, term::Clock::now()));
   }
+
+  bool KeyWaiting() override { return keyboard_.Waiting(); }
+  Key WaitKey() override { return keyboard_.Wait(); }
+
   void WriteLine(std::string_view line) override {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    term::ThrowIfStopped();
+    term::WriteLine(line);
   }
-  std::uint32_t TimeOfDaySeed() override { return std::uint32_t(std::time(nullptr)); }
+
+  std::uint32_t TimeOfDaySeed() override {
+    return std::uint32_t(std::chrono::system_clock::now().time_since_epoch().count());
+  }
+
+  void Shutdown() override { keyboard_.Release(); }
+
+ private:
+  term::Keyboard keyboard_;
+  term::PeriodBus bus_;
 };
+
 }  // namespace
+
 std::unique_ptr<Backend> MakeNoDisplayBackend() { return std::make_unique<NoDisplay>(); }
+
 }  // namespace pc

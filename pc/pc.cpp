@@ -66,6 +66,7 @@ void InstallBackend(std::unique_ptr<Backend> backend) {
     s.vga.mode = kModeText;
     s.vga.dac = DefaultPalette(kModeText);
     s.vga.memory.clear();
+    ++s.vga.version;
   }
   s.pending_scan.reset();
   s.rng.seed(0);
@@ -108,6 +109,7 @@ void SetVideoMode(std::uint8_t mode) {
     vga.mode = mode;
     vga.dac = DefaultPalette(mode);
     vga.memory.assign(std::size_t(ModeWidth(mode)) * std::size_t(ModeHeight(mode)), 0);
+    ++vga.version;
   }
   b.ModeSet(vga);
 }
@@ -116,6 +118,7 @@ void SetDacRegister(std::uint8_t reg, std::uint8_t red, std::uint8_t green, std:
   Vga& vga = S().vga;
   std::lock_guard lock(vga.mutex);
   vga.dac[reg] = {red, green, blue};
+  ++vga.version;
 }
 
 void CopyToVideoMemory(const std::uint8_t* src, std::size_t bytes) {
@@ -125,8 +128,9 @@ void CopyToVideoMemory(const std::uint8_t* src, std::size_t bytes) {
     std::lock_guard lock(vga.mutex);
     assert(bytes <= vga.memory.size());
     std::memcpy(vga.memory.data(), src, bytes);
+    ++vga.version;
   }
-  b.FrameCopied(vga);
+  b.FrameCopied(vga, bytes);
 }
 
 void WriteVideoMemory(std::size_t offset, const std::uint8_t* src, std::size_t bytes) {
@@ -134,6 +138,7 @@ void WriteVideoMemory(std::size_t offset, const std::uint8_t* src, std::size_t b
   std::lock_guard lock(vga.mutex);
   assert(offset <= vga.memory.size() && bytes <= vga.memory.size() - offset);
   std::memcpy(vga.memory.data() + offset, src, bytes);
+  ++vga.version;
 }
 
 std::uint8_t ReadVideoMemory(std::size_t offset) {

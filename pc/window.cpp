@@ -1,5 +1,489 @@
-// window.cpp - placeholder until the SDL window lands.
-#include "pc/backend.h"
+// window.cpp - the backend with a window: a VGA monitor on the desktop.
+//
+// One frame's way to the glass: the program copies a frame into video memory (pc.cpp,
+// under Vga::mutex). Independently, 70 times a second, the render thread locks the same
+// mutex, turns the 256 DAC registers into a lookup table of RGB pixels, runs the video
+// memory through it into a streaming texture and presents the texture scaled to the
+// largest 4:3 rectangle of the window, with nearest-neighbour pixels.
+//
+// The render thread owns SDL: it initialises the video subsystem, creates and destroys
+// the window (mode 13h or 12h opens it, text mode closes it), and pumps the events, since
+// on X11 the events of a window belong to the thread that made it. Keys pressed in the
+// window go into a queue that the main thread reads; in text mode the main thread reads
+// the terminal instead. Closing the window, or Ctrl-C in it, makes the next platform call
+// on the main thread throw Stop.
+#include "pc/window.h"
+
+#include <SDL.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pc/terminal.h"
+
 namespace pc {
-std::unique_ptr<Backend> MakeWindowBackend() { return nullptr; }
+namespace window {
+
+Size InitialSize(std::uint8_t mode) {
+  // 320x200 is stretched to 4:3 as a monitor did; 640x480 is 4:3 already.
+  if (mode == kMode12h) return {640, 480};
+  return {960, 720};
+}
+
+Rect Letterbox(int w, int h) {
+  if (w <= 0 || h <= 0) return {0, 0, 0, 0};
+  // Compare w/h with 4/3 in integers: wider windows get bars left and right.
+  if (std::int64_t(w) * 3 > std::int64_t(h) * 4) {
+    const int pw = int(std::int64_t(h) * 4 / 3);
+    return {(w - pw) / 2, 0, pw, h};
+  }
+  const int ph = int(std::int64_t(w) * 3 / 4);
+  return {0, (h - ph) / 2, w, ph};
+}
+
+std::optional<Key> KeyFromKeysym(std::int32_t sym, std::uint16_t mod) {
+  namespace s = term::scan;
+  auto ext = [](std::uint8_t code) { return std::optional<Key>(Key{0, code}); };
+  const bool numlock = (mod & KMOD_NUM) != 0;
+  switch (sym) {
+    case SDLK_RETURN: case SDLK_KP_ENTER: case SDLK_RETURN2: return Key{13, 0};
+    case SDLK_ESCAPE: return Key{27, 0};
+    case SDLK_BACKSPACE: return Key{8, 0};
+    case SDLK_TAB: return Key{9, 0};
+    case SDLK_UP: return ext(s::kUp);
+    case SDLK_DOWN: return ext(s::kDown);
+    case SDLK_LEFT: return ext(s::kLeft);
+    case SDLK_RIGHT: return ext(s::kRight);
+    case SDLK_HOME: return ext(s::kHome);
+    case SDLK_END: return ext(s::kEnd);
+    case SDLK_PAGEUP: return ext(s::kPgUp);
+    case SDLK_PAGEDOWN: return ext(s::kPgDn);
+    case SDLK_INSERT: return ext(s::kIns);
+    case SDLK_DELETE: return ext(s::kDel);
+    case SDLK_F11: return ext(s::kF11);
+    case SDLK_F12: return ext(s::kF12);
+    default: break;
+  }
+  if (sym >= SDLK_F1 && sym <= SDLK_F10) return ext(std::uint8_t(s::kF1 + (sym - SDLK_F1)));
+  if (!numlock) {  // the keypad without Num Lock is the cursor block
+    switch (sym) {
+      case SDLK_KP_8: return ext(s::kUp);
+      case SDLK_KP_2: return ext(s::kDown);
+      case SDLK_KP_4: return ext(s::kLeft);
+      case SDLK_KP_6: return ext(s::kRight);
+      case SDLK_KP_7: return ext(s::kHome);
+      case SDLK_KP_1: return ext(s::kEnd);
+      case SDLK_KP_9: return ext(s::kPgUp);
+      case SDLK_KP_3: return ext(s::kPgDn);
+      case SDLK_KP_0: return ext(s::kIns);
+      case SDLK_KP_PERIOD: return ext(s::kDel);
+      default: break;
+    }
+  }
+  // Ctrl+letter types a control code, which the window sends as no text.
+  if ((mod & KMOD_CTRL) != 0 && (mod & KMOD_ALT) == 0 && sym >= SDLK_a && sym <= SDLK_z) {
+    return Key{std::uint8_t(sym - SDLK_a + 1), 0};
+  }
+  return std::nullopt;
+}
+
+void DacToPixels(const Palette& dac, std::uint32_t (&lut)[256]) {
+  for (int i = 0; i < 256; ++i) {
+    lut[i] = 0xff000000u | std::uint32_t(dac[i].r) << 16 | std::uint32_t(dac[i].g) << 8 |
+             std::uint32_t(dac[i].b);
+  }
+}
+
+void ConvertFrame(const std::uint8_t* memory, int w, int h, const std::uint32_t (&lut)[256],
+                  std::uint32_t* pixels, int pitch_pixels) {
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* src = memory + std::size_t(y) * std::size_t(w);
+    std::uint32_t* dst = pixels + std::size_t(y) * std::size_t(pitch_pixels);
+    for (int x = 0; x < w; ++x) dst[x] = lut[src[x]];
+  }
+}
+
+}  // namespace window
+
+namespace {
+
+using term::Clock;
+constexpr auto kRefresh = std::chrono::nanoseconds(1'000'000'000 / 70);  // VGA: 70 Hz
+
+// What the main thread and the render thread share, under `mutex`.
+struct Shared {
+  std::mutex mutex;
+  std::condition_variable changed;
+  // Render thread -> main thread.
+  bool started = false;        // SDL initialised (or failed: see `usable`)
+  bool usable = false;
+  std::deque<Key> keys;        // pressed in the window, oldest first
+  bool closed = false;         // the user closed the window
+  std::uint64_t mode_done = 0; // number of the last mode request carried out
+  std::string error;           // why the last mode request failed, if it did
+  // Main thread -> render thread.
+  std::uint64_t mode_requests = 0;
+  std::uint8_t mode = kModeText;
+  bool quit = false;
+};
+
+class RenderThread {
+ public:
+  explicit RenderThread(Shared& shared) : sh_(shared) {}
+  void operator()();
+
+ private:
+  void Handle(const SDL_Event& e);
+  void ApplyMode(std::uint8_t mode);
+  void CloseWindow();
+  void Present();
+  void PushKey(Key k) {
+    std::lock_guard lock(sh_.mutex);
+    sh_.keys.push_back(k);
+    sh_.changed.notify_all();
+  }
+
+  Shared& sh_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int tex_w_ = 0, tex_h_ = 0;
+  std::uint64_t shown_version_ = ~std::uint64_t(0);
+  std::vector<std::uint8_t> shadow_;  // the video memory and DAC being shown
+  Palette shadow_dac_{};
+  bool dirty_ = true;
+};
+
+void RenderThread::operator()() {
+  pthread_setname_np(pthread_self(), "pc-render");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C is the platform's business
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+  if (ok) {
+    // SDL falls back to drivers that show nothing; those are no display to us.
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if (driver == "offscreen" || driver == "dummy") {
+      SDL_Quit();
+      ok = false;
+    }
+  }
+  {
+    std::lock_guard lock(sh_.mutex);
+    sh_.started = true;
+    sh_.usable = ok;
+    sh_.changed.notify_all();
+  }
+  if (!ok) return;
+
+  std::uint64_t requests_done = 0;
+  auto next_tick = Clock::now() + kRefresh;
+  for (;;) {
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_tick - Clock::now());
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, int(std::max<std::int64_t>(wait.count(), 0))) != 0) {
+      Handle(e);
+      while (SDL_PollEvent(&e) != 0) Handle(e);
+    }
+
+    std::uint64_t requests;
+    std::uint8_t mode;
+    {
+      std::unique_lock lock(sh_.mutex);
+      if (sh_.quit) break;
+      requests = sh_.mode_requests;
+      mode = sh_.mode;
+      if (term::PendingSignal() != 0) sh_.changed.notify_all();  // wake a key wait
+    }
+    if (requests != requests_done) {
+      ApplyMode(mode);
+      requests_done = requests;
+      std::lock_guard lock(sh_.mutex);
+      sh_.mode_done = requests;
+      sh_.changed.notify_all();
+    }
+
+    const auto now = Clock::now();
+    if (now >= next_tick) {
+      Present();
+      next_tick += kRefresh;
+      if (next_tick <= now) next_tick = now + kRefresh;  // fell behind: do not race to catch up
+    }
+  }
+  CloseWindow();
+  SDL_Quit();
+}
+
+void RenderThread::Handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      if (window_ == nullptr) break;
+      [[fallthrough]];
+    case SDL_WINDOWEVENT:
+      if (e.type == SDL_QUIT || e.window.event == SDL_WINDOWEVENT_CLOSE) {
+        std::lock_guard lock(sh_.mutex);
+        sh_.closed = true;
+        sh_.changed.notify_all();
+      } else {
+        dirty_ = true;  // exposed, resized, restored: draw again
+      }
+      break;
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& k = e.key.keysym;
+      if ((k.mod & KMOD_CTRL) != 0 && k.sym == SDLK_c) {
+        if (e.key.repeat == 0) term::RaiseInterrupt();  // held down is still one Ctrl-C
+        std::lock_guard lock(sh_.mutex);
+        sh_.changed.notify_all();
+        break;
+      }
+      if (auto key = window::KeyFromKeysym(k.sym, k.mod)) PushKey(*key);
+      break;
+    }
+    case SDL_TEXTINPUT:
+      // Characters: the PC reads their codes. Only ASCII has the same code on the PC.
+      for (const char* p = e.text.text; *p != '\0'; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x20 && c < 0x7f) PushKey(Key{c, 0});
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void RenderThread::ApplyMode(std::uint8_t mode) {
+  std::string error;
+  if (mode == kModeText) {
+    CloseWindow();
+  } else {
+    const int w = ModeWidth(mode), h = ModeHeight(mode);
+    if (window_ == nullptr) {
+      window::Size size = window::InitialSize(mode);
+      SDL_Rect desk{};
+      if (SDL_GetDisplayUsableBounds(0, &desk) == 0 && (size.w > desk.w || size.h > desk.h)) {
+        const window::Rect fit = window::Letterbox(desk.w * 9 / 10, desk.h * 9 / 10);
+        size = {fit.w, fit.h};  // a small desktop: as large as fits, still 4:3
+      }
+      window_ = SDL_CreateWindow(term::ProgramName(), SDL_WINDOWPOS_CENTERED,
+                                 SDL_WINDOWPOS_CENTERED, size.w, size.h, SDL_WINDOW_RESIZABLE);
+      if (window_ != nullptr) {
+        SDL_SetWindowMinimumSize(window_, 320, 240);
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        SDL_RaiseWindow(window_);
+        std::lock_guard lock(sh_.mutex);
+        sh_.keys.clear();  // a fresh window has heard no keys
+      }
+    }
+    if (renderer_ != nullptr && (texture_ == nullptr || tex_w_ != w || tex_h_ != h)) {
+      if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                   SDL_TEXTUREACCESS_STREAMING, w, h);
+      tex_w_ = w;
+      tex_h_ = h;
+    }
+    if (texture_ == nullptr) {
+      error = SDL_GetError();
+      CloseWindow();
+    }
+    dirty_ = true;
+  }
+  std::lock_guard lock(sh_.mutex);
+  sh_.error = error;
+}
+
+void RenderThread::CloseWindow() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  tex_w_ = tex_h_ = 0;
+}
+
+void RenderThread::Present() {
+  if (texture_ == nullptr) return;
+  bool fresh;
+  {
+    // Take a copy and let go: the program's next frame copy need not wait for the GPU.
+    Vga& vga = Machine();
+    std::lock_guard lock(vga.mutex);
+    fresh = vga.version != shown_version_;
+    if (!fresh && !dirty_) return;  // the same picture is on the glass already
+    if (fresh) {
+      if (vga.memory.size() != std::size_t(tex_w_) * std::size_t(tex_h_)) return;  // mid-switch
+      shadow_.assign(vga.memory.begin(), vga.memory.end());
+      shadow_dac_ = vga.dac;
+      shown_version_ = vga.version;
+    }
+  }
+  if (fresh) {
+    std::uint32_t lut[256];
+    window::DacToPixels(shadow_dac_, lut);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    window::ConvertFrame(shadow_.data(), tex_w_, tex_h_, lut, static_cast<std::uint32_t*>(pixels),
+                         pitch / 4);
+    SDL_UnlockTexture(texture_);
+  }
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  const window::Rect r = window::Letterbox(ow, oh);
+  const SDL_Rect dst{r.x, r.y, r.w, r.h};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  SDL_RenderPresent(renderer_);
+  dirty_ = false;
+}
+
+class Window final : public Backend {
+ public:
+  // Starts the render thread; null when it cannot initialise a display.
+  static std::unique_ptr<Window> Open() {
+    // Without a display server to talk to there is nothing to try (and probing one
+    // only prints warnings); SDL_VIDEODRIVER still lets a user pick e.g. kmsdrm.
+    auto set = [](const char* name) {
+      const char* v = std::getenv(name);
+      return v != nullptr && *v != '\0';
+    };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) return nullptr;
+    std::unique_ptr<Window> w(new Window);
+    {
+      std::unique_lock lock(w->sh_.mutex);
+      w->sh_.changed.wait(lock, [&] { return w->sh_.started; });
+      if (w->sh_.usable) return w;
+    }
+    w->thread_.join();
+    return nullptr;
+  }
+
+  ~Window() override { Shutdown(); }
+
+  void ModeSet(Vga& vga) override {
+    term::ThrowIfStopped();
+    std::uint8_t mode;
+    {
+      std::lock_guard lock(vga.mutex);
+      mode = vga.mode;
+    }
+    std::string error;
+    {
+      std::unique_lock lock(sh_.mutex);
+      sh_.mode = mode;
+      const std::uint64_t request = ++sh_.mode_requests;
+      Wake();
+      // The switch is done when the window is open (or closed): keys typed from then on
+      // go to the right place.
+      sh_.changed.wait(lock, [&] { return sh_.mode_done >= request; });
+      error = sh_.error;
+      graphics_ = mode != kModeText && error.empty();
+    }
+    if (!error.empty()) {
+      throw Stop{1, std::string(term::ProgramName()) + ": cannot open the window: " + error};
+    }
+    if (graphics_) keyboard_.Release();  // the terminal is the user's while the window has the keys
+  }
+
+  void FrameCopied(Vga&, std::size_t bytes) override {
+    CheckOpen();
+    if (!PlatformSettings().period_speed) return;
+    term::SleepUntil(bus_.CopyEnds(bytes, Clock::now()));
+    CheckOpen();
+  }
+
+  bool KeyWaiting() override {
+    if (!graphics_) return keyboard_.Waiting();
+    CheckOpen();
+    std::lock_guard lock(sh_.mutex);
+    return !sh_.keys.empty();
+  }
+
+  Key WaitKey() override {
+    if (!graphics_) return keyboard_.Wait();
+    for (;;) {
+      CheckOpen();
+      std::unique_lock lock(sh_.mutex);
+      // The render thread wakes us for keys, a close and a signal; the timeout is a
+      // second line of defence against a missed wake-up, not a polling loop.
+      sh_.changed.wait_for(lock, std::chrono::milliseconds(100), [&] {
+        return !sh_.keys.empty() || sh_.closed || term::PendingSignal() != 0;
+      });
+      if (!sh_.keys.empty() && !sh_.closed && term::PendingSignal() == 0) {
+        const Key k = sh_.keys.front();
+        sh_.keys.pop_front();
+        return k;
+      }
+    }
+  }
+
+  void WriteLine(std::string_view line) override {
+    term::ThrowIfStopped();
+    term::WriteLine(line);
+  }
+
+  std::uint32_t TimeOfDaySeed() override {
+    return std::uint32_t(std::chrono::system_clock::now().time_since_epoch().count());
+  }
+
+  void Shutdown() override {
+    if (thread_.joinable()) {
+      {
+        // Under the lock: the render thread quits SDL only after it has seen `quit`.
+        std::lock_guard lock(sh_.mutex);
+        sh_.quit = true;
+        Wake();
+      }
+      thread_.join();
+    }
+    graphics_ = false;
+    keyboard_.Release();
+  }
+
+ private:
+  Window() {
+    term::InstallSignalHandlers();
+    // Signals go to the main thread, whose waits look at them; the render thread only
+    // passes the word on.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
+    thread_ = std::thread(RenderThread(sh_));
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
+
+  void Wake() {
+    SDL_Event e{};
+    e.type = SDL_USEREVENT;
+    SDL_PushEvent(&e);
+  }
+
+  void CheckOpen() {
+    term::ThrowIfStopped();
+    std::lock_guard lock(sh_.mutex);
+    if (sh_.closed) {
+      throw Stop{kStatusInputEnded, std::string(term::ProgramName()) + ": window closed"};
+    }
+  }
+
+  Shared sh_;
+  std::thread thread_;
+  bool graphics_ = false;  // a graphics mode is on: the window is open and has the keys
+  term::Keyboard keyboard_;
+  term::PeriodBus bus_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeWindowBackend() { return Window::Open(); }
+
 }  // namespace pc

@@ -5,6 +5,8 @@
 // The reference walks every span pixel by pixel, so a filled shape of huge size costs it
 // billions of steps; filled shapes therefore keep their radii and corners within a few
 // thousand pixels, while outlines also get the extreme values.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -159,6 +161,70 @@ TEST_F(DifferentialShapesTest, ExtremeValuesMatchTheReferenceAndStayInTheFrame) 
     ASSERT_EQ(block[i], 0xA5) << "store before the frame, " << 4096 - i << " bytes";
     ASSERT_EQ(block[block.size() - 1 - i], 0xA5) << "store after the frame";
   }
+}
+
+// Every whole circle radius up to 250, around a centre on the screen and one near a
+// corner, in both modes: each radius takes its own closed-form ranges and rows.
+TEST_F(DifferentialShapesTest, EveryCircleRadiusUpTo250) {
+  ref::RefCanvas c;
+  c.color = testing_graph::kInk;
+  const double centres[][2] = {{160, 100}, {10.5, 190.25}};
+  for (const auto& centre : centres)
+    for (int rad = 0; rad <= 250; ++rad)
+      for (bool fill : {false, true}) {
+        c.fill = fill;
+        c.buffer.fill(0);
+        ref::RefCircle(c, centre[0], centre[1], rad);
+        graph::ClearBuffer();
+        graph::SetFill(fill);
+        graph::Circle(centre[0], centre[1], rad);
+        ASSERT_EQ(std::memcmp(graph::BackBuffer, c.buffer.data(), 64000), 0)
+            << (fill ? "filled" : "outline") << " Circle(" << centre[0] << ", " << centre[1]
+            << ", " << rad << ")";
+      }
+}
+
+// Large circles and ellipses whose arcs cross the screen at every edge and corner, and
+// circle radii at the limits of the 16-bit decision term: only a stretch of such a walk
+// is visible, and the visible pixels must be exactly those of the whole walk.
+TEST_F(DifferentialShapesTest, LargeShapesCrossingTheScreen) {
+  ref::RefCanvas c;
+  c.color = testing_graph::kInk;
+  rv::NastyReals r(77);
+  const double radii[] = {150,  199.5, 250,   333,   512,   1000, 1499.5,
+                          2000, 5000,  16556, 16557, 20000, 32767};
+  for (bool ellipse : {false, true})
+    for (double rad : radii)
+      for (int k = 0; k < 12; ++k) {
+        // A centre that puts the arc through a random point near the screen.
+        const double other = ellipse ? rad * (0.05 + 2 * r.Unit()) : rad;
+        const double angle = r.Unit() * 6.283185307179586;
+        const double px = r.Int(-2, 322) + (r.Chance(50) ? 0.5 : 0.0);
+        const double py = r.Int(-2, 202) + r.Unit();
+        const double xc = px - rad * std::cos(angle), yc = py - other * std::sin(angle);
+        for (bool fill : {false, true}) {
+          if (fill && std::max(rad, other) > 2000) continue;  // reference spans walk every column
+          c.fill = fill;
+          c.buffer.fill(0);
+          graph::ClearBuffer();
+          graph::SetFill(fill);
+          std::string call = std::string(fill ? "filled " : "outline ");
+          if (ellipse) {
+            ref::RefEllipse(c, xc, yc, rad, other);
+            graph::Ellipse(xc, yc, rad, other);
+            call += "Ellipse(" + Num(xc) + ", " + Num(yc) + ", " + Num(rad) + ", " + Num(other) + ")";
+          } else {
+            ref::RefCircle(c, xc, yc, rad);
+            graph::Circle(xc, yc, rad);
+            call += "Circle(" + Num(xc) + ", " + Num(yc) + ", " + Num(rad) + ")";
+          }
+          int first = -1;
+          for (int i = 0; i < 64000 && first < 0; ++i)
+            if (graph::BackBuffer[i] != c.buffer[i]) first = i;
+          ASSERT_EQ(first, -1) << call << ": first difference at (" << first % 320 << ", "
+                               << first / 320 << ")";
+        }
+      }
 }
 
 // Filled shapes with extreme values are too big for the literal reference; through the

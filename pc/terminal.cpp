@@ -1,0 +1,344 @@
+// terminal.cpp - standard input as the keyboard, standard output as the text screen,
+// Ctrl-C, the period bus; see terminal.h.
+#include "pc/terminal.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace pc::term {
+namespace {
+
+// ---- State the signal handler may touch (async-signal-safe only) ----
+volatile sig_atomic_t g_signal = 0;
+int g_wake[2] = {-1, -1};          // readable once a signal arrived; never drained
+termios g_saved_termios{};         // the terminal as we found it
+termios g_key_termios{};           // the terminal as we set it for single keys
+volatile sig_atomic_t g_termios_changed = 0;
+
+void RestoreTerminal() {
+  if (g_termios_changed) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
+    g_termios_changed = 0;
+  }
+}
+
+void OnSignal(int sig) {
+  if (g_signal != 0) {
+    // The program has not come back to the platform since the first one: leave now.
+    RestoreTerminal();
+    _exit(128 + sig);
+  }
+  g_signal = sig;
+  if (g_wake[1] >= 0) {
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = write(g_wake[1], &c, 1);
+  }
+}
+
+// Ctrl-Z: the shell gets its terminal back while we are stopped, and we take it again
+// when continued.
+void OnStop(int) {
+  const int saved_errno = errno;
+  const bool engaged = g_termios_changed != 0;
+  RestoreTerminal();
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // blocked while its own handler runs
+  raise(SIGTSTP);                            // stops here until SIGCONT
+  signal(SIGTSTP, OnStop);
+  if (engaged && tcsetattr(STDIN_FILENO, TCSANOW, &g_key_termios) == 0) g_termios_changed = 1;
+  errno = saved_errno;
+}
+
+void AtExitRestore() { RestoreTerminal(); }
+
+int WakeFd() { return g_wake[0]; }
+
+}  // namespace
+
+const char* ProgramName() {
+  return program_invocation_short_name != nullptr && *program_invocation_short_name != '\0'
+             ? program_invocation_short_name
+             : "pc";
+}
+
+void InstallSignalHandlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  // A closed standard stream would be taken over by the next file opened (our own wake
+  // pipe, say); give it /dev/null instead: closed input reads as ended input.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int nul = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (nul >= 0 && nul != fd) {
+        dup2(nul, fd);
+        close(nul);
+      }
+    }
+  }
+  if (pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
+  std::atexit(AtExitRestore);
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: a blocked wait returns and looks at the flag
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  struct sigaction stop {};
+  stop.sa_handler = OnStop;
+  sigemptyset(&stop.sa_mask);
+  stop.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &stop, nullptr);
+}
+
+void RaiseInterrupt() { OnSignal(SIGINT); }  // a second one ends the program as in a terminal
+
+int PendingSignal() { return g_signal; }
+
+void ThrowIfStopped() {
+  const int sig = g_signal;
+  if (sig == 0) return;
+  const char* what = sig == SIGINT ? "interrupted" : "terminated";
+  throw Stop{128 + sig, std::string(ProgramName()) + ": " + what};
+}
+
+void SleepUntil(Clock::time_point deadline) {
+  for (;;) {
+    ThrowIfStopped();
+    const auto now = Clock::now();
+    if (now >= deadline) return;
+    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now);
+    const timespec ts{time_t(left.count() / 1'000'000'000), long(left.count() % 1'000'000'000)};
+    pollfd p{WakeFd(), POLLIN, 0};
+    ppoll(&p, p.fd >= 0 ? 1 : 0, &ts, nullptr);
+  }
+}
+
+// ---- Escape sequences ----
+
+std::optional<Key> KeyFromEscapeSequence(std::string_view seq) {
+  auto ext = [](std::uint8_t s) { return std::optional<Key>(Key{0, s}); };
+  if (seq.size() < 3 || seq[0] != '\x1b') return std::nullopt;
+  const char final = seq.back();
+  if (seq[1] == 'O' && seq.size() == 3) {  // SS3: application cursor keys, F1-F4
+    switch (final) {
+      case 'A': return ext(scan::kUp);
+      case 'B': return ext(scan::kDown);
+      case 'C': return ext(scan::kRight);
+      case 'D': return ext(scan::kLeft);
+      case 'H': return ext(scan::kHome);
+      case 'F': return ext(scan::kEnd);
+      case 'P': case 'Q': case 'R': case 'S': return ext(std::uint8_t(scan::kF1 + (final - 'P')));
+      case 'M': return Key{13, 0};  // keypad Enter
+      default: return std::nullopt;
+    }
+  }
+  if (seq[1] != '[') return std::nullopt;
+  if (seq.size() == 4 && seq[2] == '[') {  // Linux console F1-F5: ESC [ [ A..E
+    if (final >= 'A' && final <= 'E') return ext(std::uint8_t(scan::kF1 + (final - 'A')));
+    return std::nullopt;
+  }
+  // CSI: parameters (digits and ';'), then the final byte; modifiers are ignored.
+  const std::string_view params = seq.substr(2, seq.size() - 3);
+  int first = 0;
+  bool have_first = false;
+  for (char c : params) {
+    if (c == ';') break;
+    if (c < '0' || c > '9') return std::nullopt;
+    first = first * 10 + (c - '0');
+    have_first = true;
+    if (first > 1000) return std::nullopt;
+  }
+  switch (final) {
+    case 'A': return ext(scan::kUp);
+    case 'B': return ext(scan::kDown);
+    case 'C': return ext(scan::kRight);
+    case 'D': return ext(scan::kLeft);
+    case 'H': return ext(scan::kHome);
+    case 'F': return ext(scan::kEnd);
+    case 'P': case 'Q': case 'R': case 'S': return ext(std::uint8_t(scan::kF1 + (final - 'P')));
+    case '~': break;
+    default: return std::nullopt;
+  }
+  if (!have_first) return std::nullopt;
+  switch (first) {
+    case 1: case 7: return ext(scan::kHome);
+    case 2: return ext(scan::kIns);
+    case 3: return ext(scan::kDel);
+    case 4: case 8: return ext(scan::kEnd);
+    case 5: return ext(scan::kPgUp);
+    case 6: return ext(scan::kPgDn);
+    case 11: case 12: case 13: case 14: case 15: return ext(std::uint8_t(scan::kF1 + first - 11));
+    case 17: case 18: case 19: case 20: case 21: return ext(std::uint8_t(scan::kF1 + 5 + first - 17));
+    case 23: return ext(scan::kF11);
+    case 24: return ext(scan::kF12);
+    default: return std::nullopt;
+  }
+}
+
+namespace {
+// Length of the escape sequence at the start of `s` (which starts with ESC), 0 when it is
+// not complete yet, npos when ESC starts no sequence (a lone Esc, or Alt+key).
+std::size_t SequenceLength(std::string_view s) {
+  if (s.size() < 2) return 0;
+  if (s[1] == 'O') return s.size() < 3 ? 0 : 3;
+  if (s[1] != '[') return std::string_view::npos;
+  if (s.size() >= 3 && s[2] == '[') return s.size() < 4 ? 0 : 4;
+  for (std::size_t i = 2; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x40 && c <= 0x7e) return i + 1;        // final byte
+    if (c < 0x20 || c > 0x3f) return i;              // broken: end it before this byte
+  }
+  return s.size() > 16 ? s.size() : 0;               // runaway sequences are dropped
+}
+}  // namespace
+
+bool KeyDecoder::Incomplete() const {
+  return translate_ && !flushed_ && !pending_.empty() && pending_[0] == '\x1b' &&
+         SequenceLength(pending_) == 0;
+}
+
+std::optional<Key> KeyDecoder::Next() {
+  while (!pending_.empty()) {
+    const auto b = static_cast<std::uint8_t>(pending_[0]);
+    if (!translate_) {
+      pending_.erase(0, 1);
+      return Key{b, 0};
+    }
+    if (b == 0x1b) {
+      std::size_t len = SequenceLength(pending_);
+      if (len == 0 && !flushed_) return std::nullopt;  // wait for the rest
+      if (len == 0 || len == std::string_view::npos) {
+        pending_.erase(0, 1);
+        flushed_ = false;
+        return Key{27, 0};
+      }
+      const auto key = KeyFromEscapeSequence(std::string_view(pending_).substr(0, len));
+      pending_.erase(0, len);
+      flushed_ = false;
+      if (key) return key;
+      continue;  // a sequence for no PC key: dropped whole, not typed as garbage
+    }
+    pending_.erase(0, 1);
+    if (b == 0x7f) return Key{8, 0};  // the Backspace key sends DEL
+    return Key{b, 0};
+  }
+  flushed_ = false;
+  return std::nullopt;
+}
+
+// ---- Keyboard ----
+
+Keyboard::Keyboard() : tty_(isatty(STDIN_FILENO) == 1), decoder_(tty_) {
+  InstallSignalHandlers();
+}
+
+Keyboard::~Keyboard() { Release(); }
+
+void Keyboard::Engage() {
+  if (!tty_ || g_termios_changed) return;
+  termios t{};
+  if (tcgetattr(STDIN_FILENO, &t) != 0) return;
+  g_saved_termios = t;
+  t.c_lflag &= ~tcflag_t(ICANON | ECHO | IEXTEN);  // ISIG stays: Ctrl-C is still SIGINT
+  t.c_iflag &= ~tcflag_t(ICRNL | INLCR | IXON);    // Enter reads as 13, Ctrl-S/Q as keys
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  g_key_termios = t;
+  g_termios_changed = 1;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &t) != 0) g_termios_changed = 0;
+}
+
+void Keyboard::Release() { RestoreTerminal(); }
+
+bool Keyboard::ReadAvailable(int timeout_ms) {
+  if (ended_) return false;
+  pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
+  const int r = poll(p, WakeFd() >= 0 ? 2 : 1, timeout_ms);
+  if (r < 0) {
+    if (errno == EINTR) return false;
+    ended_ = true;
+    return false;
+  }
+  if (p[0].revents & POLLNVAL) {  // no standard input at all
+    ended_ = true;
+    return false;
+  }
+  if ((p[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) return false;
+  // A pipe or file is read one byte at a time, so that input the program does not ask for
+  // is left to whoever reads it next (the next program of a script, say).
+  char buf[256];
+  const ssize_t n = read(STDIN_FILENO, buf, tty_ ? sizeof buf : 1);
+  if (n > 0) {
+    decoder_.Feed(std::string_view(buf, std::size_t(n)));
+    return true;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+  ended_ = true;  // end of file, hang-up or a read error
+  return false;
+}
+
+void Keyboard::Decode() {
+  for (;;) {
+    while (auto k = decoder_.Next()) keys_.push_back(*k);
+    if (!decoder_.Incomplete()) return;
+    // A terminal sends a whole sequence at once; a lone Esc has nothing behind it.
+    if (!ReadAvailable(30)) decoder_.Flush();
+  }
+}
+
+bool Keyboard::Waiting() {
+  ThrowIfStopped();
+  Engage();
+  while (keys_.empty() && ReadAvailable(0)) Decode();
+  return !keys_.empty() || ended_;
+}
+
+Key Keyboard::Wait() {
+  Engage();
+  for (;;) {
+    ThrowIfStopped();
+    Decode();
+    if (!keys_.empty()) {
+      const Key k = keys_.front();
+      keys_.pop_front();
+      return k;
+    }
+    if (ended_) {
+      throw Stop{kStatusInputEnded, std::string(ProgramName()) + ": keyboard input ended"};
+    }
+    ReadAvailable(-1);  // blocks until a byte, the end, or a signal
+  }
+}
+
+// ---- Text screen ----
+
+void WriteLine(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+// ---- Period speed ----
+
+Clock::time_point PeriodBus::CopyEnds(std::size_t bytes, Clock::time_point now) {
+  // Coming back within a millisecond of the last copy's end counts as back to back:
+  // the late part is our own sleep's overshoot, not the program's time.
+  constexpr auto kSlack = std::chrono::milliseconds(1);
+  const Clock::time_point start = now <= busy_until_ + kSlack ? busy_until_ : now;
+  busy_until_ = start + CopyCost(bytes);
+  return busy_until_;
+}
+
+}  // namespace pc::term

@@ -1,0 +1,67 @@
+// golden_test.cpp - one frame of every scene, compared index for index with the frames
+// stored under tests/golden/ (lossless paletted PNGs: the palette indices, the DAC as
+// the PNG palette). After an intended change of a picture, regenerate them with
+//   cmake --build build --target golden_frames
+// and look at the new pictures before committing them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "pc/png.h"
+#include "tools/scene_shots.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pc::headless::Frame;
+
+// Writes what a reader of a failure needs beside the test's output: the actual and the
+// expected frame, and a diff (black where equal, red where the indices differ).
+std::string WriteEvidence(int scene, const Frame& actual, const Frame& expected) {
+  const std::string stem = (fs::current_path() / ("scene" + std::to_string(scene))).string();
+  Frame diff{actual.mode, std::vector<std::uint8_t>(actual.pixels.size(), 0), {}};
+  diff.dac[1] = {255, 0, 0};
+  for (std::size_t i = 0; i < diff.pixels.size() && i < expected.pixels.size(); ++i)
+    diff.pixels[i] = actual.pixels[i] != expected.pixels[i] ? 1 : 0;
+  pc::headless::SaveIndexedPng(actual, stem + ".actual.png");
+  pc::headless::SaveIndexedPng(expected, stem + ".expected.png");
+  pc::headless::SaveIndexedPng(diff, stem + ".diff.png");
+  return stem + ".{actual,expected,diff}.png";
+}
+
+class Golden : public ::testing::TestWithParam<int> {};
+
+TEST_P(Golden, FrameMatchesTheStoredOne) {
+  const int scene = GetParam();
+  const std::string path = std::string(GOLDEN_DIR) + "/" + shots::GoldenName(scene);
+  Frame expected{};
+  ASSERT_TRUE(pc::headless::LoadIndexedPng(path, expected))
+      << "cannot read " << path << "; make it with: cmake --build build --target golden_frames";
+  const std::string stem = "scene" + std::to_string(scene);
+  for (const char* kind : {".actual.png", ".expected.png", ".diff.png"})
+    fs::remove(stem + kind);  // no pictures left over from an earlier failure
+  const Frame actual = shots::RenderGolden(scene);
+  ASSERT_EQ(actual.mode, expected.mode);
+  ASSERT_EQ(actual.pixels.size(), expected.pixels.size());
+
+  const int width = pc::headless::FrameWidth(actual);
+  std::size_t differ = 0, first = 0;
+  for (std::size_t i = 0; i < actual.pixels.size(); ++i) {
+    if (actual.pixels[i] == expected.pixels[i]) continue;
+    if (differ++ == 0) first = i;
+  }
+  if (differ != 0) {
+    const std::string files = WriteEvidence(scene, actual, expected);
+    ADD_FAILURE() << "scene " << scene << ": " << differ << " pixels differ from " << path
+                  << "\n  first at (" << first % width << ", " << first / width
+                  << "): expected index " << int(expected.pixels[first]) << ", actual "
+                  << int(actual.pixels[first]) << "\n  pictures: " << files;
+  }
+  EXPECT_EQ(actual.dac, expected.dac) << "the palette differs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, Golden, ::testing::Range(1, 13),
+                         [](const auto& info) { return "Scene" + std::to_string(info.param); });
+
+}  // namespace

@@ -1,0 +1,47 @@
+# The PC stand-in: unit tests on the headless backend and on the pieces of the
+# interactive backends, and process tests that run the real binaries.
+
+graph_test(pc_test SOURCES pc_test.cpp LIBS pc_core)
+find_package(SDL2 REQUIRED)
+graph_test(terminal_test SOURCES terminal_test.cpp LIBS pc SDL2::SDL2)
+add_dependencies(terminal_test pcprobe)
+target_compile_definitions(terminal_test PRIVATE PCPROBE="$<TARGET_FILE:pcprobe>")
+
+# Helper programs of the process tests, kept out of bin/.
+set(PLATFORM_TEST_BIN ${CMAKE_CURRENT_BINARY_DIR}/bin)
+add_executable(pcprobe platform/pcprobe.cpp)
+target_link_libraries(pcprobe PRIVATE pc)
+set_target_properties(pcprobe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PLATFORM_TEST_BIN})
+
+find_package(X11)
+if(X11_FOUND)
+  add_executable(xclose platform/xclose.cpp)
+  target_link_libraries(xclose PRIVATE X11::X11)
+  set_target_properties(xclose PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PLATFORM_TEST_BIN})
+endif()
+
+# platform_process_test(name script args...): a shell script; status 77 is a skip.
+function(platform_process_test name)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/work/${name})
+  file(MAKE_DIRECTORY ${dir})
+  add_test(NAME ${name} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/platform/${name}.sh ${ARGN}
+           WORKING_DIRECTORY ${dir})
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+endfunction()
+
+platform_process_test(demo_nodisplay $<TARGET_FILE:graphdemo> $<TARGET_FILE:pcprobe>)
+platform_process_test(demo_interrupt $<TARGET_FILE:graphdemo>)
+platform_process_test(window_probe $<TARGET_FILE:pcprobe>)
+platform_process_test(window_demo $<TARGET_FILE:graphdemo>)
+if(X11_FOUND)
+  platform_process_test(window_stop $<TARGET_FILE:graphdemo> $<TARGET_FILE:xclose>)
+endif()
+
+# How long a refresh of the window takes on the CPU (not a test: run it by hand).
+find_package(benchmark QUIET)
+if(benchmark_FOUND)
+  add_executable(present_bench platform/present_bench.cpp)
+  target_link_libraries(present_bench PRIVATE pc benchmark::benchmark)
+  target_include_directories(present_bench PRIVATE ${PROJECT_SOURCE_DIR})
+  set_target_properties(present_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PLATFORM_TEST_BIN})
+endif()

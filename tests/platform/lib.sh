@@ -1,0 +1,128 @@
+# lib.sh - helpers for the process tests of the platform: run the real binaries, wait
+# for them with a deadline, and give window tests an X server of their own.
+# Sourced by the test scripts; status 77 means "skipped".
+
+set -u
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [[ -s "$SCRATCH/err.txt" ]]; then
+    echo "--- standard error of the program:" >&2
+    head -n 40 "$SCRATCH/err.txt" >&2
+  fi
+  exit 1
+}
+skip() { echo "SKIP: $*"; exit 77; }
+have() { command -v "$1" >/dev/null 2>&1; }
+
+SCRATCH=$(mktemp -d "${PWD}/run.XXXXXX")
+CLEANUP=()
+cleanup() {
+  local i
+  for ((i = ${#CLEANUP[@]} - 1; i >= 0; i--)); do eval "${CLEANUP[i]}" || true; done
+  rm -rf "$SCRATCH"
+}
+trap cleanup EXIT
+
+# wait_exit PID SECONDS: sets RC to the process's exit status; a failure when it is still
+# running after SECONDS (it is then killed, so a hang shows as a failure, not a stuck test).
+wait_exit() {
+  local pid=$1 limit=$2 waited=0
+  while kill -0 "$pid" 2>/dev/null; do
+    if ((waited >= limit * 10)); then
+      kill -9 "$pid" 2>/dev/null
+      wait "$pid" 2>/dev/null
+      fail "process $pid still running after ${limit}s"
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  RC=0
+  wait "$pid" || RC=$?
+}
+
+# expect_eq WHAT EXPECTED ACTUAL
+expect_eq() {
+  [[ "$2" == "$3" ]] || fail "$1: expected [$2], got [$3]"
+}
+
+# An X server for this test alone, so that parallel tests do not steal each other's
+# keyboard focus. Falls back to $DISPLAY when Xvfb is not installed.
+use_private_x() {
+  for tool in "$@"; do have "$tool" || skip "$tool is not installed"; done
+  if have Xvfb; then
+    local fdfile="$SCRATCH/displayfd"
+    : >"$fdfile"
+    Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$fdfile" >/dev/null 2>&1 &
+    local xpid=$!
+    CLEANUP+=("kill $xpid; wait $xpid 2>/dev/null")
+    local i
+    for ((i = 0; i < 100; i++)); do
+      [[ -s "$fdfile" ]] && break
+      sleep 0.1
+    done
+    [[ -s "$fdfile" ]] || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n1 "$fdfile")"
+  elif [[ -z "${DISPLAY:-}" ]]; then
+    skip "neither Xvfb nor a display"
+  fi
+  unset WAYLAND_DISPLAY
+  export PCSIM_DISPLAY=window
+  # A window brings the GL driver, whose run-time generated code leaks a little where the
+  # leak checker cannot even name the module; our own code is leak-checked by the other tests.
+  export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+}
+
+# find_window NAME: the id of the visible window with that title (waits up to 10 s).
+find_window() {
+  local id
+  id=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
+  [[ -n "$id" ]] || fail "no window named $1 appeared"
+  echo "$id"
+}
+
+# focus WINDOW: keyboard focus to the window (there is no window manager to do it).
+focus() { xdotool windowfocus --sync "$1" >/dev/null 2>&1 || xdotool windowfocus "$1"; }
+
+# screenshot WINDOW FILE.png
+screenshot() {
+  xwd -silent -id "$1" | convert xwd:- "$2" || fail "screenshot of window $1 failed"
+}
+
+# pixel FILE.png X Y: "r,g,b" in 0..255
+pixel() {
+  convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r+0.5)],%[fx:int(255*p{'"$2"','"$3"'}.g+0.5)],%[fx:int(255*p{'"$2"','"$3"'}.b+0.5)]' info:
+}
+
+# size FILE.png: "WxH"
+size() { convert "$1" -format '%wx%h' info:; }
+
+# shot_until WINDOW FILE.png X Y RGB: takes screenshots until pixel (X, Y) shows RGB (the
+# window may need a few refreshes after opening or resizing); gives up after 5 s and
+# leaves the last screenshot in FILE.png either way.
+shot_until() {
+  local i
+  for ((i = 0; i < 50; i++)); do
+    screenshot "$1" "$2"
+    [[ "$(pixel "$2" "$3" "$4")" == "$5" ]] && return 0
+    sleep 0.1
+  done
+}
+
+# expect_sleeping PID WHAT: every thread of the process is asleep most of the time while
+# it waits (a busy spin would be found running in nearly every sample).
+expect_sleeping() {
+  local pid=$1 what=$2 i task
+  declare -A running=()
+  for ((i = 0; i < 20; i++)); do
+    for task in /proc/"$pid"/task/*; do
+      [[ "$(awk '{print $3}' "$task/stat" 2>/dev/null)" == R ]] &&
+        running[$task]=$((${running[$task]:-0} + 1))
+    done
+    sleep 0.05
+  done
+  for task in "${!running[@]}"; do
+    ((running[$task] <= 10)) ||
+      fail "$what: thread $(cat "$task/comm" 2>/dev/null) ran in ${running[$task]} of 20 samples"
+  done
+}

@@ -1,0 +1,56 @@
+// pcprobe - a small program on the interactive platform for the process tests: it shows
+// four colour bars (or stays in text mode) and writes every key read as a line.
+//
+//   pcprobe bars     mode 13h, bars red, green, blue, yellow from left to right
+//   pcprobe animate  the same, but the DAC changes with every frame
+//   pcprobe still    the same, copied once; then only blocking key reads
+//   pcprobe text     text mode only
+// Each read is written as "key <value>"; 'q' ends the run with status 0.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pc/pc.h"
+
+namespace {
+
+const char* g_what = "bars";
+
+int Body() {
+  const bool graphics = std::strcmp(g_what, "text") != 0;
+  const bool animate = std::strcmp(g_what, "animate") == 0;
+  const bool still = std::strcmp(g_what, "still") == 0;
+  std::vector<std::uint8_t> frame(320 * 200);
+  if (graphics) {
+    pc::SetVideoMode(pc::kMode13h);
+    pc::SetDacRegister(1, 255, 0, 0);
+    pc::SetDacRegister(2, 0, 255, 0);
+    pc::SetDacRegister(3, 0, 0, 255);
+    pc::SetDacRegister(4, 255, 255, 0);
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x) frame[std::size_t(y * 320 + x)] = std::uint8_t(1 + x / 80);
+  }
+  pc::WriteLine("ready");
+  if (still) pc::CopyToVideoMemory(frame.data(), frame.size());
+  for (unsigned n = 0;; ++n) {
+    if (graphics && !still) {
+      if (animate) pc::SetDacRegister(1, std::uint8_t(n), 0, 0);
+      pc::CopyToVideoMemory(frame.data(), frame.size());
+      if (!pc::KeyPressed()) continue;
+    }
+    const std::uint8_t k = pc::ReadKey();
+    pc::WriteLine("key " + std::to_string(k));
+    if (k == 'q') break;
+  }
+  if (graphics) pc::SetVideoMode(pc::kModeText);
+  pc::WriteLine("done");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) g_what = argv[1];
+  pc::UseInteractiveBackend();
+  return pc::Run(Body);
+}

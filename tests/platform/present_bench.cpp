@@ -1,0 +1,33 @@
+// The window's work per refresh: the DAC into a lookup table and one frame through it.
+// At 70 refreshes a second, 70 x (these times) is the share of one core it costs before
+// the texture upload and scaling, which the renderer (usually the GPU) does.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "pc/window.h"
+
+namespace {
+
+void BM_DacAndFrame(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  pc::Palette dac{};
+  for (int i = 0; i < 256; ++i) dac[std::size_t(i)] = {std::uint8_t(i), std::uint8_t(255 - i), 7};
+  std::vector<std::uint8_t> memory(std::size_t(w) * std::size_t(h));
+  for (std::size_t i = 0; i < memory.size(); ++i) memory[i] = std::uint8_t(i * 7);
+  std::vector<std::uint32_t> pixels(memory.size());
+  for (auto _ : state) {
+    std::uint32_t lut[256];
+    pc::window::DacToPixels(dac, lut);
+    pc::window::ConvertFrame(memory.data(), w, h, lut, pixels.data(), w);
+    benchmark::DoNotOptimize(pixels.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(memory.size()));
+}
+BENCHMARK(BM_DacAndFrame)->Args({320, 200})->Args({640, 480});
+
+}  // namespace
+
+BENCHMARK_MAIN();

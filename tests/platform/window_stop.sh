@@ -1,0 +1,27 @@
+#!/bin/bash
+# Ending graphdemo from the window during a scene: closing the window (status 3),
+# Ctrl-C typed into it and SIGINT (status 130). Each ends the program promptly.
+. "$(dirname "$0")/lib.sh"
+DEMO=$1
+XCLOSE=$2
+use_private_x xdotool
+cd "$SCRATCH"
+head -c 32768 /dev/zero >font.dat
+
+for how in close ctrl-c sigint; do
+  printf x | "$DEMO" >out.txt 2>err.txt &
+  pid=$!
+  wid=$(find_window graphdemo)
+  focus "$wid"
+  sleep 0.3
+  kill -0 "$pid" 2>/dev/null || fail "$how: the demo ended by itself"
+  case $how in
+    close) "$XCLOSE" "$wid"; status=3; message="graphdemo: window closed" ;;
+    ctrl-c) xdotool key ctrl+c; status=130; message="graphdemo: interrupted" ;;
+    sigint) kill -INT "$pid"; status=130; message="graphdemo: interrupted" ;;
+  esac
+  wait_exit "$pid" 3
+  expect_eq "$how: status" "$status" "$RC"
+  expect_eq "$how: stderr" "$message" "$(cat err.txt)"
+done
+echo PASS

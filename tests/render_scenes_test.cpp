@@ -1,0 +1,40 @@
+// render_scenes_test.cpp - the picture tool as a user runs it.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int RunTool(const std::string& args) {
+  const std::string cmd = std::string(RENDER_SCENES) + " " + args + " >/dev/null 2>&1";
+  const int status = std::system(cmd.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(RenderScenes, OneSceneIsAFourByThreePicture) {
+  fs::remove_all("pictures");
+  ASSERT_EQ(RunTool("--out pictures --scene 6 --frames 3 --scale 3"), 0);
+  ASSERT_EQ(std::distance(fs::directory_iterator("pictures"), fs::directory_iterator()), 1);
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&img, "pictures/scene06-filled-rectangles.png"));
+  EXPECT_EQ(img.width, 960u);
+  EXPECT_EQ(img.height, 720u);
+  png_image_free(&img);
+}
+
+TEST(RenderScenes, BadArgumentsAreRefused) {
+  const char* cases[] = {"--scene 13", "--scene 0", "--frames 0", "--scale x",
+                         "--seed -1",  "--bogus 1", "--out",      "--font no-such-file"};
+  for (const char* args : cases)
+    EXPECT_NE(RunTool(std::string("--out refused ") + args), 0) << args;
+  EXPECT_EQ(RunTool("--out /proc/no-such-dir --scene 1"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,315 @@
+// The pieces of the interactive backends: terminal bytes to PC keys, the period bus,
+// the window's letterbox, key mapping and pixel conversion; and a real program on a
+// pseudo-terminal, to see the terminal switched for single keys and restored after.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "pc/terminal.h"
+#include "pc/window.h"
+
+namespace {
+
+using pc::Key;
+using namespace std::chrono_literals;
+
+// Keys as "97" for a character and "0:72" for a key read in two halves.
+std::string Show(const std::vector<Key>& keys) {
+  std::string s;
+  for (const Key& k : keys) {
+    if (!s.empty()) s += ' ';
+    s += k.ascii != 0 ? std::to_string(k.ascii) : "0:" + std::to_string(k.scan);
+  }
+  return s;
+}
+
+std::vector<Key> DecodeAll(pc::term::KeyDecoder& d) {
+  std::vector<Key> keys;
+  while (auto k = d.Next()) keys.push_back(*k);
+  return keys;
+}
+
+TEST(KeyDecoder, TerminalBytesBecomePcKeys) {
+  struct Case {
+    const char* bytes;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"aZ 1", "97 90 32 49"},
+      {"\r", "13"},                  // Enter, with CR-to-NL translation off
+      {"\x7f\b", "8 8"},             // the Backspace key sends DEL (or BS)
+      {"\t", "9"},
+      {"\x1b[A\x1b[B\x1b[D\x1b[C", "0:72 0:80 0:75 0:77"},
+      {"\x1bOA\x1bOH\x1bOF", "0:72 0:71 0:79"},  // application cursor mode
+      {"\x1b[H\x1b[F\x1b[1~\x1b[4~", "0:71 0:79 0:71 0:79"},
+      {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~", "0:82 0:83 0:73 0:81"},
+      {"\x1bOP\x1bOS\x1b[15~\x1b[17~\x1b[21~", "0:59 0:62 0:63 0:64 0:68"},
+      {"\x1b[23~\x1b[24~", "0:133 0:134"},
+      {"\x1b[[A\x1b[[E", "0:59 0:63"},         // Linux console F1, F5
+      {"\x1b[1;5C\x1b[3;2~", "0:77 0:83"},     // modifiers are ignored
+      {"a\x1b[200~b", "97 98"},                // a sequence for no PC key is dropped whole
+      {"\x1b[99~\x1b[Z", ""},
+      {"\x1bx", "27 120"},                     // Alt+x: Esc, then the character
+      {"\x1b\x1b[A", "27 0:72"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    pc::term::KeyDecoder d(true);
+    d.Feed(c.bytes);
+    EXPECT_EQ(Show(DecodeAll(d)), c.keys);
+    EXPECT_TRUE(d.Empty());
+  }
+}
+
+TEST(KeyDecoder, EscapeWaitsForTheRestOfASequence) {
+  pc::term::KeyDecoder d(true);
+  d.Feed("x\x1b");
+  EXPECT_EQ(Show(DecodeAll(d)), "120");
+  EXPECT_TRUE(d.Incomplete());  // a lone Esc, or the start of a sequence?
+  d.Feed("[");
+  EXPECT_EQ(Show(DecodeAll(d)), "");
+  d.Feed("B");
+  EXPECT_EQ(Show(DecodeAll(d)), "0:80");
+
+  d.Feed("\x1b");
+  EXPECT_EQ(Show(DecodeAll(d)), "");
+  d.Flush();  // nothing followed: it was the Esc key
+  EXPECT_EQ(Show(DecodeAll(d)), "27");
+  EXPECT_FALSE(d.Incomplete());
+
+  d.Feed("\x1b[");  // a sequence cut off for good: Esc and the bytes as typed
+  d.Flush();
+  EXPECT_EQ(Show(DecodeAll(d)), "27 91");
+}
+
+TEST(KeyDecoder, PipeBytesAreKeysAsTheyCome) {
+  pc::term::KeyDecoder d(false);
+  d.Feed(std::string("\x1b[A\r\n\x7f\0", 7));
+  EXPECT_EQ(Show(DecodeAll(d)), "27 91 65 13 10 127 0:0");
+  EXPECT_FALSE(d.Incomplete());
+}
+
+TEST(PeriodBus, ACopyCostsItsSizeAtIsaSpeedAndBackToBackCopiesDoNotDrift) {
+  using pc::term::PeriodBus;
+  EXPECT_EQ(PeriodBus::CopyCost(64000), 14ms);
+  EXPECT_EQ(PeriodBus::CopyCost(32000), 7ms);
+  EXPECT_EQ(PeriodBus::CopyCost(307200), 67200us);
+
+  PeriodBus bus;
+  const auto t0 = pc::term::Clock::now();
+  EXPECT_EQ(bus.CopyEnds(64000, t0), t0 + 14ms);
+  // Woken 300 us late: the next copy still starts where the last one ended.
+  EXPECT_EQ(bus.CopyEnds(64000, t0 + 14300us), t0 + 28ms);
+  // The program spent its own time in between: the copy starts when it is made.
+  EXPECT_EQ(bus.CopyEnds(64000, t0 + 100ms), t0 + 114ms);
+}
+
+TEST(Window, PictureIsTheLargestCentred4To3Rectangle) {
+  using pc::window::Rect;
+  struct Case {
+    int w, h;
+    Rect r;
+  };
+  const Case cases[] = {
+      {960, 720, {0, 0, 960, 720}},
+      {1200, 720, {120, 0, 960, 720}},   // bars left and right
+      {800, 800, {0, 100, 800, 600}},    // bars above and below
+      {1001, 750, {0, 0, 1000, 750}},    // a column too many: 1000 is 4:3 of 750
+      {321, 240, {0, 0, 320, 240}},
+      {0, 0, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    EXPECT_EQ(pc::window::Letterbox(c.w, c.h), c.r);
+  }
+  EXPECT_EQ(pc::window::InitialSize(pc::kMode13h), (pc::window::Size{960, 720}));
+  EXPECT_EQ(pc::window::InitialSize(pc::kMode12h), (pc::window::Size{640, 480}));
+}
+
+TEST(Window, KeysWithoutTextMapToPcCodes) {
+  struct Case {
+    SDL_Keycode sym;
+    Uint16 mod;
+    const char* key;  // "" when the key comes as text input instead
+  };
+  const Case cases[] = {
+      {SDLK_RETURN, 0, "13"},       {SDLK_KP_ENTER, KMOD_NUM, "13"},
+      {SDLK_ESCAPE, 0, "27"},       {SDLK_BACKSPACE, 0, "8"},
+      {SDLK_TAB, KMOD_SHIFT, "9"},  {SDLK_UP, 0, "0:72"},
+      {SDLK_F1, 0, "0:59"},         {SDLK_F10, 0, "0:68"},
+      {SDLK_F11, 0, "0:133"},       {SDLK_F12, 0, "0:134"},
+      {SDLK_PAGEDOWN, 0, "0:81"},   {SDLK_DELETE, 0, "0:83"},
+      {SDLK_KP_8, 0, "0:72"},       {SDLK_KP_PERIOD, 0, "0:83"},
+      {SDLK_KP_8, KMOD_NUM, ""},    // Num Lock: the digit comes as text
+      {SDLK_a, 0, ""},              {SDLK_a, KMOD_SHIFT, ""},
+      {SDLK_a, KMOD_LCTRL, "1"},    {SDLK_z, KMOD_RCTRL, "26"},
+      {SDLK_a, KMOD_LCTRL | KMOD_LALT, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SDL_GetKeyName(c.sym) + std::string(" mod ") + std::to_string(c.mod));
+    const auto k = pc::window::KeyFromKeysym(c.sym, c.mod);
+    EXPECT_EQ(k ? Show({*k}) : "", c.key);
+  }
+}
+
+TEST(Window, FrameGoesThroughTheDacIntoRowsOfTheTexturePitch) {
+  pc::Palette dac{};
+  dac[1] = {255, 0, 0};
+  dac[2] = {0x12, 0x34, 0x56};
+  dac[255] = {1, 2, 3};
+  std::uint32_t lut[256];
+  pc::window::DacToPixels(dac, lut);
+  const std::uint8_t memory[] = {0, 1, 2,  //
+                                 255, 2, 1};
+  std::vector<std::uint32_t> pixels(2 * 4, 0xdeadbeef);  // rows padded to 4 pixels
+  pc::window::ConvertFrame(memory, 3, 2, lut, pixels.data(), 4);
+  EXPECT_EQ(pixels, (std::vector<std::uint32_t>{0xff000000, 0xffff0000, 0xff123456, 0xdeadbeef,
+                                                0xff010203, 0xff123456, 0xffff0000, 0xdeadbeef}));
+}
+
+// ---- A real program on a pseudo-terminal ----
+
+class OnTerminal : public ::testing::Test {
+ protected:
+  void Start(const char* what) {
+    Spawn({PCPROBE, what});
+    ASSERT_NE(Expect("ready"), std::string::npos) << out_;
+  }
+  void Spawn(std::vector<const char*> argv) {
+    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      setenv("PCSIM_DISPLAY", "none", 1);
+      setenv("PS1", "$ ", 1);
+      argv.push_back(nullptr);
+      execvp(argv[0], const_cast<char* const*>(argv.data()));
+      _exit(127);
+    }
+    tcgetattr(master_, &before_);
+  }
+  void TearDown() override {
+    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  // Reads the program's output until `text` appears (5 s at most); its position or npos.
+  std::size_t Expect(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (out_.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buf[256];
+      const ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) break;
+      out_.append(buf, std::size_t(n));
+    }
+    return out_.find(text);
+  }
+  // Waits until the program has put the terminal into single-key mode.
+  bool KeyModeOn() {
+    for (int i = 0; i < 100; ++i) {
+      termios t{};
+      tcgetattr(master_, &t);
+      if ((t.c_lflag & (ICANON | ECHO)) == 0) return true;
+      usleep(20'000);
+    }
+    return false;
+  }
+  void Send(const std::string& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
+  int ExitStatus() {
+    for (int i = 0; i < 500; ++i) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+      }
+      usleep(10'000);
+    }
+    return -1;
+  }
+  void ExpectTerminalAsBefore() {
+    termios after{};
+    ASSERT_EQ(tcgetattr(master_, &after), 0);
+    EXPECT_EQ(after.c_lflag, before_.c_lflag);
+    EXPECT_EQ(after.c_iflag, before_.c_iflag);
+  }
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  termios before_{};
+  std::string out_;
+};
+
+TEST_F(OnTerminal, SingleKeysWithoutEchoAndTheTerminalRestoredAfter) {
+  Start("text");
+  ASSERT_TRUE(KeyModeOn());
+  Send("a\x1b[A\x1bOQ\x7f\r");
+  EXPECT_NE(Expect("key 13"), std::string::npos) << out_;
+  Send("\x1b");  // the Esc key alone
+  EXPECT_NE(Expect("key 27"), std::string::npos) << out_;
+  Send("q");
+  EXPECT_NE(Expect("done"), std::string::npos) << out_;
+  EXPECT_EQ(ExitStatus(), 0);
+  ExpectTerminalAsBefore();
+  const std::string keys = out_.substr(out_.find("ready"));
+  EXPECT_EQ(keys, "ready\r\nkey 97\r\nkey 0\r\nkey 72\r\nkey 0\r\nkey 60\r\nkey 8\r\n"
+                  "key 13\r\nkey 27\r\nkey 113\r\ndone\r\n");  // no key echoed
+}
+
+TEST_F(OnTerminal, CtrlCEndsWith130AndRestoresTheTerminal) {
+  for (const char* what : {"text", "bars"}) {  // at a key wait, and during frames
+    SCOPED_TRACE(what);
+    out_.clear();
+    Start(what);
+    if (std::string(what) == "text") ASSERT_TRUE(KeyModeOn());
+    else usleep(100'000);
+    Send("\x03");
+    EXPECT_NE(Expect("pcprobe: interrupted"), std::string::npos) << out_;
+    EXPECT_EQ(ExitStatus(), 130);
+    Expect("\n");  // the rest of the output, if any
+    EXPECT_EQ(out_.substr(out_.find("ready")), "ready\r\npcprobe: interrupted\r\n");  // no ^C
+    ExpectTerminalAsBefore();
+    close(master_);
+    master_ = -1;
+  }
+}
+
+TEST_F(OnTerminal, CtrlZHandsTheTerminalBackUntilTheProgramContinues) {
+  // Job control needs a shell: the program's own process group must not be orphaned.
+  Spawn({"bash", "--norc", "--noprofile", "-i"});
+  Send(std::string(PCPROBE) + " text\n");
+  ASSERT_NE(Expect("ready"), std::string::npos) << out_;
+  Send("a");
+  ASSERT_NE(Expect("key 97"), std::string::npos) << out_;
+  Send("\x1a");
+  ASSERT_NE(Expect("Stopped"), std::string::npos) << out_;
+  // The shell's terminal is line-edited and echoing while the program is stopped.
+  Send("stty -a | grep -o -e '-*icanon' -e '-*echo ' | tr '\\n' /; echo =end\n");
+  EXPECT_NE(Expect("icanon/echo /=end"), std::string::npos) << out_;
+  Send("fg\n");
+  Send("b");
+  EXPECT_NE(Expect("key 98"), std::string::npos) << out_;
+  Send("q");
+  EXPECT_NE(Expect("done"), std::string::npos) << out_;
+  // bash names the job it continues; the key after it must not have been echoed.
+  EXPECT_NE(out_.find("text\r\nkey 98"), std::string::npos) << out_;
+  Send("exit\n");
+  EXPECT_EQ(ExitStatus(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+#!/bin/bash
+# Builds the toolkit and runs the demonstration in build/bin, next to the graphics driver
+# file pcvga.drv. The font is captured there first (fontsnatch writes font.dat, which the
+# demo reads) when font.dat is missing or older than the driver it comes from.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+. "$ROOT/tools/setup.sh"
+
+need_packages build-essential cmake libsdl2-dev libpng-dev zlib1g-dev
+build -DGRAPH_TESTS=OFF
+
+cd "$ROOT/build/bin"
+if [[ -x fontsnatch ]] &&
+   { [[ ! -e font.dat ]] || { [[ -e pcvga.drv ]] && [[ pcvga.drv -nt font.dat ]]; }; }; then
+  ./fontsnatch || echo "fontsnatch ended with status $?; the demo runs without its font" >&2
+fi
+exec ./graphdemo

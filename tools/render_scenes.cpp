@@ -1,0 +1,118 @@
+// render_scenes - pictures of the twelve scenes, as the window shows them, or their
+// golden frames.
+//
+//   render_scenes [--out DIR] [--font FILE] [--seed N] [--scale N] [--scene K] [--frames N]
+//   render_scenes --golden DIR
+//
+// Pictures: DIR/sceneNN-<name>.png, the frame after each scene's default number of
+// frames (or --frames), scaled up with sharp pixels to 4:3. --font takes a font.dat;
+// without it the pattern stand-in font is used. --golden writes the lossless golden
+// frames (palette indices, DAC as the PNG palette) that tests/golden_test compares.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "fontfile/fontfile.h"
+#include "graphdemo/demo.h"
+#include "pc/png.h"
+#include "tools/scene_shots.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage =
+    "usage: render_scenes [--out DIR] [--font FILE] [--seed N] [--scale N]"
+    " [--scene K] [--frames N]\n"
+    "       render_scenes --golden DIR\n";
+
+int Usage(const std::string& why) {
+  std::fprintf(stderr, "render_scenes: %s\n%s", why.c_str(), kUsage);
+  return 2;
+}
+
+bool ParseInt(std::string_view text, long min, long max, long& out) {
+  const std::string s(text);
+  char* end = nullptr;
+  const long v = std::strtol(s.c_str(), &end, 10);
+  if (s.empty() || *end != '\0' || v < min || v > max) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string out = "docs";
+  std::string golden;
+  std::string font_path;
+  long seed = 1, scale = 2, only_scene = 0, frames = 0;
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::printf("%s", kUsage);
+      return 0;
+    }
+    if (i + 1 >= argc) return Usage("missing value after " + std::string(arg));
+    const std::string_view value = argv[++i];
+    bool ok = true;
+    if (arg == "--out") out = value;
+    else if (arg == "--golden") golden = value;
+    else if (arg == "--font") font_path = value;
+    else if (arg == "--seed") ok = ParseInt(value, 0, 0xFFFFFFFFL, seed);
+    else if (arg == "--scale") ok = ParseInt(value, 1, 16, scale);
+    else if (arg == "--scene") ok = ParseInt(value, 1, demo::kSceneCount, only_scene);
+    else if (arg == "--frames") ok = ParseInt(value, 1, 1000000, frames);
+    else return Usage("unknown option " + std::string(arg));
+    if (!ok) return Usage("bad value for " + std::string(arg) + ": " + std::string(value));
+  }
+
+  try {
+    const std::string dir = golden.empty() ? out : golden;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir)) {
+      std::fprintf(stderr, "render_scenes: cannot make directory %s\n", dir.c_str());
+      return 1;
+    }
+
+    std::optional<fontfile::FontTable> font = shots::PatternFont();
+    if (!font_path.empty() && golden.empty()) {
+      fontfile::FontTable table{};
+      if (fontfile::ReadFile(font_path, table) != fontfile::ReadResult::kRead) {
+        std::fprintf(stderr, "render_scenes: cannot read font file %s\n", font_path.c_str());
+        return 1;
+      }
+      font = table;
+    }
+
+    for (int scene = 1; scene <= demo::kSceneCount; ++scene) {
+      if (only_scene != 0 && scene != only_scene) continue;
+      std::string path;
+      bool saved = false;
+      if (!golden.empty()) {
+        path = (fs::path(dir) / shots::GoldenName(scene)).string();
+        saved = pc::headless::SaveIndexedPng(shots::RenderGolden(scene), path);
+      } else {
+        const int n = frames != 0 ? int(frames) : shots::DefaultFrames(scene);
+        const auto picture = shots::RenderScene(scene, n, std::uint32_t(seed), font);
+        path = (fs::path(dir) / shots::PictureName(scene)).string();
+        saved = pc::headless::SavePng(picture, path, {int(scale), true});
+      }
+      if (!saved) {
+        std::fprintf(stderr, "render_scenes: cannot write %s\n", path.c_str());
+        return 1;
+      }
+      std::printf("%s\n", path.c_str());
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "render_scenes: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,23 @@
+#!/bin/bash
+# Builds the toolkit with its tests and runs every test. Extra arguments go to ctest
+# (e.g. tools/test.sh -R window). Without a display, an X server of its own (Xvfb) is
+# started for the window tests and stopped afterwards.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+. "$ROOT/tools/setup.sh"
+
+need_packages build-essential cmake libsdl2-dev libpng-dev zlib1g-dev \
+  libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick
+build -DGRAPH_TESTS=ON
+
+if [[ -z "${DISPLAY:-}" ]]; then
+  displayfd=$(mktemp)
+  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$displayfd" >/dev/null 2>&1 &
+  xvfb=$!
+  trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -f "$displayfd"' EXIT
+  for _ in $(seq 100); do [[ -s $displayfd ]] && break; sleep 0.1; done
+  [[ -s $displayfd ]] || { echo "Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$(head -n1 "$displayfd")"
+fi
+
+ctest --test-dir "$ROOT/build" --output-on-failure --parallel "$(nproc)" "$@"

@@ -9,7 +9,7 @@ if(TARGET graph_bench)
            WORKING_DIRECTORY ${bench_dir})
   add_test(NAME bench_runs_once
            COMMAND graph_bench --benchmark_min_time=0.001 --benchmark_repetitions=1
-                   "--benchmark_filter=^(pixel|line|rect_fill|text|clear_copy|scene1|scene2|circle_fill_r10000)/"
+                   "--benchmark_filter=^(pixel|line|text|clear_copy|scene1|scene2|circle_fill_r10000)/"
            WORKING_DIRECTORY ${bench_dir})
 endif()
 

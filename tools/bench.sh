@@ -6,11 +6,17 @@
 #   tools/bench.sh                      all workloads
 #   tools/bench.sh 'circle|ellipse'     only workloads whose name matches
 #
+# Installs what is missing (Debian packages, as tools/test.sh does), including the peers.
 # Settings: BENCH_BUILD (build directory, default build-bench), BENCH_REPS (repetitions,
 # default 5), BENCH_MIN_TIME (seconds per repetition, default 0.2).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+ROOT="$root"
+. "$root/tools/setup.sh"
+# The toolkit's own needs, Google Benchmark, and the two peer libraries.
+need_packages build-essential cmake pkg-config python3 libsdl2-dev libpng-dev zlib1g-dev \
+  libgtest-dev libbenchmark-dev liballegro4-dev libsdl2-gfx-dev
 build="${BENCH_BUILD:-$root/build-bench}"
 reps="${BENCH_REPS:-5}"
 min_time="${BENCH_MIN_TIME:-0.2}"

@@ -168,7 +168,15 @@ void WholeWalk(const Target& t, double yc, int rx, int ry, double xStop, Plot pl
   std::int64_t px = 0, py = twoRx2 * y;
   plot(false, x, y);
   std::int64_t p4 = 4 * ry2 - 4 * rx2 * ry + rx2;  // 4 * (ry2 - rx2 * ry + 0.25 * rx2)
-  int steps = 0;
+  // RowsGone(y) as one bound on the whole-number y, with a row to spare: the rows
+  // yc + y' leave the screen upwards once y <= -yc, the rows yc - y' downwards once
+  // y <= yc - MaxY, unless a family stays off the screen for good anyway.
+  const bool belowForGood = yc - 1.0 >= t.byr, aboveForGood = yc + 1.0 <= 0.0;
+  double yGone = belowForGood ? 1e9 : -yc;
+  if (!aboveForGood && yc - t.byr < yGone) yGone = yc - t.byr;
+  const int yStop = yGone >= 1e9 ? 1 << 30 : yGone <= -1e9 ? -(1 << 30) : int(std::floor(yGone)) - 1;
+  const int xFrom = xStop >= 1e9 ? 1 << 30 : int(std::ceil(xStop));
+  auto gone = [&] { return y <= yStop || x >= xFrom; };
   while (py > px) {
     x += 1;
     px += twoRy2;
@@ -177,7 +185,7 @@ void WholeWalk(const Target& t, double yc, int rx, int ry, double xStop, Plot pl
     py -= down ? twoRx2 : 0;
     p4 += 4 * (ry2 + px - (down ? py : 0));
     plot(down, x, y);
-    if ((++steps & 15) == 0 && (x >= xStop || RowsGone(t, yc, y))) return;
+    if (gone()) return;
   }
   // 4 * (ry2 * (x + 0.5)^2 + rx2 * (y - 1)^2 - rx2 * ry2), rounded to whole, halves to even.
   const std::int64_t v4 = ry2 * (2 * x + 1) * (2 * x + 1) + 4 * rx2 * (std::int64_t(y) - 1) *
@@ -194,7 +202,7 @@ void WholeWalk(const Target& t, double yc, int rx, int ry, double xStop, Plot pl
     px += out ? twoRy2 : 0;
     p += rx2 - py + (out ? px : 0);
     plot(true, x, y);
-    if ((++steps & 15) == 0 && (x >= xStop || RowsGone(t, yc, y))) return;
+    if (gone()) return;
   }
 }
 

@@ -116,17 +116,30 @@ struct Target {
 };
 
 // Stores n >= 1 bytes of colour c from p on: one span of a row. Spans are short (one to
-// 320 bytes): a short one is stored here in pieces of 16 (the last one overlapping the
-// one before), a long one by the C library's memset, which uses the widest stores the
-// processor has. (A memset of a size the compiler knows to be small is turned into
-// `rep stos`, which takes longer to start than such a span takes to store.)
+// 320 bytes), so they are stored here in 16-byte pieces, four to a round, the last
+// pieces overlapping the ones before, without a call; measured, that beats both the C
+// library's memset (a call and a dispatch per span) and the `rep stos` a compiler turns
+// a memset of a known small size into, which takes longer to start than such a span
+// takes to store. Without SSE2 the C library stores the longer spans.
 void FillLongSpan(std::uint8_t* p, std::uint8_t c, int n);
 inline void FillSpan(std::uint8_t* p, std::uint8_t c, int n) {
+#if defined(__SSE2__)
   if (n > 64) {
-    FillLongSpan(p, c, n);
+    // 64 bytes a round, then the last 64 (overlapping the rounds before).
+    const __m128i v = _mm_set1_epi8(char(c));
+    std::uint8_t* const end = p + n;
+    for (; p < end - 64; p += 64) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), v);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32), v);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 48), v);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 64), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 48), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 32), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 16), v);
     return;
   }
-#if defined(__SSE2__)
   if (n >= 16) {
     const __m128i v = _mm_set1_epi8(char(c));
     std::uint8_t* const last = p + n - 16;

@@ -18,7 +18,7 @@
 
 namespace graph {
 
-// Out of line, so that the size is unknown here and memset stays a call.
+// Out of line, so that the size is unknown here and memset stays a call (no `rep stos`).
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "bench/workloads.h"
 #include "fontfile/fontfile.h"
@@ -36,10 +38,11 @@ class Quiet final : public pc::Backend {
   std::uint32_t TimeOfDaySeed() override { return 1; }
 };
 
-// A font of our own making for the text workloads: glyphs in the 7x7 top-left part of the
-// cell with about a third of the pixels inked (16 or so, like a typical 8x8 font), blank
-// space and code 0.
-fontfile::FontTable BenchFont() {
+// The text workloads draw with the toolkit's own font (bgi/font8x8.txt: "=== <code>"
+// and then eight rows of "#" and "."), written out as font.dat and loaded by
+// StartGraphics like any font. Should the file be missing, a made-up font stands in:
+// about a third of each 7 x 7 cell inked, much as a real 8 x 8 font.
+fontfile::FontTable MadeUpFont() {
   fontfile::FontTable t{};
   std::uint32_t h = 12345;
   for (int c = 0; c < 256; ++c) {
@@ -51,6 +54,28 @@ fontfile::FontTable BenchFont() {
       }
   }
   return t;
+}
+
+fontfile::FontTable BenchFont() {
+#ifdef GRAPH_BENCH_FONT
+  std::ifstream in(GRAPH_BENCH_FONT);
+  fontfile::FontTable t{};
+  int glyphs = 0, code = -1, row = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("=== ", 0) == 0) {
+      code = std::atoi(line.c_str() + 4);
+      row = 0;
+      if (code >= 0 && code < 256) ++glyphs;
+      continue;
+    }
+    if (code < 0 || code > 255 || row > 7 || line.size() < 8) continue;
+    for (int x = 0; x < 8; ++x) t[code][x][row] = line[x] == '#' ? 1 : 0;
+    ++row;
+  }
+  if (glyphs == 256) return t;
+  std::fprintf(stderr, "graph_bench: %s unreadable, using a made-up font\n", GRAPH_BENCH_FONT);
+#endif
+  return MadeUpFont();
 }
 
 bool Start(std::string& why) {

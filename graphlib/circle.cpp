@@ -30,6 +30,8 @@ using Int = long long;
 // Up to this radius the 16-bit decision term stays in range, so the walk is the exact
 // integer walk and its closed form holds (checked for every radius up to it).
 constexpr Int kExactRadius = 16556;
+// Filled discs from this radius on find their rows' widths in closed form, not by walking.
+constexpr int kLargeDisc = 512;
 // Outlines up to this radius are walked whole, since few of their steps miss the screen.
 constexpr int kSmallRadius = 1024;
 
@@ -212,6 +214,38 @@ std::int16_t along[32768];
 // Whether v is a whole number of at most 30000 in magnitude.
 bool SmallWhole(double v) { return v >= -30000.0 && v <= 30000.0 && double(int(v)) == v; }
 
+// Draws the filled disc's rows on the screen, each once with the half-width hw(k) of its
+// offset k from the centre row (negative: nothing there).
+template <class HalfWidthAt>
+void DrawRows(const Target& t, double xc, double yc, int R, HalfWidthAt halfWidth) {
+  if (SmallWhole(xc) && SmallWhole(yc)) {
+    // Whole-number centre: every sum is a whole number that rounds to itself, so each
+    // row is an integer span, clipped by integer tests.
+    const int cx = int(xc), cy = int(yc);
+    const int first = std::max(1, cy - R), last = std::min(t.by - 1, cy + R);
+    for (int row = first; row <= last; ++row) {
+      const int hw = halfWidth(row < cy ? cy - row : row - cy);
+      if (hw < 0) continue;
+      t.Row(cx - hw, cx + hw, row);
+    }
+    return;
+  }
+  // Only offsets whose row can pass the screen test are looked at (widened by one; the
+  // span makes the exact test). yc is within reach of the screen here, or RowsGone would
+  // have ended the call.
+  auto Row = [&](double row, int k) {
+    const int hw = halfWidth(k);
+    if (hw >= 0) t.Span(xc + hw, xc - hw, row);
+  };
+  const double ycl = yc < -70000.0 ? -70000.0 : yc > 70000.0 ? 70000.0 : yc;
+  const int lowFirst = std::max(0, int(std::ceil(-ycl)) - 1);
+  const int lowLast = std::min(R, int(std::floor(t.byr - ycl)) + 1);
+  for (int k = lowFirst; k <= lowLast; ++k) Row(yc + k, k);  // rows yc + k, k = 0 once
+  const int highFirst = std::max(1, int(std::ceil(ycl - t.byr)) - 1);
+  const int highLast = std::min(R, int(std::floor(ycl)) + 1);
+  for (int k = highFirst; k <= highLast; ++k) Row(yc - k, k);  // rows yc - k
+}
+
 void FilledDisc(const Target& t, double xc, double yc, int R) {
   int d = Wrap16(1 - R), x = 0, y = R;
   int acrossLast, alongFirst;  // across[0..acrossLast] and along[alongFirst..R] are known
@@ -240,32 +274,28 @@ void FilledDisc(const Target& t, double xc, double yc, int R) {
     return hw;
   };
 
-  if (SmallWhole(xc) && SmallWhole(yc)) {
-    // Whole-number centre: every sum is a whole number that rounds to itself, so each
-    // row is an integer span, clipped by integer tests.
-    const int cx = int(xc), cy = int(yc);
-    const int first = std::max(1, cy - R), last = std::min(t.by - 1, cy + R);
-    for (int row = first; row <= last; ++row) {
-      const int hw = HalfWidth(row < cy ? cy - row : row - cy);
-      if (hw < 0) continue;
-      t.Row(cx - hw, cx + hw, row);
+  DrawRows(t, xc, yc, R, HalfWidth);
+}
+
+// FilledDisc for radii from kLargeDisc to kExactRadius: the half-widths of the rows on the
+// screen straight from the walk's closed form (see the top of the file), so that the cost
+// follows the rows drawn, not the radius. Before the last step y(x) >= k exactly when
+// x^2 < R^2 - k(k - 1), so the widest x on row offset k > lastY is the floor of the root
+// of R^2 - k(k - 1) - 1, below the last step.
+void FilledDiscLarge(const Target& t, double xc, double yc, int R) {
+  const Octant o(R);
+  const Int last = o.last;
+  const Int lastY = StateAt(o, last).y;
+  auto HalfWidth = [&](int k) {
+    Int hw = -1;
+    if (k <= last) hw = k == last ? lastY : o.YAt(k);  // rows yc +- x: the y of step x
+    if (k >= lastY) {                                   // rows yc +- y: the widest x
+      const Int w = k == lastY ? last : std::min(FloorSqrt(o.R2 - Int(k) * (k - 1) - 1), last - 1);
+      hw = std::max(hw, w);
     }
-    return;
-  }
-  // Only offsets whose row can pass the screen test are looked at (widened by one; the
-  // span makes the exact test). yc is within reach of the screen here, or RowsGone would
-  // have ended the call.
-  auto Row = [&](double row, int k) {
-    const int hw = HalfWidth(k);
-    if (hw >= 0) t.Span(xc + hw, xc - hw, row);
+    return int(hw);
   };
-  const double ycl = yc < -70000.0 ? -70000.0 : yc > 70000.0 ? 70000.0 : yc;
-  const int lowFirst = std::max(0, int(std::ceil(-ycl)) - 1);
-  const int lowLast = std::min(R, int(std::floor(t.byr - ycl)) + 1);
-  for (int k = lowFirst; k <= lowLast; ++k) Row(yc + k, k);  // rows yc + k, k = 0 once
-  const int highFirst = std::max(1, int(std::ceil(ycl - t.byr)) - 1);
-  const int highLast = std::min(R, int(std::floor(ycl)) + 1);
-  for (int k = highFirst; k <= highLast; ++k) Row(yc - k, k);  // rows yc - k
+  DrawRows(t, xc, yc, R, HalfWidth);
 }
 
 }  // namespace
@@ -277,7 +307,11 @@ void Circle(double xc, double yc, double r) {
   const Target t;
   Plotter p{t, xc, yc, FillMode, {}, {}};
   if (p.filled && R >= 0) {
-    if (!RowsGone(t, yc, 0, R)) FilledDisc(t, xc, yc, R);
+    if (RowsGone(t, yc, 0, R)) return;
+    if (R >= kLargeDisc && R <= kExactRadius)
+      FilledDiscLarge(t, xc, yc, R);
+    else
+      FilledDisc(t, xc, yc, R);
     return;
   }
   if (R < 1 || R > kExactRadius) {

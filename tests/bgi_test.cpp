@@ -19,6 +19,7 @@
 
 #include "bgi/driverfile.h"
 #include "pc/headless.h"
+#include "tests/scratch_dir.h"
 #include "pc/pc.h"
 
 namespace {
@@ -202,20 +203,10 @@ TEST(FontText, MkdriverReportsTheLineAndLeavesNoOutput) {
 
 class Bgi : public ::testing::Test {
  protected:
-  // Each test in a directory of its own: ctest may run them side by side.
   void SetUp() override {
-    base_ = fs::current_path();
-    run_ = std::string("run-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(run_);
-    fs::create_directories(run_);
-    fs::current_path(run_);
     pc::headless::Install();
     font_ = PatternFont();
     WriteAll(df::kFileName, df::Encode(font_));
-  }
-  void TearDown() override {
-    fs::current_path(base_);
-    fs::remove_all(run_);
   }
 
   void Start() {
@@ -242,8 +233,7 @@ class Bgi : public ::testing::Test {
   }
 
   df::GlyphRows font_;
-  fs::path base_;
-  std::string run_;
+  testing_dirs::ScratchDir dir_;  // each case in a directory of its own
 };
 
 TEST_F(Bgi, InitGraphDetectsTheAdapterAndClearsTheScreen) {

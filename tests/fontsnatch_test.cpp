@@ -25,6 +25,7 @@
 #include "fontfile/fontfile.h"
 #include "graphlib/graphlib.h"
 #include "pc/headless.h"
+#include "tests/scratch_dir.h"
 #include "pc/pc.h"
 
 namespace {
@@ -127,21 +128,9 @@ Outcome RunProgram(const std::string& dir, const std::string& keys, rlim_t size_
 
 class Capture : public ::testing::Test {
  protected:
-  // Each test in a directory of its own: ctest may run them side by side.
   void SetUp() override {
-    base_ = fs::current_path();
-    run_ = std::string("run-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(run_);
-    fs::create_directories(run_);
-    fs::current_path(run_);
     pc::headless::Install();
     fs::copy_file(PCVGA_DRV_FILE, df::kFileName);
-  }
-  void TearDown() override {
-    fs::current_path(base_);
-    std::error_code ec;
-    fs::permissions(run_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(run_, ec);
   }
 
   static int RunInProcess(const std::string& keys = "x") {
@@ -149,8 +138,7 @@ class Capture : public ::testing::Test {
     return pc::Run(fontsnatch::RunCapture);
   }
 
-  fs::path base_;
-  std::string run_;
+  testing_dirs::ScratchDir dir_;  // each case in a directory of its own
 };
 
 TEST_F(Capture, StoresEveryPixelOfEveryCodeInFileOrder) {

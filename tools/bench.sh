@@ -7,6 +7,8 @@
 #   tools/bench.sh 'circle|ellipse'     only workloads whose name matches
 #
 # Installs what is missing (Debian packages, as tools/test.sh does), including the peers.
+# The repetitions of all benchmarks are interleaved in random order, so that a burst of
+# load on the machine spreads over the libraries instead of striking one of them.
 # Settings: BENCH_BUILD (build directory, default build-bench), BENCH_REPS (repetitions,
 # default 5), BENCH_MIN_TIME (seconds per repetition, default 0.2).
 set -euo pipefail
@@ -30,6 +32,7 @@ bench="$build/bin/graph_bench"
 json="$build/bench.json"
 "$bench" --benchmark_filter="^[^/]*($filter)[^/]*/" --benchmark_repetitions="$reps" \
   --benchmark_min_time="$min_time" --benchmark_report_aggregates_only=true \
+  --benchmark_enable_random_interleaving=true \
   --benchmark_out="$json" --benchmark_out_format=json >/dev/null
 
 model="$(lscpu | sed -n 's/^Model name:[[:space:]]*//p' | head -1)"

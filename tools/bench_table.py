@@ -12,6 +12,12 @@ import json
 import sys
 
 FLOOR_GOAL = {"clear_copy": 1.2}
+# The workloads in the order the benchmark program registers them (its repetitions may
+# run interleaved, in any order); names not listed follow.
+ORDER = ["pixel", "line", "rect", "rect_fill", "tri_fill", "tri", "circle", "ellipse",
+         "circle_fill", "ellipse_fill", "text", "clear_copy", "scene1", "scene2",
+         "circle_fill_r1000", "circle_fill_r10000", "circle_r10000", "ellipse_fill_r1000",
+         "line_30000"]
 SPEEDUP_GOAL = 1.5
 
 
@@ -34,6 +40,8 @@ def main(path):
         if lib not in ("ours", "floor") and lib not in peers:
             peers.append(lib)
 
+    order.sort(key=lambda w: ORDER.index(w) if w in ORDER else len(ORDER))
+    peers.sort()
     head = ["workload", "ours"] + peers + ["best peer", "speed-up", "floor", "ours / floor", "goal"]
     rows = []
     for work in order:

@@ -221,12 +221,30 @@ void DrawRows(const Target& t, double xc, double yc, int R, HalfWidthAt halfWidt
   if (SmallWhole(xc) && SmallWhole(yc)) {
     // Whole-number centre: every sum is a whole number that rounds to itself, so each
     // row is an integer span, clipped by integer tests.
+    // Offset k gives rows cy - k and cy + k, one span apiece, clipped once for both.
     const int cx = int(xc), cy = int(yc);
-    const int first = std::max(1, cy - R), last = std::min(t.by - 1, cy + R);
-    for (int row = first; row <= last; ++row) {
-      const int hw = halfWidth(row < cy ? cy - row : row - cy);
-      if (hw < 0) continue;
-      t.Row(cx - hw, cx + hw, row);
+    auto Offsets = [&](int kFirst, int kLast) {
+      for (int k = kFirst; k <= kLast; ++k) {
+        const int hw = halfWidth(k);
+        if (hw < 0) continue;
+        const int lo = std::max(1, cx - hw), hi = std::min(t.bx - 1, cx + hw);
+        if (lo > hi) continue;
+        const int above = cy - k, below = cy + k;
+        if (above >= 1 && above < t.by)
+          FillSpan(t.buffer + kWidth * above + lo, t.colour, hi - lo + 1);
+        if (k != 0 && below >= 1 && below < t.by)
+          FillSpan(t.buffer + kWidth * below + lo, t.colour, hi - lo + 1);
+      }
+    };
+    // The offsets of rows on the screen below the centre and above it: two ranges, walked
+    // as one where they meet.
+    const int belowFirst = std::max(0, 1 - cy), belowLast = std::min(R, t.by - 1 - cy);
+    const int aboveFirst = std::max(0, cy - t.by + 1), aboveLast = std::min(R, cy - 1);
+    if (belowFirst <= aboveLast + 1 && aboveFirst <= belowLast + 1) {
+      Offsets(std::min(belowFirst, aboveFirst), std::max(belowLast, aboveLast));
+    } else {
+      Offsets(belowFirst, belowLast);
+      Offsets(aboveFirst, aboveLast);
     }
     return;
   }

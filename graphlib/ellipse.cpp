@@ -10,6 +10,11 @@
 // The region-2 start value is rounded to the nearest whole number, halves to even, in
 // the real type: inside the 32-bit range that is the 32-bit rounding, beyond it the
 // rounded real is used as it is.
+//
+// Whole-number radii up to 2048 (the demonstration's) walk in integers, which takes the
+// very same steps (see WholeWalk). Filled, the spans of one y only widen while x grows,
+// so the walk notes each y's widest x and the rows are drawn from the notes, once each.
+// Every walk ends once no later point can reach the screen.
 #include <cmath>
 
 #include "graphlib/internal.h"

@@ -10,7 +10,8 @@
 //
 // A span is specified as a walk over every integer between its rounded ends, testing
 // each pixel. Because the tests on the integer coordinate select one contiguous run, the
-// walk is done as one clipped memset (HLine) or one clipped column loop (VLine).
+// walk is done as one clipped span store (HLine) or one clipped column loop (VLine). The
+// bodies of PutPixel and HLine live in internal.h (Target), where the shapes share them.
 #include <cmath>
 #include <cstring>
 

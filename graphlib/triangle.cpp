@@ -3,7 +3,8 @@
 // The fill walks two x positions down the triangle, one row at a time, each advanced by
 // its slope (change of x per row) before the row is drawn. The unrounded y values decide
 // which corner is top, middle or bottom and which form runs; every position, difference
-// and row number comes from the rounded corners. Fill and outline both go through Line.
+// and row number comes from the rounded corners. A fill row is a horizontal Line between
+// whole numbers, stored directly as one clipped span; the outline goes through Line.
 #include <algorithm>
 #include <cmath>
 #include <utility>

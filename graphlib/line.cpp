@@ -97,7 +97,8 @@ void Line(double x1, double y1, double x2, double y2) {
   if (kLo > kHi) return;
 
   // State of the full walk at step kLo: d(k) = 2b(k+1) - a - 2a*m(k).
-  std::int64_t m = (2 * b * kLo + a) / (2 * a);
+  // (A line that starts on the screen starts at its first step: no division there.)
+  std::int64_t m = kLo == 0 ? 0 : (2 * b * kLo + a) / (2 * a);
   std::int64_t d = 2 * b * (kLo + 1) - a - 2 * a * m;
   const std::int64_t straight = 2 * b, diagonal = 2 * (b - a);
   const std::int64_t major = M0 + sM * kLo, minor = N0 + sN * m;

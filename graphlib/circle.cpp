@@ -5,18 +5,16 @@
 // point or span end is the real centre plus an integer offset, so PutPixel and HLine
 // round and clip each one themselves (a centre at .5 need not come out symmetric).
 //
-// Cost follows what is visible. For radii whose decision term never wraps (up to
-// kExactRadius) the walk has a closed form: before its last step the walk stands at
+// Cost follows what is visible. Outline, for radii whose decision term never wraps (up
+// to kExactRadius), the walk has a closed form: before its last step the walk stands at
 // y(x) = max{y : y(y - 1) < R^2 - x^2} with d = (x + 1)^2 + y^2 - y - R^2, and it ends
 // at the first x with 2x^2 + x >= R^2 (checked against the walk for every such radius).
 // So for each of the eight points the steps that can pass the screen test form one
 // range of x, computed directly; only the union of those ranges is walked, each point
-// called only inside its own range. Filled, the spans on rows yc -+ y are drawn row by
-// row instead: on each visible row only the widest of the spans the walk puts there
-// (they all share the centre, so it covers the others), found from the closed form; the
-// spans on rows yc -+ x are walked like the points. Larger and wrapping radii take the
-// plain walk (at most 32768 steps), leaving out only a span that the next step's wider
-// span on the same row covers.
+// called only inside its own range. Larger and wrapping radii take the plain walk (at
+// most 32768 steps). Filled, the walk notes for every row the widest span it puts there
+// (all spans of a row share the centre, so the widest covers the others) and stops once
+// every later row is off the screen; then each row on the screen is stored once.
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -32,14 +30,24 @@ using Int = long long;
 // Up to this radius the 16-bit decision term stays in range, so the walk is the exact
 // integer walk and its closed form holds (checked for every radius up to it).
 constexpr Int kExactRadius = 16556;
+// Filled discs from this radius on find their rows' widths in closed form, not by walking.
+constexpr int kLargeDisc = 512;
+// Outlines up to this radius are walked whole, since few of their steps miss the screen.
+constexpr int kSmallRadius = 1024;
 
 // The radius rounded halves-to-even, keeping only the low 16 bits of the rounded value.
-// fmod is exact, so this holds for every finite real. An infinite radius counts as 0,
-// the limit of the low bits of ever larger whole numbers (all zero from 2^68 on).
+// Below 2^51 the rounding is RoundLib's addition trick and the low bits those of the
+// 64-bit integer; beyond, the real is a whole number already and fmod (exact) takes its
+// low bits. An infinite radius counts as 0, the limit of the low bits of ever larger
+// whole numbers (all zero from 2^68 on).
 std::int16_t RoundRadius(double r) {
   if (!std::isfinite(r)) return 0;
-  const double low = std::fmod(std::nearbyint(r), 65536.0);  // in (-65536, 65536)
-  return static_cast<std::int16_t>(static_cast<int>(low));   // wraps modulo 2^16
+  if (r > -0x1p51 && r < 0x1p51) {
+    constexpr double kShifter = 6755399441055744.0;  // 1.5 * 2^52, see RoundLib
+    return static_cast<std::int16_t>(static_cast<std::int64_t>((r + kShifter) - kShifter));
+  }
+  const double low = std::fmod(r, 65536.0);                 // in (-65536, 65536)
+  return static_cast<std::int16_t>(static_cast<int>(low));  // wraps modulo 2^16
 }
 
 // 16-bit signed arithmetic: the sum is formed in int and wrapped. Wrapping once at the
@@ -130,6 +138,7 @@ Walk StateAt(const Octant& o, Int x0) {
 
 // The plot step, each point or span only where its range holds the step.
 struct Plotter {
+  const Target& t;
   double xc, yc;
   bool filled;
   Range part[8];       // outline: points 1..8; filled: spans 1..4
@@ -140,19 +149,19 @@ struct Plotter {
     if (filled) {
       // Spans 1 and 2 stay on their row while d < 0: the next step's span is wider.
       const bool widerNext = x < y && w.d < 0 && walked.Has(x + 1);
-      if (part[0].Has(x) && !(widerNext && part[0].Has(x + 1))) HLine(xc + x, xc - x, yc + y);
-      if (part[1].Has(x) && !(widerNext && part[1].Has(x + 1))) HLine(xc + x, xc - x, yc - y);
-      if (part[2].Has(x)) HLine(xc + y, xc - y, yc + x);
-      if (part[3].Has(x)) HLine(xc + y, xc - y, yc - x);
+      if (part[0].Has(x) && !(widerNext && part[0].Has(x + 1))) t.Span(xc + x, xc - x, yc + y);
+      if (part[1].Has(x) && !(widerNext && part[1].Has(x + 1))) t.Span(xc + x, xc - x, yc - y);
+      if (part[2].Has(x)) t.Span(xc + y, xc - y, yc + x);
+      if (part[3].Has(x)) t.Span(xc + y, xc - y, yc - x);
     } else {
-      if (part[0].Has(x)) PutPixel(xc + x, yc + y);
-      if (part[1].Has(x)) PutPixel(xc - x, yc + y);
-      if (part[2].Has(x)) PutPixel(xc + x, yc - y);
-      if (part[3].Has(x)) PutPixel(xc - x, yc - y);
-      if (part[4].Has(x)) PutPixel(xc + y, yc + x);
-      if (part[5].Has(x)) PutPixel(xc - y, yc + x);
-      if (part[6].Has(x)) PutPixel(xc + y, yc - x);
-      if (part[7].Has(x)) PutPixel(xc - y, yc - x);
+      if (part[0].Has(x)) t.Pixel(xc + x, yc + y);
+      if (part[1].Has(x)) t.Pixel(xc - x, yc + y);
+      if (part[2].Has(x)) t.Pixel(xc + x, yc - y);
+      if (part[3].Has(x)) t.Pixel(xc - x, yc - y);
+      if (part[4].Has(x)) t.Pixel(xc + y, yc + x);
+      if (part[5].Has(x)) t.Pixel(xc - y, yc + x);
+      if (part[6].Has(x)) t.Pixel(xc + y, yc - x);
+      if (part[7].Has(x)) t.Pixel(xc - y, yc - x);
     }
   }
 };
@@ -171,62 +180,198 @@ void PlainWalk(Plotter& p, std::int16_t R) {
   }
 }
 
+void PlotOutline(const Target& t, double xc, double yc, int x, int y) {
+  t.Pixel(xc + x, yc + y);
+  t.Pixel(xc - x, yc + y);
+  t.Pixel(xc + x, yc - y);
+  t.Pixel(xc - x, yc - y);
+  t.Pixel(xc + y, yc + x);
+  t.Pixel(xc - y, yc + x);
+  t.Pixel(xc + y, yc - x);
+  t.Pixel(xc - y, yc - x);
+}
+
+// Whether no point or span of the rest of the walk can reach a row on the screen, when
+// the point (x, y) is next. Later steps have x' >= x and x' - 1 <= y' <= y (the walk goes
+// on only while x' < y', and its last step moves x by one), so the rows yc + x' and
+// yc + y' lie in [yc + x - 1, yc + y] and the rows yc - x', yc - y' in
+// [yc - y, yc - x + 1]. A row is drawn only strictly between 0 and MaxY.
+bool RowsGone(const Target& t, double yc, int x, int y) {
+  const bool below = yc + (x - 1) >= t.byr || yc + y <= 0;
+  const bool above = yc - y >= t.byr || yc - (x - 1) <= 0;
+  return below && above;
+}
+
+// The filled disc for R >= 0, in two passes. The walk first notes for every row offset k
+// the widest half-width it reaches there: across[k], the y of the step with x = k
+// (rows yc +- k, ends xc +- y), and along[k], the largest x of the steps with y = k
+// (rows yc +- k, ends xc +- x). All spans of one offset share their row and centre, so
+// they nest and the widest covers the rest. Then each row on the screen is stored once.
+// Static, as the library is single-threaded; offsets stay below 32768.
+std::int16_t across[32768];
+std::int16_t along[32768];
+
+// Whether v is a whole number of at most 30000 in magnitude.
+bool SmallWhole(double v) { return v >= -30000.0 && v <= 30000.0 && double(int(v)) == v; }
+
+// Draws the filled disc's rows on the screen, each once with the half-width hw(k) of its
+// offset k from the centre row (negative: nothing there).
+template <class HalfWidthAt>
+void DrawRows(const Target& t, double xc, double yc, int R, HalfWidthAt halfWidth) {
+  if (SmallWhole(xc) && SmallWhole(yc)) {
+    // Whole-number centre: every sum is a whole number that rounds to itself, so each
+    // row is an integer span, clipped by integer tests.
+    // Offset k gives rows cy - k and cy + k, one span apiece, clipped once for both.
+    const int cx = int(xc), cy = int(yc);
+    auto Offsets = [&](int kFirst, int kLast) {
+      for (int k = kFirst; k <= kLast; ++k) {
+        const int hw = halfWidth(k);
+        if (hw < 0) continue;
+        const int lo = std::max(1, cx - hw), hi = std::min(t.bx - 1, cx + hw);
+        if (lo > hi) continue;
+        const int above = cy - k, below = cy + k;
+        if (above >= 1 && above < t.by)
+          FillSpan(t.buffer + kWidth * above + lo, t.colour, hi - lo + 1);
+        if (k != 0 && below >= 1 && below < t.by)
+          FillSpan(t.buffer + kWidth * below + lo, t.colour, hi - lo + 1);
+      }
+    };
+    // The offsets of rows on the screen below the centre and above it: two ranges, walked
+    // as one where they meet.
+    const int belowFirst = std::max(0, 1 - cy), belowLast = std::min(R, t.by - 1 - cy);
+    const int aboveFirst = std::max(0, cy - t.by + 1), aboveLast = std::min(R, cy - 1);
+    if (belowFirst <= aboveLast + 1 && aboveFirst <= belowLast + 1) {
+      Offsets(std::min(belowFirst, aboveFirst), std::max(belowLast, aboveLast));
+    } else {
+      Offsets(belowFirst, belowLast);
+      Offsets(aboveFirst, aboveLast);
+    }
+    return;
+  }
+  // Only offsets whose row can pass the screen test are looked at (widened by one; the
+  // span makes the exact test). yc is within reach of the screen here, or RowsGone would
+  // have ended the call.
+  auto Row = [&](double row, int k) {
+    const int hw = halfWidth(k);
+    if (hw >= 0) t.Span(xc + hw, xc - hw, row);
+  };
+  const double ycl = yc < -70000.0 ? -70000.0 : yc > 70000.0 ? 70000.0 : yc;
+  const int lowFirst = std::max(0, int(std::ceil(-ycl)) - 1);
+  const int lowLast = std::min(R, int(std::floor(t.byr - ycl)) + 1);
+  for (int k = lowFirst; k <= lowLast; ++k) Row(yc + k, k);  // rows yc + k, k = 0 once
+  const int highFirst = std::max(1, int(std::ceil(ycl - t.byr)) - 1);
+  const int highLast = std::min(R, int(std::floor(ycl)) + 1);
+  for (int k = highFirst; k <= highLast; ++k) Row(yc - k, k);  // rows yc - k
+}
+
+void FilledDisc(const Target& t, double xc, double yc, int R) {
+  int d = Wrap16(1 - R), x = 0, y = R;
+  int acrossLast, alongFirst;  // across[0..acrossLast] and along[alongFirst..R] are known
+  for (;;) {
+    across[x] = std::int16_t(y);
+    along[y] = std::int16_t(x);  // 0 <= y: the walk stops by the time y < x
+    if (x >= y) {
+      acrossLast = x;
+      alongFirst = y;
+      break;
+    }
+    // The step, without a branch on the sign of d, which no predictor guesses well.
+    x += 1;
+    const int in = d < 0;  // midpoint inside: stay on this row
+    y -= 1 - in;
+    d = Wrap16(d + 2 * x + 1 - (in ? 0 : 2 * y));
+    if ((x & 15) == 0 && RowsGone(t, yc, x, y)) {  // the rest is off the screen
+      acrossLast = x - 1;
+      alongFirst = y + 1;
+      break;
+    }
+  }
+  auto HalfWidth = [&](int k) {
+    int hw = k <= acrossLast ? across[k] : -1;
+    if (k >= alongFirst && along[k] > hw) hw = along[k];
+    return hw;
+  };
+
+  DrawRows(t, xc, yc, R, HalfWidth);
+}
+
+// FilledDisc for radii from kLargeDisc to kExactRadius: the half-widths of the rows on the
+// screen straight from the walk's closed form (see the top of the file), so that the cost
+// follows the rows drawn, not the radius. Before the last step y(x) >= k exactly when
+// x^2 < R^2 - k(k - 1), so the widest x on row offset k > lastY is the floor of the root
+// of R^2 - k(k - 1) - 1, below the last step.
+void FilledDiscLarge(const Target& t, double xc, double yc, int R) {
+  const Octant o(R);
+  const Int last = o.last;
+  const Int lastY = StateAt(o, last).y;
+  auto HalfWidth = [&](int k) {
+    Int hw = -1;
+    if (k <= last) hw = k == last ? lastY : o.YAt(k);  // rows yc +- x: the y of step x
+    if (k >= lastY) {                                   // rows yc +- y: the widest x
+      const Int w = k == lastY ? last : std::min(FloorSqrt(o.R2 - Int(k) * (k - 1) - 1), last - 1);
+      hw = std::max(hw, w);
+    }
+    return int(hw);
+  };
+  DrawRows(t, xc, yc, R, HalfWidth);
+}
+
 }  // namespace
 
 void Circle(double xc, double yc, double r) {
   if (BackBuffer == nullptr) return;
   if (std::isnan(xc) || std::isnan(yc) || std::isnan(r)) return;  // NaN draws nothing
   const std::int16_t R = RoundRadius(r);
-  Plotter p{xc, yc, FillMode, {}, {}};
+  const Target t;
+  Plotter p{t, xc, yc, FillMode, {}, {}};
+  if (p.filled && R >= 0) {
+    if (RowsGone(t, yc, 0, R)) return;
+    if (R >= kLargeDisc && R <= kExactRadius)
+      FilledDiscLarge(t, xc, yc, R);
+    else
+      FilledDisc(t, xc, yc, R);
+    return;
+  }
   if (R < 1 || R > kExactRadius) {
     PlainWalk(p, R);
     return;
   }
-
-  const Octant o(R);
-  const int bx = BoundX(), by = BoundY();
-  const Range colPlus = Offsets(xc, +1, bx, R), colMinus = Offsets(xc, -1, bx, R);
-  const Range rowPlus = Offsets(yc, +1, by, R), rowMinus = Offsets(yc, -1, by, R);
-  const Range steps = o.Steps();
-  int parts;
-  if (p.filled) {
-    // Spans 1 and 2 (rows yc -+ y, half-width x) row by row, each row once with the
-    // widest of its spans; the walk below then draws spans 3 and 4 only.
-    const Int lastY = StateAt(o, o.last).y;
-    const Range ys{lastY, R};
-    for (int sign : {+1, -1}) {
-      const Range rows = Meet(sign > 0 ? rowPlus : rowMinus, ys);
-      Int w = -1;  // grows as v falls: step it up, or take the root after a long jump
-      for (Int v = rows.hi; v >= rows.lo; --v) {
-        if (v == lastY) {
-          w = o.last;
-        } else {
-          // Before the last step, y(x) >= v  <=>  x^2 < R^2 - v(v - 1).
-          const Int t = o.R2 - v * (v - 1) - 1;
-          for (int k = 0; w >= 0 && k < 4 && (w + 1) * (w + 1) <= t; ++k) ++w;
-          if (w < 0 || (w + 1) * (w + 1) <= t) w = FloorSqrt(t);
-          w = std::min(w, o.last - 1);
-        }
-        HLine(xc + w, xc - w, yc + sign * v);
+  if (R <= kSmallRadius) {
+    // Small enough that working out the visible steps costs more than it saves: the walk,
+    // ending once every later row is off the screen.
+    std::int16_t d = Wrap16(1 - R), x = 0, y = R;
+    if (RowsGone(t, yc, x, y)) return;
+    for (;;) {
+      PlotOutline(t, xc, yc, x, y);
+      if (x >= y) break;
+      x = Wrap16(x + 1);
+      if (d < 0) {
+        d = Wrap16(d + 2 * x + 1);
+      } else {
+        y = Wrap16(y - 1);
+        d = Wrap16(d + 2 * (x - y) + 1);
+        if (RowsGone(t, yc, x, y)) break;
       }
     }
-    parts = 4;
-    p.part[0] = p.part[1] = kEmpty;
-    p.part[2] = Meet(rowPlus, steps);     // rows yc + x
-    p.part[3] = Meet(rowMinus, steps);    // rows yc - x
-  } else {
-    parts = 8;
-    const Range yRowPlus = o.StepsWithY(rowPlus), yRowMinus = o.StepsWithY(rowMinus);
-    const Range yColPlus = o.StepsWithY(colPlus), yColMinus = o.StepsWithY(colMinus);
-    p.part[0] = Meet(colPlus, yRowPlus);
-    p.part[1] = Meet(colMinus, yRowPlus);
-    p.part[2] = Meet(colPlus, yRowMinus);
-    p.part[3] = Meet(colMinus, yRowMinus);
-    p.part[4] = Meet(yColPlus, rowPlus);
-    p.part[5] = Meet(yColMinus, rowPlus);
-    p.part[6] = Meet(yColPlus, rowMinus);
-    p.part[7] = Meet(yColMinus, rowMinus);
+    return;
   }
+
+  // Outline: the steps at which each point can pass the screen test.
+  const Octant o(R);
+  const int bx = t.bx, by = t.by;
+  const Range colPlus = Offsets(xc, +1, bx, R), colMinus = Offsets(xc, -1, bx, R);
+  const Range rowPlus = Offsets(yc, +1, by, R), rowMinus = Offsets(yc, -1, by, R);
+  const int parts = 8;
+  const Range yRowPlus = o.StepsWithY(rowPlus), yRowMinus = o.StepsWithY(rowMinus);
+  const Range yColPlus = o.StepsWithY(colPlus), yColMinus = o.StepsWithY(colMinus);
+  p.part[0] = Meet(colPlus, yRowPlus);
+  p.part[1] = Meet(colMinus, yRowPlus);
+  p.part[2] = Meet(colPlus, yRowMinus);
+  p.part[3] = Meet(colMinus, yRowMinus);
+  p.part[4] = Meet(yColPlus, rowPlus);
+  p.part[5] = Meet(yColMinus, rowPlus);
+  p.part[6] = Meet(yColPlus, rowMinus);
+  p.part[7] = Meet(yColMinus, rowMinus);
 
   // Walk the union of the parts' ranges, in increasing x, jumping over the gaps.
   Range order[8];

@@ -7,12 +7,15 @@
 //
 // Radii are limited to 32767 in magnitude before the walk: it then takes at most about
 // |rx| + 2|ry| steps, and every working value stays finite. A NaN argument draws nothing.
-// The walk ends early once no later step can reach the screen.
 // The region-2 start value is rounded to the nearest whole number, halves to even, in
 // the real type: inside the 32-bit range that is the 32-bit rounding, beyond it the
 // rounded real is used as it is.
+//
+// Whole-number radii up to 2048 (the demonstration's) walk in integers, which takes the
+// very same steps (see WholeWalk). Filled, the spans of one y only widen while x grows,
+// so the walk notes each y's widest x and the rows are drawn from the notes, once each.
+// Every walk ends once no later point can reach the screen.
 #include <cmath>
-#include <limits>
 
 #include "graphlib/internal.h"
 
@@ -28,74 +31,244 @@ double LimitRadius(double r) {
   return r;
 }
 
-// The plot step. Outline: four mirrored points. Filled: two spans whose ends and row are
-// rounded here and handed over as whole numbers. While x grows on one y (region 1), each
-// span covers the one before it on the same rows, so a filled step is held back and
-// drawn only when y moves on or the walk ends: the same pixels, one span per row.
-class Plotter {
+// Four mirrored points.
+void PlotPoints(const Target& t, double xc, double yc, double x, double y) {
+  t.Pixel(xc + x, yc + y);
+  t.Pixel(xc - x, yc + y);
+  t.Pixel(xc + x, yc - y);
+  t.Pixel(xc - x, yc - y);
+}
+
+// Whether no later point can reach a row on the screen, with (x, y) the point plotted
+// last. y never grows and the walk ends at the first point with y <= 0, so every later
+// y' lies in [-1, y]: rows yc + y' in [yc - 1, yc + y], rows yc - y' in [yc - y, yc + 1].
+// A row is drawn only strictly between 0 and MaxY, before or after rounding.
+bool RowsGone(const Target& t, double yc, double y) {
+  const bool below = yc - 1.0 >= t.byr || yc + y <= 0.0;
+  const bool above = yc - y >= t.byr || yc + 1.0 <= 0.0;
+  return below && above;
+}
+
+// The x from which no outline point can reach a column on the screen: x only grows, and
+// once xc + x >= MaxX + 1 and xc - x <= -1 both mirrored columns stay off it.
+double ColumnsGone(const Target& t, double xc) {
+  const double right = t.bxr + 1.0 - xc, left = xc + 1.0;
+  return right > left ? right : left;
+}
+
+// Nearest whole number, halves to even, as a real: nearbyint in the default rounding
+// mode, without a library call (below 2^51 by RoundLib's addition trick; beyond, every
+// real is whole). Only the sign of a zero result may differ, which no comparison sees.
+double RoundWhole(double v) {
+  constexpr double kShifter = 6755399441055744.0;  // 1.5 * 2^52
+  if (v > -0x1p51 && v < 0x1p51) return (v + kShifter) - kShifter;
+  return v;
+}
+
+// The filled ellipse in two passes per batch of rows. The walk runs without branching on
+// its decision values (a step is taken or not by multiplying it with 1 or 0, which is
+// exact: v - 0 * w and v + 0 * w are v, up to the sign of a zero) and notes, for each
+// value of y it reaches, the last, widest x; the rows are then drawn from the notes. The
+// spans of one y share their rows and nest, so the widest covers them all.
+class FilledWalk {
  public:
-  Plotter(double xc, double yc) : xc_(xc), yc_(yc) {}
-  void Plot(double x, double y) {
-    if (!FillMode) {
-      PutPixel(xc_ + x, yc_ + y);
-      PutPixel(xc_ - x, yc_ + y);
-      PutPixel(xc_ + x, yc_ - y);
-      PutPixel(xc_ - x, yc_ - y);
-      return;
+  // whole: xc, yc and ry are whole numbers within 30000, so every end and row is too.
+  FilledWalk(const Target& t, double xc, double yc, bool whole)
+      : t_(t), xc_(xc), yc_(yc), whole_(whole) {}
+
+  // The point (x, y) is plotted. newRow: its y is one step below the last note's, so it
+  // starts a note of its own; otherwise it widens the last note.
+  void Note(bool newRow, double x, double y) {
+    cur_ += newRow;
+    if (cur_ == kBatch) {  // the batch is full of finished notes
+      Draw(kBatch);
+      cur_ = 0;
     }
-    if (held_ && y != y_) Spans();
-    held_ = true;
-    x_ = x;
-    y_ = y;
+    xs_[cur_] = x;
+    ys_[cur_] = y;
   }
-  void Finish() {
-    if (held_) Spans();
-    held_ = false;
-  }
+  void Finish() { Draw(cur_ + 1); }
 
  private:
-  void Spans() const {
-    const double xa = RoundLib(xc_ + x_);
-    const double xb = RoundLib(xc_ - x_);
-    HLine(xa, xb, RoundLib(yc_ + y_));
-    HLine(xa, xb, RoundLib(yc_ - y_));
+  static constexpr int kBatch = 256;
+  void Draw(int n) const {
+    if (whole_) {  // the sums are whole numbers that round to themselves
+      const int cx = int(xc_), cy = int(yc_);
+      for (int i = 0; i < n; ++i) {
+        const int x = int(xs_[i]), y = int(ys_[i]);
+        t_.Row(cx + x, cx - x, cy + y);
+        t_.Row(cx + x, cx - x, cy - y);
+      }
+      return;
+    }
+    for (int i = 0; i < n; ++i) {
+      const double xa = RoundLib(xc_ + xs_[i]);
+      const double xb = RoundLib(xc_ - xs_[i]);
+      t_.Span(xa, xb, RoundLib(yc_ + ys_[i]));
+      t_.Span(xa, xb, RoundLib(yc_ - ys_[i]));
+    }
   }
-  double xc_, yc_;
-  bool held_ = false;
-  double x_ = 0, y_ = 0;
+  const Target& t_;
+  const double xc_, yc_;
+  const bool whole_;
+  int cur_ = 0;
+  double xs_[kBatch], ys_[kBatch];
 };
 
+// Whether v is a whole number from -limit to limit.
+bool Whole(double v, double limit) { return v >= -limit && v <= limit && double(int(v)) == v; }
+
+void FilledEllipse(const Target& t, double xc, double yc, double rx2, double ry2, double ry) {
+  const double twoRx2 = rx2 * 2.0;
+  const double twoRy2 = ry2 * 2.0;
+  double x = 0.0;
+  double y = ry;
+  double px = 0.0;
+  double py = twoRx2 * y;
+  FilledWalk walk(t, xc, yc, Whole(xc, 30000.0) && Whole(yc, 30000.0) && Whole(ry, 30000.0));
+  walk.Note(false, x, y);  // the start point, before any test
+
+  double p = ry2 - rx2 * ry + 0.25 * rx2;
+  int steps = 0;
+  while (py > px) {
+    x = x + 1.0;
+    px = px + twoRy2;
+    const double down = p < 0.0 ? 0.0 : 1.0;  // 1: step y down as well
+    const double sum = p + ry2 + px;
+    y = y - down;
+    py = py - twoRx2 * down;
+    p = sum - py * down;
+    walk.Note(down != 0.0, x, y);
+    if ((++steps & 15) == 0 && RowsGone(t, yc, y)) return walk.Finish();
+  }
+
+  p = RoundWhole(ry2 * ((x + 0.5) * (x + 0.5)) + rx2 * ((y - 1.0) * (y - 1.0)) - rx2 * ry2);
+  while (y > 0.0) {
+    y = y - 1.0;
+    py = py - twoRx2;
+    const double across = p > 0.0 ? 0.0 : 1.0;  // 1: step x out as well
+    const double sum = p + rx2 - py;
+    x = x + across;
+    px = px + twoRy2 * across;
+    p = sum + px * across;
+    walk.Note(true, x, y);
+    if ((++steps & 15) == 0 && RowsGone(t, yc, y)) break;
+  }
+  walk.Finish();
+}
+
 }  // namespace
+
+// The walk for whole-number radii up to 2048, in integers. There every working value of
+// the real walk is a whole number or a multiple of 0.25 far below 2^53, so each real
+// operation is exact and the same walk in integers (p counted in quarters in region 1)
+// takes the same steps. It calls plot(newRow, x, y) for every point, newRow telling
+// whether y moved since the last one; it stops early once plot's rows are all gone or x
+// reaches xStop.
+template <class Plot>
+void WholeWalk(const Target& t, double yc, int rx, int ry, double xStop, Plot plot) {
+  const std::int64_t rx2 = std::int64_t(rx) * rx, ry2 = std::int64_t(ry) * ry;
+  const std::int64_t twoRx2 = 2 * rx2, twoRy2 = 2 * ry2;
+  int x = 0, y = ry;
+  std::int64_t px = 0, py = twoRx2 * y;
+  plot(false, x, y);
+  std::int64_t p4 = 4 * ry2 - 4 * rx2 * ry + rx2;  // 4 * (ry2 - rx2 * ry + 0.25 * rx2)
+  // RowsGone(y) as one bound on the whole-number y, with a row to spare: the rows
+  // yc + y' leave the screen upwards once y <= -yc, the rows yc - y' downwards once
+  // y <= yc - MaxY, unless a family stays off the screen for good anyway.
+  const bool belowForGood = yc - 1.0 >= t.byr, aboveForGood = yc + 1.0 <= 0.0;
+  double yGone = belowForGood ? 1e9 : -yc;
+  if (!aboveForGood && yc - t.byr < yGone) yGone = yc - t.byr;
+  const int yStop = yGone >= 1e9 ? 1 << 30 : yGone <= -1e9 ? -(1 << 30) : int(std::floor(yGone)) - 1;
+  const int xFrom = xStop >= 1e9 ? 1 << 30 : int(std::ceil(xStop));
+  auto gone = [&] { return y <= yStop || x >= xFrom; };
+  while (py > px) {
+    x += 1;
+    px += twoRy2;
+    const bool down = p4 >= 0;
+    y -= down;
+    py -= down ? twoRx2 : 0;
+    p4 += 4 * (ry2 + px - (down ? py : 0));
+    plot(down, x, y);
+    if (gone()) return;
+  }
+  // 4 * (ry2 * (x + 0.5)^2 + rx2 * (y - 1)^2 - rx2 * ry2), rounded to whole, halves to even.
+  const std::int64_t v4 = ry2 * (2 * x + 1) * (2 * x + 1) + 4 * rx2 * (std::int64_t(y) - 1) *
+                          (std::int64_t(y) - 1) - 4 * rx2 * ry2;
+  std::int64_t p = v4 >= 0 ? v4 / 4 : -((-v4) / 4);  // toward zero, then settle the rest
+  const std::int64_t rest = v4 - 4 * p;               // -3..3 quarters
+  if (rest > 2 || (rest == 2 && (p & 1))) ++p;
+  if (rest < -2 || (rest == -2 && (p & 1))) --p;
+  while (y > 0) {
+    y -= 1;
+    py -= twoRx2;
+    const bool out = p <= 0;
+    x += out;
+    px += out ? twoRy2 : 0;
+    p += rx2 - py + (out ? px : 0);
+    plot(true, x, y);
+    if (gone()) return;
+  }
+}
+
+// The filled form of WholeWalk: widest[j] is the largest x of the points with
+// y = ry - j (y ends at 0 or, for a negative ry, stays at ry, so j runs 0..2048). The
+// spans of one y nest, so each row is stored once, with the widest.
+int widest[2049];
+
+void FilledWhole(const Target& t, double xc, double yc, int rx, int ry) {
+  int last = 0;
+  constexpr double kNever = 1e300;  // a filled span grows with x: no column bound ends it
+  WholeWalk(t, yc, rx, ry, kNever,
+            [&](bool newRow, int x, int) { widest[last += newRow] = x; });
+  if (Whole(xc, 30000.0) && Whole(yc, 30000.0)) {
+    // Whole sums that round to themselves: integer spans.
+    const int cx = int(xc), cy = int(yc);
+    for (int j = 0; j <= last; ++j) {
+      const int x = widest[j], y = ry - j;
+      t.Row(cx + x, cx - x, cy + y);
+      if (y != 0) t.Row(cx + x, cx - x, cy - y);
+    }
+    return;
+  }
+  for (int j = 0; j <= last; ++j) {
+    const double x = widest[j], y = ry - j;
+    const double xa = RoundLib(xc + x);
+    const double xb = RoundLib(xc - x);
+    t.Span(xa, xb, RoundLib(yc + y));
+    t.Span(xa, xb, RoundLib(yc - y));
+  }
+}
 
 void Ellipse(double xc, double yc, double rx, double ry) {
   if (BackBuffer == nullptr) return;
   if (std::isnan(xc) || std::isnan(yc) || std::isnan(rx) || std::isnan(ry)) return;
   rx = LimitRadius(rx);
   ry = LimitRadius(ry);
+  const Target t;
+  const bool filled = FillMode;
+
+  if (Whole(rx, 2048.0) && Whole(ry, 2048.0)) {
+    if (filled) {
+      FilledWhole(t, xc, yc, int(rx), int(ry));
+    } else {
+      WholeWalk(t, yc, int(rx), int(ry), ColumnsGone(t, xc),
+                [&](bool, int x, int y) { PlotPoints(t, xc, yc, x, y); });
+    }
+    return;
+  }
 
   const double rx2 = rx * rx;
   const double ry2 = ry * ry;
+  if (filled) return FilledEllipse(t, xc, yc, rx2, ry2, ry);
   const double twoRx2 = rx2 * 2.0;
   const double twoRy2 = ry2 * 2.0;
   double x = 0.0;
   double y = ry;
   double px = 0.0;           // 2*ry2*x, by addition
   double py = twoRx2 * y;    // 2*rx2*y, by subtraction
-
-  Plotter plot(xc, yc);
-  plot.Plot(x, y);  // the start point, before any test
-
-  // From any point on, x only grows and y only shrinks (to no less than -1), so the rest
-  // of the walk stays on the rows between yc - y and yc + y (or next to yc), and an
-  // outline point stays outside the columns xc - x .. xc + x. Once those rows miss the
-  // screen, or in outline those columns cover it, nothing more can be drawn.
-  const double bx = BoundX(), by = BoundY();
-  const double inf = std::numeric_limits<double>::infinity();
-  const double yStop = yc - 2.0 >= by + 1.0 ? yc - by - 1.0   // centre below the screen
-                       : yc + 2.0 <= -1.0   ? -1.0 - yc       // centre above it
-                                            : -inf;
-  const double xStop = FillMode ? inf : std::fmax(bx + 1.0 - xc, xc + 1.0);
-  auto nothingMore = [&] { return y <= yStop || x >= xStop; };
+  PlotPoints(t, xc, yc, x, y);  // the start point, before any test
+  const double xStop = ColumnsGone(t, xc);
 
   // Region 1: p is the ellipse function at the midpoint (x + 1, y - 0.5).
   double p = ry2 - rx2 * ry + 0.25 * rx2;
@@ -108,14 +281,15 @@ void Ellipse(double xc, double yc, double rx, double ry) {
       y = y - 1.0;
       py = py - twoRx2;
       p = p + ry2 + px - py;
+      if (RowsGone(t, yc, y)) return;
     }
-    plot.Plot(x, y);
-    if (nothingMore()) return plot.Finish();
+    PlotPoints(t, xc, yc, x, y);
+    if (x >= xStop) return;
   }
 
   // Region 2: p is the ellipse function at the midpoint (x + 0.5, y - 1); only this
   // start value is rounded.
-  p = std::nearbyint(ry2 * ((x + 0.5) * (x + 0.5)) + rx2 * ((y - 1.0) * (y - 1.0)) - rx2 * ry2);
+  p = RoundWhole(ry2 * ((x + 0.5) * (x + 0.5)) + rx2 * ((y - 1.0) * (y - 1.0)) - rx2 * ry2);
   while (y > 0.0) {
     y = y - 1.0;
     py = py - twoRx2;
@@ -126,10 +300,9 @@ void Ellipse(double xc, double yc, double rx, double ry) {
       px = px + twoRy2;
       p = p + rx2 - py + px;
     }
-    plot.Plot(x, y);
-    if (nothingMore()) return plot.Finish();
+    PlotPoints(t, xc, yc, x, y);
+    if (x >= xStop || RowsGone(t, yc, y)) return;
   }
-  plot.Finish();
 }
 
 }  // namespace graph

@@ -73,9 +73,9 @@
 //   - Triangle takes its differences of rounded corners in 16 bits, wrapping as 16-bit
 //     arithmetic does, so corners more than 32767 apart give a distorted fill; its row
 //     counters do not wrap, so a fill ends after at most 65536 rows.
-// Large shapes cost about what they show: a circle computes which of its steps can reach
-// the screen and walks only those, an ellipse ends its walk once no later step can, and
-// a triangle's fill stops at the bottom of the screen.
+// Large shapes cost about what they show: a large circle outline computes which of its
+// steps can reach the screen and walks only those; a filled circle and an ellipse end
+// their walk once no later step can; a triangle's fill stops at the bottom of the screen.
 #pragma once
 
 #include <cstdint>

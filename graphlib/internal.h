@@ -2,7 +2,12 @@
 // include it; programs use graphlib.h only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "fontfile/fontfile.h"
 #include "graphlib/graphlib.h"
@@ -48,5 +53,119 @@ inline std::int16_t RoundLib(double v) {
 // while the library holds a buffer, and the clamp keeps every store inside it anyway.
 inline int BoundX() { return MaxX < kWidth ? MaxX : kWidth; }
 inline int BoundY() { return MaxY < kHeight ? MaxY : kHeight; }
+
+// RoundLib for a value already known to lie on the screen's side of the 16-bit range
+// (the screen test has passed): the same result without the saturation tests.
+inline int RoundOnScreen(double v) {
+  constexpr double kShifter = 6755399441055744.0;  // see RoundLib
+  return int((v + kShifter) - kShifter);
+}
+
+inline void FillSpan(std::uint8_t* p, std::uint8_t c, int n);
+
+// What one drawing call draws with, read once when it starts: the frame, the screen
+// test's bounds and the colour. Nothing changes them while a shape is drawn, and held
+// here they need not be read again after every store into the frame.
+struct Target {
+  std::uint8_t* buffer = BackBuffer;  // not null
+  int bx = BoundX(), by = BoundY();
+  double bxr = bx, byr = by;          // the same bounds, for the tests on reals
+  std::uint8_t colour = CurrentColor;
+
+  // PutPixel's rule.
+  void Pixel(double x, double y) const {
+    // In this order, on the reals; a NaN fails the first comparison and draws nothing.
+    if (!(y < byr)) return;
+    if (!(y > 0)) return;
+    if (!(x < bxr)) return;
+    if (!(x > 0)) return;
+    const int rx = RoundOnScreen(x), ry = RoundOnScreen(y);
+    if (rx < bx && ry < by) buffer[rx + kWidth * ry] = colour;
+  }
+
+  // HLine's rule.
+  void Span(double xa, double xb, double y) const {
+    if (!(y > 0 && y < byr)) return;     // the real row, before rounding; NaN fails too
+    if (xa != xa || xb != xb) return;    // a span with a NaN end draws nothing
+    const int ry = RoundOnScreen(y);
+    if (ry >= by) return;
+    int lo, hi;
+    if (xb >= xa) {
+      lo = RoundLib(xa);
+      hi = RoundLib(xb);
+    } else {
+      lo = RoundLib(xb);
+      hi = RoundLib(xa);
+    }
+    // Every integer column of [lo, hi] with 0 < x < bound, as one store.
+    if (lo < 1) lo = 1;
+    if (hi > bx - 1) hi = bx - 1;
+    if (lo > hi) return;
+    FillSpan(buffer + kWidth * ry + lo, colour, hi - lo + 1);
+  }
+
+  // A horizontal Line(xa, row, xb, row) between whole numbers in the 16-bit range.
+  void Row(int xa, int xb, int row) const {
+    if (row < 1 || row >= by) return;
+    int lo = xa < xb ? xa : xb, hi = xa < xb ? xb : xa;
+    if (lo < 1) lo = 1;
+    if (hi > bx - 1) hi = bx - 1;
+    if (lo > hi) return;
+    FillSpan(buffer + kWidth * row + lo, colour, hi - lo + 1);
+  }
+};
+
+// Stores n >= 1 bytes of colour c from p on: one span of a row. Spans are short (one to
+// 320 bytes), so they are stored here in 16-byte pieces, four to a round, the last
+// pieces overlapping the ones before, without a call; measured, that beats both the C
+// library's memset (a call and a dispatch per span) and the `rep stos` a compiler turns
+// a memset of a known small size into, which takes longer to start than such a span
+// takes to store. Without SSE2 the C library stores the longer spans.
+void FillLongSpan(std::uint8_t* p, std::uint8_t c, int n);
+inline void FillSpan(std::uint8_t* p, std::uint8_t c, int n) {
+#if defined(__SSE2__)
+  if (n > 64) {
+    // 64 bytes a round, then the last 64 (overlapping the rounds before).
+    const __m128i v = _mm_set1_epi8(char(c));
+    std::uint8_t* const end = p + n;
+    for (; p < end - 64; p += 64) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), v);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32), v);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 48), v);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 64), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 48), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 32), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 16), v);
+    return;
+  }
+  if (n >= 16) {
+    const __m128i v = _mm_set1_epi8(char(c));
+    std::uint8_t* const last = p + n - 16;
+    for (; p < last; p += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(last), v);
+    return;
+  }
+#else
+  if (n >= 16) {
+    FillLongSpan(p, c, n);
+    return;
+  }
+#endif
+  if (n >= 8) {
+    const std::uint64_t v = 0x0101010101010101ull * c;
+    std::memcpy(p, &v, 8);
+    std::memcpy(p + n - 8, &v, 8);
+  } else if (n >= 4) {
+    const std::uint32_t v = 0x01010101u * c;
+    std::memcpy(p, &v, 4);
+    std::memcpy(p + n - 4, &v, 4);
+  } else {
+    p[0] = c;
+    p[n - 1] = c;
+    p[n >> 1] = c;
+  }
+}
 
 }  // namespace graph

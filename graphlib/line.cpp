@@ -48,7 +48,7 @@ void Line(double x1, double y1, double x2, double y2) {
     if (lo < 1) lo = 1;
     if (hi > bx - 1) hi = bx - 1;
     if (lo > hi) return;
-    std::memset(BackBuffer + kWidth * Y1 + lo, CurrentColor, std::size_t(hi - lo + 1));
+    FillSpan(BackBuffer + kWidth * Y1 + lo, CurrentColor, hi - lo + 1);
     return;
   }
 
@@ -97,14 +97,35 @@ void Line(double x1, double y1, double x2, double y2) {
   if (kLo > kHi) return;
 
   // State of the full walk at step kLo: d(k) = 2b(k+1) - a - 2a*m(k).
-  std::int64_t m = (2 * b * kLo + a) / (2 * a);
+  // (A line that starts on the screen starts at its first step: no division there.)
+  std::int64_t m = kLo == 0 ? 0 : (2 * b * kLo + a) / (2 * a);
   std::int64_t d = 2 * b * (kLo + 1) - a - 2 * a * m;
   const std::int64_t straight = 2 * b, diagonal = 2 * (b - a);
   const std::int64_t major = M0 + sM * kLo, minor = N0 + sN * m;
   const std::int64_t x = ady <= dx ? major : minor, y = ady <= dx ? minor : major;
   std::uint8_t* p = BackBuffer + x + kWidth * y;
+  const std::uint8_t colour = CurrentColor;
+  if (ady <= dx && 4 * b <= a) {
+    // A shallow line: its pixels come in runs of four or more on one row. From a pixel
+    // with d < 0 the walk moves straight ceil(-d / straight) times before d >= 0 turns
+    // it diagonal, so each run is counted once and stored as one span. (|d| < 2^18,
+    // so the division is a 32-bit one.)
+    const int s32 = int(straight);
+    for (std::int64_t k = kLo;;) {
+      const std::int64_t run = d < 0 ? (int(-d) + s32 - 1) / s32 : 0;  // straight moves
+      if (k + run >= kHi) {
+        FillSpan(p, colour, int(kHi - k + 1));
+        break;
+      }
+      FillSpan(p, colour, int(run + 1));
+      d += run * straight + diagonal;
+      p += run + 1 + minorStep;
+      k += run + 1;
+    }
+    return;
+  }
   for (std::int64_t k = kLo;; ++k) {
-    *p = CurrentColor;
+    *p = colour;
     if (k == kHi) break;
     if (d < 0) {
       d += straight;

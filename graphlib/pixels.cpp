@@ -10,7 +10,8 @@
 //
 // A span is specified as a walk over every integer between its rounded ends, testing
 // each pixel. Because the tests on the integer coordinate select one contiguous run, the
-// walk is done as one clipped memset (HLine) or one clipped column loop (VLine).
+// walk is done as one clipped span store (HLine) or one clipped column loop (VLine). The
+// bodies of PutPixel and HLine live in internal.h (Target), where the shapes share them.
 #include <cmath>
 #include <cstring>
 
@@ -18,38 +19,22 @@
 
 namespace graph {
 
+// Out of line, so that the size is unknown here and memset stays a call (no `rep stos`).
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void FillLongSpan(std::uint8_t* p, std::uint8_t c, int n) {
+  std::memset(p, c, std::size_t(n));
+}
+
 void PutPixel(double x, double y) {
   if (BackBuffer == nullptr) return;
-  const int bx = BoundX(), by = BoundY();
-  // In this order, on the reals; a NaN fails the first comparison and draws nothing.
-  if (!(y < by)) return;
-  if (!(y > 0)) return;
-  if (!(x < bx)) return;
-  if (!(x > 0)) return;
-  const int rx = RoundLib(x), ry = RoundLib(y);
-  if (rx < bx && ry < by) BackBuffer[rx + kWidth * ry] = CurrentColor;
+  Target().Pixel(x, y);
 }
 
 void HLine(double xa, double xb, double y) {
   if (BackBuffer == nullptr) return;
-  if (std::isnan(xa) || std::isnan(xb)) return;  // a span with a NaN end draws nothing
-  const int bx = BoundX(), by = BoundY();
-  if (!(y > 0 && y < by)) return;  // the real row, before rounding
-  const int ry = RoundLib(y);
-  if (ry >= by) return;
-  int lo, hi;
-  if (xb >= xa) {
-    lo = RoundLib(xa);
-    hi = RoundLib(xb);
-  } else {
-    lo = RoundLib(xb);
-    hi = RoundLib(xa);
-  }
-  // Every integer column of [lo, hi] with 0 < x < bound, as one store.
-  if (lo < 1) lo = 1;
-  if (hi > bx - 1) hi = bx - 1;
-  if (lo > hi) return;
-  std::memset(BackBuffer + kWidth * ry + lo, CurrentColor, std::size_t(hi - lo + 1));
+  Target().Span(xa, xb, y);
 }
 
 void VLine(double ya, double yb, double x) {

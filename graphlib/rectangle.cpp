@@ -37,7 +37,15 @@ void Rectangle(double x1, double y1, double x2, double y2) {
   // Line draws nothing on rows outside 1..MaxY-1, so only the rows between are walked.
   if (first < 1) first = 1;
   if (last > BoundY() - 1) last = BoundY() - 1;
-  for (int row = first; row <= last; ++row) Line(x1, row, x2, row);
+  // Each row's Line(x1, row, x2, row) covers the same columns: those between the rounded
+  // x1 and x2 that lie in 1..MaxX-1. They are found once and stored row by row.
+  const int X1 = RoundLib(x1), X2 = RoundLib(x2);
+  int lo = X1 < X2 ? X1 : X2, hi = X1 < X2 ? X2 : X1;
+  if (lo < 1) lo = 1;
+  if (hi > BoundX() - 1) hi = BoundX() - 1;
+  if (lo > hi) return;
+  std::uint8_t* p = BackBuffer + kWidth * first + lo;
+  for (int row = first; row <= last; ++row, p += kWidth) FillSpan(p, CurrentColor, hi - lo + 1);
 }
 
 }  // namespace graph

@@ -3,7 +3,8 @@
 // The fill walks two x positions down the triangle, one row at a time, each advanced by
 // its slope (change of x per row) before the row is drawn. The unrounded y values decide
 // which corner is top, middle or bottom and which form runs; every position, difference
-// and row number comes from the rounded corners. Fill and outline both go through Line.
+// and row number comes from the rounded corners. A fill row is a horizontal Line between
+// whole numbers, stored directly as one clipped span; the outline goes through Line.
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -17,11 +18,12 @@ namespace {
 // 16-bit signed difference of two rounded coordinates (wraps, as 16-bit arithmetic does).
 std::int16_t Diff16(std::int16_t a, std::int16_t b) { return static_cast<std::int16_t>(a - b); }
 
-// One fill row: Line between the two rounded positions on that row. Rows outside
+// One fill row: Line between the two rounded positions on that row, a span of whole
+// numbers (the row is a rounded corner's y or between two, so 16-bit). Rows outside
 // 1..MaxY-1 fail Line's screen test whatever their columns, so the fill loops skip them:
 // above the screen they only advance the positions, below it they end the fill.
-void FillRow(double xa, double xb, int row) {
-  Line(RoundLib(xa), row, RoundLib(xb), row);
+void FillRow(const Target& t, double xa, double xb, int row) {
+  t.Row(RoundLib(xa), RoundLib(xb), row);
 }
 
 struct Corner {
@@ -31,7 +33,7 @@ struct Corner {
 
 // General form: three pairwise different y. The long edge runs T to B, the short edge
 // T to M and then M to B; on row yM itself the short edge does not move.
-void FillGeneral(const Corner& c1, const Corner& c2, const Corner& c3) {
+void FillGeneral(const Target& target, const Corner& c1, const Corner& c2, const Corner& c3) {
   const Corner* t = &c1;
   const Corner* m = &c2;
   const Corner* b = &c3;
@@ -50,19 +52,19 @@ void FillGeneral(const Corner& c1, const Corner& c2, const Corner& c3) {
   double xl = t->X;
   double xs = t->X;
   // An int counter: the last row may be 32767, where a 16-bit counter would wrap.
-  const int last = std::min<int>(b->Y, BoundY() - 1);
+  const int last = std::min<int>(b->Y, target.by - 1);
   for (int row = t->Y; row <= last; ++row) {
     if (row < m->Y) xs = xs + sTM;
     if (row > m->Y) xs = xs + sMB;
     xl = xl + sTB;
-    if (row > 0) FillRow(xl, xs, row);
+    if (row > 0) FillRow(target, xl, xs, row);
   }
 }
 
 // Flat form: two corners share a y. Positions a and b start where the case says and
 // step by the slope of their edge, (aX - aToX) / (aY - aToY) and likewise for b; rows
 // first..last, both included.
-void FillFlat(double a, std::int16_t aX, std::int16_t aY, std::int16_t aToX,
+void FillFlat(const Target& t, double a, std::int16_t aX, std::int16_t aY, std::int16_t aToX,
               std::int16_t aToY, double b, std::int16_t bX, std::int16_t bY,
               std::int16_t bToX, std::int16_t bToY, int first, int last) {
   // An empty range computes no slope; a non-empty one has a rounded y difference
@@ -70,11 +72,11 @@ void FillFlat(double a, std::int16_t aX, std::int16_t aY, std::int16_t aToX,
   if (last < first) return;
   const double stepA = double(Diff16(aX, aToX)) / double(Diff16(aY, aToY));
   const double stepB = double(Diff16(bX, bToX)) / double(Diff16(bY, bToY));
-  last = std::min(last, BoundY() - 1);
+  last = std::min(last, t.by - 1);
   for (int row = first; row <= last; ++row) {
     a = a + stepA;
     b = b + stepB;
-    if (row > 0) FillRow(a, b, row);
+    if (row > 0) FillRow(t, a, b, row);
   }
 }
 
@@ -90,20 +92,21 @@ void Triangle(double x1, double y1, double x2, double y2, double x3, double y3) 
   const std::int16_t X3 = RoundLib(x3), Y3 = RoundLib(y3);
 
   if (FillMode) {
+    const Target t;
     if (y1 != y2 && y1 != y3 && y2 != y3) {
-      FillGeneral({y1, X1, Y1}, {y2, X2, Y2}, {y3, X3, Y3});
+      FillGeneral(t, {y1, X1, Y1}, {y2, X2, Y2}, {y3, X3, Y3});
     } else if (y1 < y3 && y2 < y3) {  // A: apex corner 3, below
-      FillFlat(X2, X2, Y2, X3, Y3, X1, X1, Y1, X3, Y3, Y1, Y3 - 1);
+      FillFlat(t, X2, X2, Y2, X3, Y3, X1, X1, Y1, X3, Y3, Y1, Y3 - 1);
     } else if (y1 < y2 && y3 < y2) {  // B: apex corner 2, below
-      FillFlat(X1, X1, Y1, X2, Y2, X3, X3, Y3, X2, Y2, Y3, Y2 - 1);
+      FillFlat(t, X1, X1, Y1, X2, Y2, X3, X3, Y3, X2, Y2, Y3, Y2 - 1);
     } else if (y3 < y1 && y2 < y1) {  // C: apex corner 1, below
-      FillFlat(X3, X3, Y3, X1, Y1, X2, X2, Y2, X1, Y1, Y2, Y1 - 1);
+      FillFlat(t, X3, X3, Y3, X1, Y1, X2, X2, Y2, X1, Y1, Y2, Y1 - 1);
     } else if (y1 > y3 && y2 > y3) {  // D: apex corner 3, above
-      FillFlat(X3, X2, Y2, X3, Y3, X3, X1, Y1, X3, Y3, Y3, Y1 - 1);
+      FillFlat(t, X3, X2, Y2, X3, Y3, X3, X1, Y1, X3, Y3, Y3, Y1 - 1);
     } else if (y3 > y2 && y1 > y2) {  // E: apex corner 2, above
-      FillFlat(X2, X3, Y3, X2, Y2, X2, X1, Y1, X2, Y2, Y2, Y1 - 1);
+      FillFlat(t, X2, X3, Y3, X2, Y2, X2, X1, Y1, X2, Y2, Y2, Y1 - 1);
     } else if (y2 > y1 && y3 > y1) {  // F: apex corner 1, above
-      FillFlat(X1, X2, Y2, X1, Y1, X1, X3, Y3, X1, Y1, Y1, Y3 - 1);
+      FillFlat(t, X1, X2, Y2, X1, Y1, X1, X3, Y3, X1, Y1, Y1, Y3 - 1);
     }
     // Three equal y: no row is filled.
   }

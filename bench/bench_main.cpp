@@ -1,0 +1,297 @@
+// bench_main.cpp - the benchmark program: every workload through our library and
+// through each peer library that was found at build time, plus the floors.
+//
+// Benchmarks are named "<workload>/<library>"; "<workload>/floor" is the floor of that
+// workload: for filled shapes the very spans each shape covers, found by drawing it once
+// through our library and stored with one memset per span; for clear + copy one memset
+// and one memcpy of 64000 bytes. The counter ns_per_item is the time per shape (or text,
+// or frame).
+//
+// Extra options, before Google Benchmark's own:
+//   --check          draw a few known shapes with every library, check the pictures are
+//                    plausible (the right library's function was called), and exit
+//   --pictures=DIR   write DIR/<workload>_<library>.png: the first shapes of each workload
+//                    as each library draws them, for a look by eye
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/workloads.h"
+#include "pc/headless.h"
+#include "pc/png.h"
+
+namespace bench {
+namespace {
+
+struct Available {
+  const Library* lib;
+  bool ok;
+  std::string why;
+};
+
+std::vector<Available>& Libraries() {
+  static std::vector<Available> libs = [] {
+    std::vector<const Library*> all{&Ours()};
+#ifdef GRAPH_BENCH_ALLEGRO
+    all.push_back(&Allegro());
+#endif
+#ifdef GRAPH_BENCH_SDLGFX
+    all.push_back(&SdlGfx());
+#endif
+    std::vector<Available> out;
+    for (const Library* l : all) {
+      Available a{l, false, {}};
+      a.ok = l->start(a.why);
+      out.push_back(a);
+    }
+    return out;
+  }();
+  return libs;
+}
+
+const Library& OursStarted() { return *Libraries().front().lib; }
+
+// ---- Span floor ----
+
+struct Spans {
+  std::vector<std::uint16_t> offset, length;  // a span: bytes [offset, offset + length)
+  std::vector<std::uint32_t> first;           // shape i owns spans first[i] .. first[i+1]-1
+  std::vector<std::uint8_t> colour;
+};
+
+// Rows a shape can touch, widened a little; the rest of the frame stays 0 throughout.
+void RowRange(Work w, const Item& it, int& lo, int& hi) {
+  const int* v = it.v;
+  switch (w) {
+    case Work::kRectFill:
+      lo = std::min(v[1], v[3]), hi = std::max(v[1], v[3]);
+      break;
+    case Work::kTriFill:
+      lo = std::min({v[1], v[3], v[5]}), hi = std::max({v[1], v[3], v[5]});
+      break;
+    case Work::kEllipseFill:
+    case Work::kEllipseFillR1000:
+      lo = v[1] - v[3], hi = v[1] + v[3];
+      break;
+    default:  // circles
+      lo = v[1] - v[2], hi = v[1] + v[2];
+      break;
+  }
+  lo = std::max(lo - 2, 0);
+  hi = std::min(hi + 2, 199);
+}
+
+const Spans& SpansOf(Work w) {
+  static std::vector<Spans> cache(std::size_t(Work::kCount));
+  Spans& s = cache[std::size_t(w)];
+  if (!s.first.empty()) return s;
+  const Library& ours = OursStarted();
+  std::vector<std::uint8_t> frame(64000);
+  ours.clear();
+  for (const Item& item : Items(w)) {
+    s.first.push_back(std::uint32_t(s.offset.size()));
+    s.colour.push_back(item.Index());
+    Item marked = item;  // drawn in colour 1 on colour 0: the covered pixels are the 1s
+    marked.r = 0, marked.g = 0, marked.b = 1;
+    ours.run(w, &marked, 1);
+    ours.picture(frame.data());
+    int lo, hi;
+    RowRange(w, item, lo, hi);
+    for (int y = lo; y <= hi; ++y) {
+      const std::uint8_t* row = frame.data() + 320 * y;
+      for (int x = 0; x < 320;) {
+        if (row[x] != 1) {
+          ++x;
+          continue;
+        }
+        const int start = x;
+        while (x < 320 && row[x] == 1) ++x;
+        s.offset.push_back(std::uint16_t(320 * y + start));
+        s.length.push_back(std::uint16_t(x - start));
+      }
+    }
+    ours.clear();
+  }
+  s.first.push_back(std::uint32_t(s.offset.size()));
+  return s;
+}
+
+void SpanFloor(benchmark::State& state, Work w) {
+  const Spans& s = SpansOf(w);
+  state.SetLabel(Info(w).what);
+  std::vector<std::uint8_t> frame(64000);
+  std::uint8_t* f = frame.data();
+  const std::size_t shapes = s.colour.size();
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < shapes; ++i) {
+      const int c = s.colour[i];
+      for (std::uint32_t k = s.first[i]; k < s.first[i + 1]; ++k)
+        std::memset(f + s.offset[k], c, s.length[k]);
+      benchmark::ClobberMemory();  // one shape at a time, as the libraries draw them
+    }
+  }
+  benchmark::DoNotOptimize(f);
+  state.counters["ns_per_item"] = benchmark::Counter(
+      double(shapes), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BlockFloor(benchmark::State& state, Work w) {
+  state.SetLabel(Info(w).what);
+  std::vector<std::uint8_t> frame(64000), video(64000);
+  const std::size_t n = Items(w).size();
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < n; ++i) {
+      std::memset(frame.data(), 0, frame.size());
+      benchmark::ClobberMemory();
+      std::memcpy(video.data(), frame.data(), frame.size());
+      benchmark::ClobberMemory();
+    }
+  }
+  benchmark::DoNotOptimize(video.data());
+  state.counters["ns_per_item"] = benchmark::Counter(
+      double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void Draw(benchmark::State& state, const Available* a, Work w) {
+  if (!a->ok) {
+    state.SkipWithError(a->why.c_str());
+    return;
+  }
+  const std::vector<Item>& items = Items(w);
+  state.SetLabel(Info(w).what);
+  a->lib->clear();
+  for (auto _ : state) a->lib->run(w, items.data(), items.size());
+  state.counters["ns_per_item"] =
+      benchmark::Counter(double(items.size()),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// ---- Plausibility ----
+
+int Count(const std::vector<std::uint8_t>& f, std::uint8_t c) {
+  int n = 0;
+  for (std::uint8_t p : f) n += p == c;
+  return n;
+}
+
+// Draws known shapes and checks the number of pixels drawn against what any sound
+// rasterizer draws for them. A library whose `line` was bound to the other peer's
+// function draws nothing, garbage or crashes here.
+bool Plausible(const Library& lib, std::string& why) {
+  struct Probe {
+    Work w;
+    Item item;
+    int lo, hi;  // the pixel count a sound drawing lands in
+  };
+  auto Make = [](std::initializer_list<int> v) {
+    Item it;
+    int k = 0;
+    for (int x : v) it.v[k++] = x;
+    it.r = 0, it.g = 0, it.b = 5;  // index 5
+    return it;
+  };
+  const Probe probes[] = {
+      {Work::kLine, Make({10, 10, 100, 50}), 88, 94},  // 91 pixels along x
+      {Work::kTri, Make({10, 10, 100, 10, 50, 80}), 230, 260},
+      {Work::kTriFill, Make({10, 10, 100, 10, 50, 80}), 3000, 3400},
+      {Work::kCircleFill, Make({100, 100, 20}), 1200, 1380},
+      {Work::kEllipse, Make({160, 100, 40, 20}), 150, 200},
+      {Work::kRect, Make({20, 20, 60, 40}), 112, 124},
+      {Work::kText, Make({40, 50}), 60, 1000},
+  };
+  std::vector<std::uint8_t> f(64000);
+  for (const Probe& p : probes) {
+    lib.clear();
+    lib.run(p.w, &p.item, 1);
+    lib.picture(f.data());
+    const int n = Count(f, 5);
+    if (n < p.lo || n > p.hi) {
+      why = std::string(Info(p.w).name) + " drew " + std::to_string(n) + " pixels, expected " +
+            std::to_string(p.lo) + ".." + std::to_string(p.hi);
+      return false;
+    }
+  }
+  lib.clear();
+  return true;
+}
+
+int Check() {
+  int bad = 0;
+  for (const Available& a : Libraries()) {
+    std::string why = a.why;
+    const bool ok = a.ok && Plausible(*a.lib, why);
+    std::printf("%-10s %s%s\n", a.lib->name, ok ? "plausible" : "NOT plausible: ", why.c_str());
+    bad += !ok;
+  }
+  return bad == 0 ? 0 : 1;
+}
+
+int Pictures(const std::string& dir) {
+  pc::headless::Frame frame;
+  frame.mode = pc::kMode13h;
+  frame.pixels.resize(64000);
+  for (int i = 0; i < 216; ++i)
+    frame.dac[std::size_t(i)] = {std::uint8_t(i / 36 * 51), std::uint8_t(i / 6 % 6 * 51),
+                                 std::uint8_t(i % 6 * 51)};
+  for (const Available& a : Libraries()) {
+    if (!a.ok) continue;
+    for (int k = 0; k < int(Work::kCount); ++k) {
+      const Work w = Work(k);
+      const std::vector<Item>& items = Items(w);
+      const std::size_t n = std::min<std::size_t>(items.size(), w == Work::kPixel ? 3000 : 12);
+      a.lib->clear();
+      // Scenes and the frame copy leave a cleared frame; show their last picture instead.
+      if (w == Work::kScene1 || w == Work::kScene2 || w == Work::kClearCopy)
+        a.lib->run(w == Work::kScene2 ? Work::kText : w, items.data(), 1);
+      else
+        a.lib->run(w, items.data(), n);
+      a.lib->picture(frame.pixels.data());
+      const std::string path = dir + "/" + Info(w).name + "_" + a.lib->name + ".png";
+      if (!pc::headless::SavePng(frame, path, {2, false})) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
+
+void Register() {
+  for (int k = 0; k < int(Work::kCount); ++k) {
+    const Work w = Work(k);
+    const std::string name = Info(w).name;
+    for (const Available& a : Libraries())
+      benchmark::RegisterBenchmark((name + "/" + a.lib->name).c_str(), Draw, &a, w)
+          ->Unit(benchmark::kMillisecond);
+    if (Info(w).floor == Floor::kSpans)
+      benchmark::RegisterBenchmark((name + "/floor").c_str(), SpanFloor, w)
+          ->Unit(benchmark::kMillisecond);
+    if (Info(w).floor == Floor::kBlock)
+      benchmark::RegisterBenchmark((name + "/floor").c_str(), BlockFloor, w)
+          ->Unit(benchmark::kMillisecond);
+  }
+}
+
+}  // namespace
+}  // namespace bench
+
+int main(int argc, char** argv) {
+  std::vector<char*> rest{argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--check") return bench::Check();
+    if (arg.rfind("--pictures=", 0) == 0) return bench::Pictures(arg.substr(11));
+    rest.push_back(argv[i]);
+  }
+  int n = int(rest.size());
+  benchmark::Initialize(&n, rest.data());
+  if (benchmark::ReportUnrecognizedArguments(n, rest.data())) return 1;
+  bench::Register();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

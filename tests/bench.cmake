@@ -1,0 +1,19 @@
+# The benchmarks are built by CI and run once, briefly, so they cannot rot. Nothing
+# about their times is checked.
+if(TARGET graph_bench)
+  set(bench_dir ${CMAKE_CURRENT_BINARY_DIR}/work/graph_bench)
+  file(MAKE_DIRECTORY ${bench_dir})
+  # Each peer library draws what it is asked to (a peer bound to the other peer's
+  # `line` or `polygon` draws nothing or garbage), and so does ours.
+  add_test(NAME bench_libraries_plausible COMMAND graph_bench --check
+           WORKING_DIRECTORY ${bench_dir})
+  add_test(NAME bench_runs_once
+           COMMAND graph_bench --benchmark_min_time=0.001 --benchmark_repetitions=1
+                   "--benchmark_filter=^(pixel|line|text|clear_copy|scene1|scene2|circle_fill_r10000)/"
+           WORKING_DIRECTORY ${bench_dir})
+endif()
+
+# Whole-number shapes, the library against the reference: the fast paths taken for the
+# arguments the demonstration passes.
+graph_test(differential_whole_test SOURCES differential_whole_test.cpp
+           LIBS graphlib pc_core graph_reference_shapes)

@@ -1,0 +1,139 @@
+// Whole-number arguments, the library against the literal reference. The demonstration
+// draws with whole numbers only, and the library takes paths of its own there (integer
+// walks and integer spans for whole radii and centres, run-by-run shallow lines), so
+// these are run on their own, many at a time: centres on and off the screen, radii
+// around the limits of those paths, both fill modes, a smaller screen bound too.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tests/graph_fixture.h"
+#include "tests/random_values.h"
+#include "tests/reference.h"
+#include "tests/reference_shapes.h"
+
+namespace {
+
+using testing_graph::GraphTest;
+
+struct Range {
+  int lo, hi;
+};
+
+struct Case {
+  const char* what;
+  Range x, y;     // centres and corners
+  Range radius;   // circle radius, or both ellipse radii
+  int calls;      // per seed
+};
+
+// Radii reach past 2048 (where ellipses leave the integer walk) and far off the screen.
+constexpr Case kCases[] = {
+    {"demo-like", {0, 319}, {0, 199}, {0, 199}, 1500},
+    {"around the screen edge", {-40, 360}, {-40, 240}, {0, 60}, 1500},
+    {"far off, large radii", {-3000, 3300}, {-3000, 3200}, {1000, 3000}, 200},
+    {"negative and tiny radii", {-5, 325}, {-5, 205}, {-8, 3}, 1000},
+};
+
+class DifferentialWholeTest : public GraphTest {
+ protected:
+  void Run(const Case& k, std::uint64_t seed) {
+    const int calls = k.calls;
+    rv::NastyReals r(seed);
+    ref::RefCanvas c;
+    c.MaxX = graph::MaxX;
+    c.MaxY = graph::MaxY;
+    std::memset(graph::BackBuffer, 0, 64000);
+    auto X = [&] { return double(r.Int(k.x.lo, k.x.hi)); };
+    auto Y = [&] { return double(r.Int(k.y.lo, k.y.hi)); };
+    auto R = [&] { return double(r.Int(k.radius.lo, k.radius.hi)); };
+    for (int i = 0; i < calls; ++i) {
+      const std::uint8_t color = std::uint8_t(r.Int(1, 255));
+      c.color = color;
+      graph::CurrentColor = color;
+      const bool fill = r.Chance(50);
+      c.fill = fill;
+      graph::SetFill(fill);
+      char call[160];
+      switch (r.Int(0, 4)) {
+        case 0: {
+          const double xc = X(), yc = Y(), rad = R();
+          std::snprintf(call, sizeof call, "Circle(%g, %g, %g)", xc, yc, rad);
+          graph::Circle(xc, yc, rad);
+          ref::RefCircle(c, xc, yc, rad);
+          break;
+        }
+        case 1: {
+          const double xc = X(), yc = Y(), rx = R(), ry = r.Chance(20) ? rx : R();
+          std::snprintf(call, sizeof call, "Ellipse(%g, %g, %g, %g)", xc, yc, rx, ry);
+          graph::Ellipse(xc, yc, rx, ry);
+          ref::RefEllipse(c, xc, yc, rx, ry);
+          break;
+        }
+        case 2: {
+          const double x1 = X(), y1 = Y(), x2 = X(), y2 = r.Chance(20) ? y1 : Y();
+          const double x3 = X(), y3 = r.Chance(20) ? y2 : Y();
+          std::snprintf(call, sizeof call, "Triangle(%g, %g, %g, %g, %g, %g)", x1, y1, x2, y2,
+                        x3, y3);
+          graph::Triangle(x1, y1, x2, y2, x3, y3);
+          ref::RefTriangle(c, x1, y1, x2, y2, x3, y3);
+          break;
+        }
+        case 3: {
+          const double x1 = X(), y1 = Y(), x2 = X(), y2 = Y();
+          std::snprintf(call, sizeof call, "Rectangle(%g, %g, %g, %g)", x1, y1, x2, y2);
+          graph::Rectangle(x1, y1, x2, y2);
+          ref::RefRectangle(c, x1, y1, x2, y2);
+          break;
+        }
+        default: {
+          // Lines long and shallow as well as short: runs of every length on a row.
+          const bool longLine = r.Chance(30);
+          const double x1 = longLine ? -double(r.Int(0, 30000)) : X();
+          const double x2 = longLine ? double(r.Int(0, 30000)) : X();
+          const double y1 = Y(), y2 = Y();
+          std::snprintf(call, sizeof call, "Line(%g, %g, %g, %g)", x1, y1, x2, y2);
+          graph::Line(x1, y1, x2, y2);
+          ref::RefLine(c, x1, y1, x2, y2);
+          break;
+        }
+      }
+      if (std::memcmp(graph::BackBuffer, c.buffer.data(), 64000) != 0) {
+        int first = -1, count = 0;
+        for (int p = 0; p < 64000; ++p)
+          if (graph::BackBuffer[p] != c.buffer[p]) {
+            if (first < 0) first = p;
+            ++count;
+          }
+        FAIL() << k.what << ", seed " << seed << ", call " << i << ": "
+               << (fill ? "filled " : "outline ") << call << "\nfirst difference at ("
+               << first % 320 << ", " << first / 320 << "): library "
+               << int(graph::BackBuffer[first]) << ", reference " << int(c.buffer[first])
+               << "; " << count << " pixels differ";
+      }
+    }
+  }
+};
+
+TEST_F(DifferentialWholeTest, WholeNumberShapesMatchTheReference) {
+  for (const Case& k : kCases)
+    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+      Run(k, seed);
+      if (HasFatalFailure()) return;
+    }
+}
+
+// A screen bound below the buffer's size: the integer paths clip by MaxX and MaxY too.
+TEST_F(DifferentialWholeTest, SmallerScreenBoundsClipTheIntegerPaths) {
+  const std::int16_t bounds[][2] = {{100, 50}, {1, 1}, {2, 2}, {320, 3}};
+  for (const auto& b : bounds) {
+    graph::MaxX = b[0];
+    graph::MaxY = b[1];
+    Run(kCases[1], 50 + b[0]);
+    if (HasFatalFailure()) break;
+  }
+  graph::MaxX = 320;
+  graph::MaxY = 200;
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/differential.h"
 #include "tests/graph_fixture.h"
 #include "tests/random_values.h"
 #include "tests/reference_shapes.h"
@@ -20,11 +21,7 @@ namespace {
 
 using testing_graph::GraphTest;
 
-std::string Num(double v) {
-  char s[40];
-  std::snprintf(s, sizeof s, "%.17g", v);
-  return s;
-}
+using differential::Num;
 
 // Radii where the walks are easiest to get wrong: small whole ones, exact halves,
 // (0, 0.5], negatives, fractions, zeros and now and then a large one.
@@ -106,23 +103,12 @@ class DifferentialShapesTest : public GraphTest {
           break;
         }
       }
-      if (std::memcmp(graph::BackBuffer, c.buffer.data(), 64000) != 0) {
-        int first = -1, count = 0;
-        for (int p = 0; p < 64000; ++p)
-          if (graph::BackBuffer[p] != c.buffer[p]) {
-            if (first < 0) first = p;
-            ++count;
-          }
-        FAIL() << "seed " << seed << ", call " << i << ": " << call << "\nfirst difference at ("
-               << first % 320 << ", " << first / 320 << "): library "
-               << int(graph::BackBuffer[first]) << ", reference " << int(c.buffer[first]) << "; "
-               << count << " pixels differ";
-      }
+      ASSERT_TRUE(differential::SameFrame(c)) << "seed " << seed << ", call " << i << ": " << call;
     }
   }
 };
 
-constexpr std::uint64_t kSeeds[] = {1, 2, 3, 5, 8, 13, 21, 34, 55, 89};
+using differential::kSeeds;
 
 TEST_F(DifferentialShapesTest, AwkwardValuesMatchTheReference) {
   for (std::uint64_t seed : kSeeds) {
@@ -149,18 +135,12 @@ TEST_F(DifferentialShapesTest, ClippingFollowsMaxXAndMaxY) {
 // beyond 16 bits: no crash, no undefined behaviour (run under the sanitizers), no store
 // outside the frame, and the same bytes as the reference.
 TEST_F(DifferentialShapesTest, ExtremeValuesMatchTheReferenceAndStayInTheFrame) {
-  std::vector<std::uint8_t> block(64000 + 2 * 4096, 0xA5);
-  std::uint8_t* const own = graph::BackBuffer;
-  graph::BackBuffer = block.data() + 4096;
+  differential::GuardedFrame guarded;
   for (std::uint64_t seed : kSeeds) {
     Run(1000 + seed, 600, true);
     if (HasFatalFailure()) break;
   }
-  graph::BackBuffer = own;
-  for (int i = 0; i < 4096; ++i) {
-    ASSERT_EQ(block[i], 0xA5) << "store before the frame, " << 4096 - i << " bytes";
-    ASSERT_EQ(block[block.size() - 1 - i], 0xA5) << "store after the frame";
-  }
+  EXPECT_TRUE(guarded.Intact());
 }
 
 // Every whole circle radius up to 250, around a centre on the screen and one near a
@@ -178,7 +158,7 @@ TEST_F(DifferentialShapesTest, EveryCircleRadiusUpTo250) {
         graph::ClearBuffer();
         graph::SetFill(fill);
         graph::Circle(centre[0], centre[1], rad);
-        ASSERT_EQ(std::memcmp(graph::BackBuffer, c.buffer.data(), 64000), 0)
+        ASSERT_TRUE(differential::SameFrame(c))
             << (fill ? "filled" : "outline") << " Circle(" << centre[0] << ", " << centre[1]
             << ", " << rad << ")";
       }
@@ -218,11 +198,7 @@ TEST_F(DifferentialShapesTest, LargeShapesCrossingTheScreen) {
             graph::Circle(xc, yc, rad);
             call += "Circle(" + Num(xc) + ", " + Num(yc) + ", " + Num(rad) + ")";
           }
-          int first = -1;
-          for (int i = 0; i < 64000 && first < 0; ++i)
-            if (graph::BackBuffer[i] != c.buffer[i]) first = i;
-          ASSERT_EQ(first, -1) << call << ": first difference at (" << first % 320 << ", "
-                               << first / 320 << ")";
+          ASSERT_TRUE(differential::SameFrame(c)) << call;
         }
       }
 }
@@ -231,9 +207,7 @@ TEST_F(DifferentialShapesTest, LargeShapesCrossingTheScreen) {
 // library alone they must still end, stay inside the frame and be free of undefined
 // behaviour (run under the sanitizers).
 TEST_F(DifferentialShapesTest, FilledExtremesStayInTheFrame) {
-  std::vector<std::uint8_t> block(64000 + 2 * 4096, 0xA5);
-  std::uint8_t* const own = graph::BackBuffer;
-  graph::BackBuffer = block.data() + 4096;
+  differential::GuardedFrame guarded;
   graph::SetFill(true);
   rv::NastyReals r(7);
   for (int i = 0; i < 3000; ++i) {
@@ -246,11 +220,7 @@ TEST_F(DifferentialShapesTest, FilledExtremesStayInTheFrame) {
                         r.Wild(200));
     }
   }
-  graph::BackBuffer = own;
-  for (int i = 0; i < 4096; ++i) {
-    ASSERT_EQ(block[i], 0xA5) << "store before the frame, " << 4096 - i << " bytes";
-    ASSERT_EQ(block[block.size() - 1 - i], 0xA5) << "store after the frame";
-  }
+  EXPECT_TRUE(guarded.Intact());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/differential.h"
 #include "tests/graph_fixture.h"
 #include "tests/random_values.h"
 #include "tests/reference.h"
@@ -14,11 +15,7 @@ namespace {
 
 using testing_graph::GraphTest;
 
-std::string Num(double v) {
-  char s[40];
-  std::snprintf(s, sizeof s, "%.17g", v);
-  return s;
-}
+using differential::Num;
 
 // A random font: mostly background, some ink, and words that only look like ink.
 void RandomFont(rv::NastyReals& r, fontfile::FontTable& font) {
@@ -123,22 +120,12 @@ class DifferentialTest : public GraphTest {
           break;
         }
       }
-      if (std::memcmp(graph::BackBuffer, c.buffer.data(), 64000) != 0) {
-        int first = 0, count = 0;
-        for (int p = 63999; p >= 0; --p)
-          if (graph::BackBuffer[p] != c.buffer[p]) {
-            first = p;
-            ++count;
-          }
-        FAIL() << "seed " << seed << ", call " << i << ": " << call << "\nfirst difference at ("
-               << first % 320 << ", " << first / 320 << "): library " << int(graph::BackBuffer[first])
-               << ", reference " << int(c.buffer[first]) << "; " << count << " pixels differ";
-      }
+      ASSERT_TRUE(differential::SameFrame(c)) << "seed " << seed << ", call " << i << ": " << call;
     }
   }
 };
 
-constexpr std::uint64_t kSeeds[] = {1, 2, 3, 5, 8, 13, 21, 34, 55, 89};
+using differential::kSeeds;
 
 TEST_F(DifferentialTest, NastyValuesMatchTheReference) {
   for (std::uint64_t seed : kSeeds) {
@@ -164,19 +151,12 @@ TEST_F(DifferentialTest, ClippingFollowsMaxXAndMaxY) {
 // (run under the sanitizers), no store outside the frame, and the same bytes as the
 // reference where the reference makes the same choices.
 TEST_F(DifferentialTest, ExtremeValuesMatchTheReferenceAndStayInTheFrame) {
-  // The frame inside guard bytes, in place of the library's own block.
-  std::vector<std::uint8_t> block(64000 + 2 * 4096, 0xA5);
-  std::uint8_t* const own = graph::BackBuffer;
-  graph::BackBuffer = block.data() + 4096;
+  differential::GuardedFrame guarded;
   for (std::uint64_t seed : kSeeds) {
     Run(1000 + seed, 1500, true);
     if (HasFatalFailure()) break;
   }
-  graph::BackBuffer = own;
-  for (int i = 0; i < 4096; ++i) {
-    ASSERT_EQ(block[i], 0xA5) << "store before the frame, " << 4096 - i << " bytes";
-    ASSERT_EQ(block[block.size() - 1 - i], 0xA5) << "store after the frame";
-  }
+  EXPECT_TRUE(guarded.Intact());
 }
 
 }  // namespace

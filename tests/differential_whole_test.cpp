@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "tests/differential.h"
 #include "tests/graph_fixture.h"
 #include "tests/random_values.h"
 #include "tests/reference.h"
@@ -98,19 +99,8 @@ class DifferentialWholeTest : public GraphTest {
           break;
         }
       }
-      if (std::memcmp(graph::BackBuffer, c.buffer.data(), 64000) != 0) {
-        int first = -1, count = 0;
-        for (int p = 0; p < 64000; ++p)
-          if (graph::BackBuffer[p] != c.buffer[p]) {
-            if (first < 0) first = p;
-            ++count;
-          }
-        FAIL() << k.what << ", seed " << seed << ", call " << i << ": "
-               << (fill ? "filled " : "outline ") << call << "\nfirst difference at ("
-               << first % 320 << ", " << first / 320 << "): library "
-               << int(graph::BackBuffer[first]) << ", reference " << int(c.buffer[first])
-               << "; " << count << " pixels differ";
-      }
+      ASSERT_TRUE(differential::SameFrame(c)) << k.what << ", seed " << seed << ", call " << i << ": "
+                                              << (fill ? "filled " : "outline ") << call;
     }
   }
 };

@@ -1,0 +1,70 @@
+// differential.h - what the differential tests share: the library's frame compared with
+// the reference canvas, a readable report of the first difference, a frame inside guard
+// bytes, and the fixed seeds.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "graphlib/internal.h"
+#include "tests/reference.h"
+
+namespace differential {
+
+inline constexpr std::uint64_t kSeeds[] = {1, 2, 3, 5, 8, 13, 21, 34, 55, 89};
+
+// A real exactly as it was passed, for the report of a call.
+inline std::string Num(double v) {
+  char s[40];
+  std::snprintf(s, sizeof s, "%.17g", v);
+  return s;
+}
+
+// The library's back buffer equals the reference's, or where and how much it differs.
+inline ::testing::AssertionResult SameFrame(const ref::RefCanvas& c) {
+  if (std::memcmp(graph::BackBuffer, c.buffer.data(), 64000) == 0) return ::testing::AssertionSuccess();
+  int first = -1, count = 0;
+  for (int p = 0; p < 64000; ++p)
+    if (graph::BackBuffer[p] != c.buffer[p]) {
+      if (first < 0) first = p;
+      ++count;
+    }
+  return ::testing::AssertionFailure()
+         << "first difference at (" << first % 320 << ", " << first / 320 << "): library "
+         << int(graph::BackBuffer[first]) << ", reference " << int(c.buffer[first]) << "; "
+         << count << " pixels differ";
+}
+
+// For its lifetime the library draws into a frame with 4096 guard bytes on each side;
+// Intact() says whether any store went past the frame.
+class GuardedFrame {
+ public:
+  GuardedFrame() : block_(64000 + 2 * kGuard, kFill), own_(graph::BackBuffer) {
+    graph::BackBuffer = block_.data() + kGuard;
+  }
+  ~GuardedFrame() { graph::BackBuffer = own_; }
+  GuardedFrame(const GuardedFrame&) = delete;
+  GuardedFrame& operator=(const GuardedFrame&) = delete;
+
+  ::testing::AssertionResult Intact() const {
+    for (std::size_t i = 0; i < kGuard; ++i) {
+      if (block_[i] != kFill)
+        return ::testing::AssertionFailure() << "store before the frame, " << kGuard - i << " bytes";
+      if (block_[block_.size() - 1 - i] != kFill)
+        return ::testing::AssertionFailure() << "store after the frame, " << kGuard - i << " bytes";
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+ private:
+  static constexpr std::size_t kGuard = 4096;
+  static constexpr std::uint8_t kFill = 0xA5;
+  std::vector<std::uint8_t> block_;
+  std::uint8_t* own_;
+};
+
+}  // namespace differential

@@ -4,6 +4,8 @@
 // never run in the caller's. Moving elsewhere would break the relative paths on its
 // command line (corpus folders, inputs, -artifact_prefix=...), so those are made
 // absolute first, and crash files go to the caller's directory unless told otherwise.
+// libFuzzer does not let argv[0] be changed: for -merge and -fork, which start the
+// fuzzer again by that path, call it by an absolute one.
 #pragma once
 
 #include <unistd.h>

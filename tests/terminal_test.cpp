@@ -206,9 +206,9 @@ class OnTerminal : public ::testing::Test {
     if (master_ >= 0) close(master_);
   }
   // Reads the program's output until `text` appears (5 s at most); its position or npos.
-  std::size_t Expect(const std::string& text) {
+  std::size_t Expect(const std::string& text, std::size_t from = 0) {
     const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (out_.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    while (out_.find(text, from) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
       pollfd p{master_, POLLIN, 0};
       if (poll(&p, 1, 100) <= 0) continue;
       char buf[256];
@@ -216,7 +216,7 @@ class OnTerminal : public ::testing::Test {
       if (n <= 0) break;
       out_.append(buf, std::size_t(n));
     }
-    return out_.find(text);
+    return out_.find(text, from);
   }
   // Waits until the program has put the terminal into single-key mode.
   bool KeyModeOn() {
@@ -301,7 +301,12 @@ TEST_F(OnTerminal, CtrlZHandsTheTerminalBackUntilTheProgramContinues) {
   // The shell's terminal is line-edited and echoing while the program is stopped.
   Send("stty -a | grep -o -e '-*icanon' -e '-*echo ' | tr '\\n' /; echo =end\n");
   EXPECT_NE(Expect("icanon/echo /=end"), std::string::npos) << out_;
+  const std::size_t before_fg = out_.size();
   Send("fg\n");
+  // bash names the job before it continues it; the key goes in once the program has
+  // taken the terminal back, not while bash still reads its line.
+  ASSERT_NE(Expect(" text\r\n", before_fg), std::string::npos) << out_;
+  ASSERT_TRUE(KeyModeOn());
   Send("b");
   EXPECT_NE(Expect("key 98"), std::string::npos) << out_;
   Send("q");

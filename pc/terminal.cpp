@@ -127,22 +127,30 @@ void SleepUntil(Clock::time_point deadline) {
 
 // ---- Escape sequences ----
 
+namespace {
+// The final byte that names a cursor key or F1-F4 in both SS3 and CSI sequences.
+std::optional<Key> CursorOrFunctionKey(char final) {
+  auto ext = [](std::uint8_t s) { return std::optional<Key>(Key{0, s}); };
+  switch (final) {
+    case 'A': return ext(scan::kUp);
+    case 'B': return ext(scan::kDown);
+    case 'C': return ext(scan::kRight);
+    case 'D': return ext(scan::kLeft);
+    case 'H': return ext(scan::kHome);
+    case 'F': return ext(scan::kEnd);
+    case 'P': case 'Q': case 'R': case 'S': return ext(std::uint8_t(scan::kF1 + (final - 'P')));
+    default: return std::nullopt;
+  }
+}
+}  // namespace
+
 std::optional<Key> KeyFromEscapeSequence(std::string_view seq) {
   auto ext = [](std::uint8_t s) { return std::optional<Key>(Key{0, s}); };
   if (seq.size() < 3 || seq[0] != '\x1b') return std::nullopt;
   const char final = seq.back();
   if (seq[1] == 'O' && seq.size() == 3) {  // SS3: application cursor keys, F1-F4
-    switch (final) {
-      case 'A': return ext(scan::kUp);
-      case 'B': return ext(scan::kDown);
-      case 'C': return ext(scan::kRight);
-      case 'D': return ext(scan::kLeft);
-      case 'H': return ext(scan::kHome);
-      case 'F': return ext(scan::kEnd);
-      case 'P': case 'Q': case 'R': case 'S': return ext(std::uint8_t(scan::kF1 + (final - 'P')));
-      case 'M': return Key{13, 0};  // keypad Enter
-      default: return std::nullopt;
-    }
+    if (final == 'M') return Key{13, 0};  // keypad Enter
+    return CursorOrFunctionKey(final);
   }
   if (seq[1] != '[') return std::nullopt;
   if (seq.size() == 4 && seq[2] == '[') {  // Linux console F1-F5: ESC [ [ A..E
@@ -160,17 +168,7 @@ std::optional<Key> KeyFromEscapeSequence(std::string_view seq) {
     have_first = true;
     if (first > 1000) return std::nullopt;
   }
-  switch (final) {
-    case 'A': return ext(scan::kUp);
-    case 'B': return ext(scan::kDown);
-    case 'C': return ext(scan::kRight);
-    case 'D': return ext(scan::kLeft);
-    case 'H': return ext(scan::kHome);
-    case 'F': return ext(scan::kEnd);
-    case 'P': case 'Q': case 'R': case 'S': return ext(std::uint8_t(scan::kF1 + (final - 'P')));
-    case '~': break;
-    default: return std::nullopt;
-  }
+  if (final != '~') return CursorOrFunctionKey(final);
   if (!have_first) return std::nullopt;
   switch (first) {
     case 1: case 7: return ext(scan::kHome);

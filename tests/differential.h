@@ -24,6 +24,14 @@ inline std::string Num(double v) {
   return s;
 }
 
+// The next call's colour and fill mode, the same on both sides.
+inline void SetBoth(ref::RefCanvas& c, std::uint8_t colour, bool fill) {
+  c.color = colour;
+  graph::CurrentColor = colour;
+  c.fill = fill;
+  graph::SetFill(fill);
+}
+
 // The library's back buffer equals the reference's, or where and how much it differs.
 inline ::testing::AssertionResult SameFrame(const ref::RefCanvas& c) {
   if (std::memcmp(graph::BackBuffer, c.buffer.data(), 64000) == 0) return ::testing::AssertionSuccess();

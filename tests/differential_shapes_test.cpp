@@ -61,11 +61,8 @@ class DifferentialShapesTest : public GraphTest {
 
     for (int i = 0; i < calls; ++i) {
       const std::uint8_t color = std::uint8_t(r.Int(1, 255));
-      c.color = color;
-      graph::CurrentColor = color;
       const bool fill = r.Chance(50);
-      c.fill = fill;
-      graph::SetFill(fill);
+      differential::SetBoth(c, color, fill);
       const bool extreme = wild && !fill;
       auto X = [&] { return extreme ? r.Wild(320) : r.X(); };
       auto Y = [&] { return extreme ? r.Wild(200) : r.Y(); };

@@ -58,11 +58,8 @@ class DifferentialTest : public GraphTest {
 
     for (int i = 0; i < calls; ++i) {
       const std::uint8_t color = std::uint8_t(r.Int(1, 255));
-      c.color = color;
-      graph::CurrentColor = color;
       const bool fill = r.Chance(50);
-      c.fill = fill;
-      graph::SetFill(fill);
+      differential::SetBoth(c, color, fill);
 
       std::string call;
       switch (r.Int(0, 6)) {

@@ -50,11 +50,8 @@ class DifferentialWholeTest : public GraphTest {
     auto R = [&] { return double(r.Int(k.radius.lo, k.radius.hi)); };
     for (int i = 0; i < calls; ++i) {
       const std::uint8_t color = std::uint8_t(r.Int(1, 255));
-      c.color = color;
-      graph::CurrentColor = color;
       const bool fill = r.Chance(50);
-      c.fill = fill;
-      graph::SetFill(fill);
+      differential::SetBoth(c, color, fill);
       char call[160];
       switch (r.Int(0, 4)) {
         case 0: {

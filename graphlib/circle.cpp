@@ -215,16 +215,25 @@ std::int16_t along[32768];
 bool SmallWhole(double v) { return v >= -30000.0 && v <= 30000.0 && double(int(v)) == v; }
 
 // Draws the filled disc's rows on the screen, each once with the half-width hw(k) of its
-// offset k from the centre row (negative: nothing there).
-template <class HalfWidthAt>
-void DrawRows(const Target& t, double xc, double yc, int R, HalfWidthAt halfWidth) {
+// offset k from the centre row (negative: nothing there). With a whole-number centre,
+// fullRows(need) gives the largest offset whose half-width is at least need (-1 if none;
+// the half-width never grows with the offset): the rows up to it cover the screen's whole
+// width, need no half-width of their own and are stored as one block.
+template <class HalfWidthAt, class FullRowsTo>
+void DrawRows(const Target& t, double xc, double yc, int R, HalfWidthAt halfWidth,
+              FullRowsTo fullRows) {
   if (SmallWhole(xc) && SmallWhole(yc)) {
     // Whole-number centre: every sum is a whole number that rounds to itself, so each
     // row is an integer span, clipped by integer tests.
     // Offset k gives rows cy - k and cy + k, one span apiece, clipped once for both.
     const int cx = int(xc), cy = int(yc);
+    const int kFull = fullRows(std::max({0, cx - 1, t.bx - 1 - cx}));
+    if (kFull >= 0) {
+      const int first = std::max(1, cy - kFull), last = std::min(t.by - 1, cy + kFull);
+      if (first <= last) t.FullRows(first, last);
+    }
     auto Offsets = [&](int kFirst, int kLast) {
-      for (int k = kFirst; k <= kLast; ++k) {
+      for (int k = std::max(kFirst, kFull + 1); k <= kLast; ++k) {
         const int hw = halfWidth(k);
         if (hw < 0) continue;
         const int lo = std::max(1, cx - hw), hi = std::min(t.bx - 1, cx + hw);
@@ -292,7 +301,14 @@ void FilledDisc(const Target& t, double xc, double yc, int R) {
     return hw;
   };
 
-  DrawRows(t, xc, yc, R, HalfWidth);
+  // The offsets from 0 whose rows reach need either side of the centre (the half-width
+  // never grows with the offset; rows the walk did not reach count as narrower).
+  auto FullRows = [&](int need) {
+    int k = 0;
+    while (k <= R && HalfWidth(k) >= need) ++k;
+    return k - 1;
+  };
+  DrawRows(t, xc, yc, R, HalfWidth, FullRows);
 }
 
 // FilledDisc for radii from kLargeDisc to kExactRadius: the half-widths of the rows on the
@@ -313,7 +329,18 @@ void FilledDiscLarge(const Target& t, double xc, double yc, int R) {
     }
     return int(hw);
   };
-  DrawRows(t, xc, yc, R, HalfWidth);
+  // The half-width never grows with the offset, so the offsets whose rows reach need
+  // either side of the centre form one range from 0: found from the circle's own
+  // estimate and put right by the exact half-width, which the estimate misses by a row
+  // or two.
+  auto FullRows = [&](int need) {
+    if (need > R || HalfWidth(0) < need) return -1;
+    int k = int(std::sqrt(double(R) * R - double(need) * need));
+    while (k < R && HalfWidth(k + 1) >= need) ++k;
+    while (HalfWidth(k) < need) --k;
+    return k;
+  };
+  DrawRows(t, xc, yc, R, HalfWidth, FullRows);
 }
 
 }  // namespace
@@ -323,8 +350,7 @@ void Circle(double xc, double yc, double r) {
   if (std::isnan(xc) || std::isnan(yc) || std::isnan(r)) return;  // NaN draws nothing
   const std::int16_t R = RoundRadius(r);
   const Target t;
-  Plotter p{t, xc, yc, FillMode, {}, {}};
-  if (p.filled && R >= 0) {
+  if (FillMode && R >= 0) {
     if (RowsGone(t, yc, 0, R)) return;
     if (R >= kLargeDisc && R <= kExactRadius)
       FilledDiscLarge(t, xc, yc, R);
@@ -332,6 +358,9 @@ void Circle(double xc, double yc, double r) {
       FilledDisc(t, xc, yc, R);
     return;
   }
+  // (Made here, not sooner: clearing its ranges costs a filled disc a good part of its
+  // time.)
+  Plotter p{t, xc, yc, FillMode, {}, {}};
   if (R < 1 || R > kExactRadius) {
     PlainWalk(p, R);
     return;

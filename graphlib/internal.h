@@ -62,6 +62,7 @@ inline int RoundOnScreen(double v) {
 }
 
 inline void FillSpan(std::uint8_t* p, std::uint8_t c, int n);
+void FillLongSpan(std::uint8_t* p, std::uint8_t c, int n);  // memset, out of line
 
 // What one drawing call draws with, read once when it starts: the frame, the screen
 // test's bounds and the colour. Nothing changes them while a shape is drawn, and held
@@ -113,6 +114,22 @@ struct Target {
     if (lo > hi) return;
     FillSpan(buffer + kWidth * row + lo, colour, hi - lo + 1);
   }
+
+  // Rows first..last (within 1..by-1), each over every column that passes the screen
+  // test, 1..bx-1. With the full buffer width those spans are one block but for column 0
+  // of each row after the first, so the block is stored in one go and those bytes put
+  // back: one long store beats a span per row.
+  void FullRows(int first, int last) const {
+    if (bx < 2) return;
+    if (bx != kWidth || last - first < 2) {
+      for (int row = first; row <= last; ++row) FillSpan(buffer + kWidth * row + 1, colour, bx - 1);
+      return;
+    }
+    std::uint8_t kept[kHeight];
+    for (int row = first + 1; row <= last; ++row) kept[row] = buffer[kWidth * row];
+    FillLongSpan(buffer + kWidth * first + 1, colour, kWidth * (last - first) + kWidth - 1);
+    for (int row = first + 1; row <= last; ++row) buffer[kWidth * row] = kept[row];
+  }
 };
 
 // Stores n >= 1 bytes of colour c from p on: one span of a row. Spans are short (one to
@@ -125,14 +142,17 @@ void FillLongSpan(std::uint8_t* p, std::uint8_t c, int n);
 inline void FillSpan(std::uint8_t* p, std::uint8_t c, int n) {
 #if defined(__SSE2__)
   if (n > 64) {
-    // 64 bytes a round, then the last 64 (overlapping the rounds before).
+    // The first 16 bytes, then 64 a round from the next 16-byte boundary, then the last
+    // 64 (overlapping the rounds before). Aligned, the rounds never split a cache line.
     const __m128i v = _mm_set1_epi8(char(c));
     std::uint8_t* const end = p + n;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    p += 16 - (reinterpret_cast<std::uintptr_t>(p) & 15);
     for (; p < end - 64; p += 64) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), v);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32), v);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 48), v);
+      _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
+      _mm_store_si128(reinterpret_cast<__m128i*>(p + 16), v);
+      _mm_store_si128(reinterpret_cast<__m128i*>(p + 32), v);
+      _mm_store_si128(reinterpret_cast<__m128i*>(p + 48), v);
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 64), v);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 48), v);

@@ -123,4 +123,35 @@ TEST_F(DifferentialWholeTest, SmallerScreenBoundsClipTheIntegerPaths) {
   graph::MaxY = 200;
 }
 
+// Filled circles from the radius where the rows' widths come in closed form, crossing the
+// screen at each edge, or covering it: many of their rows span the whole screen, and
+// those are stored as a block of their own, with column 0 of each row kept.
+TEST_F(DifferentialWholeTest, LargeFilledCirclesAcrossTheScreen) {
+  rv::NastyReals r(2024);
+  ref::RefCanvas c;
+  graph::SetFill(true);
+  for (const std::int16_t maxX : {std::int16_t(320), std::int16_t(100)})
+    for (const int rad : {512, 513, 1000, 1999}) {
+      graph::MaxX = c.MaxX = maxX;
+      c.buffer.fill(7);
+      std::memset(graph::BackBuffer, 7, 64000);
+      for (int i = 0; i < 30; ++i) {
+        int cx = r.Int(-100, 420), cy = r.Int(-100, 300);
+        switch (i % 5) {
+          case 0: cy = rad + r.Int(-3, 203); break;   // the top arc on the screen
+          case 1: cy = -rad + r.Int(-3, 203); break;  // the bottom arc
+          case 2: cx = rad + r.Int(-3, 323); break;   // the left arc
+          case 3: cx = -rad + r.Int(-3, 323); break;  // the right arc
+          default: cx = r.Int(0, 320), cy = r.Int(0, 200); break;  // all of the screen
+        }
+        differential::SetBoth(c, std::uint8_t(r.Int(1, 255)), true);
+        graph::Circle(cx, cy, rad);
+        ref::RefCircle(c, cx, cy, rad);
+        ASSERT_TRUE(differential::SameFrame(c))
+            << "MaxX " << maxX << ", filled Circle(" << cx << ", " << cy << ", " << rad << ")";
+      }
+    }
+  graph::MaxX = 320;
+}
+
 }  // namespace

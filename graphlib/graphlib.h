@@ -80,6 +80,9 @@
 
 #include <cstdint>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace graph {
 
@@ -87,13 +90,13 @@ void StartGraphics();  // allocate the back buffer, read font.dat, mode 13h, col
 void StopGraphics();   // free the back buffer, back to text mode
 void ShowBuffer();     // copy the back buffer to video memory
 void ClearBuffer();    // fill the back buffer with the clear colour (0)
-void SetColor(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+inline void SetColor(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 void SetFill(bool filled);
 std::int16_t GetMaxX();  // screen width: 320 after StartGraphics
 std::int16_t GetMaxY();  // screen height: 200 after StartGraphics
 
 // One pixel: the screen test on the reals, then rounding.
-void PutPixel(double x, double y);
+inline void PutPixel(double x, double y);
 // The stepped line between the rounded ends, both ends included, the same pixels in
 // either direction.
 void Line(double x1, double y1, double x2, double y2);
@@ -114,5 +117,55 @@ void Triangle(double x1, double y1, double x2, double y2, double x3, double y3);
 // Transparent text from the font table: (x, y) is the top-left pixel of the first 8 x 8
 // cell, each next character 8 pixels to the right; only glyph words equal to 1 are ink.
 void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text);
+
+// SetColor and PutPixel are inline: a pixel is too little work to pay for two calls.
+// Their bodies read the module state below, which only the library's own operations
+// change.
+extern std::uint8_t* BackBuffer;  // null while the library holds no buffer
+extern std::int16_t MaxX;
+extern std::int16_t MaxY;
+extern std::uint8_t CurrentColor;
+
+namespace detail {
+
+// v rounded to the nearest integer, halves to even, for 0 < v; from 2^31 on, a value
+// of 2^31 or more taken as unsigned (as the processor's conversion gives).
+inline unsigned RoundPositive(double v) {
+#if defined(__SSE2__)
+  return unsigned(_mm_cvtsd_si32(_mm_set_sd(v)));  // the default rounding: halves to even
+#else
+  if (!(v < 2147483648.0)) return 0x80000000u;
+  constexpr double kShifter = 6755399441055744.0;  // 1.5 * 2^52: the addition rounds
+  return unsigned((v + kShifter) - kShifter);
+#endif
+}
+
+// PutPixel's rule in a frame of 320-byte rows whose screen test has the bounds bx, by
+// (at most 320 and 200). The test 0 < v < bound on the real and the test of the rounded
+// value against the bound come down to v > 0 and round(v) < bound: a real at or beyond
+// the bound rounds to the bound or more. NaN fails v > 0.
+inline void Plot(std::uint8_t* buffer, unsigned bx, unsigned by, std::uint8_t colour,
+                 double x, double y) {
+  if (!(y > 0) || !(x > 0)) return;
+  const unsigned rx = RoundPositive(x), ry = RoundPositive(y);
+  if (rx < bx && ry < by) buffer[rx + 320 * ry] = colour;
+}
+
+// The screen test's bound for a size: never beyond the buffer, never below 0.
+inline unsigned Bound(std::int16_t size, int buffer) {
+  return size <= 0 ? 0u : size < buffer ? unsigned(size) : unsigned(buffer);
+}
+
+}  // namespace detail
+
+inline void SetColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  CurrentColor = std::uint8_t(r * 36 + g * 6 + b);  // wraps to 8 bits
+}
+
+inline void PutPixel(double x, double y) {
+  std::uint8_t* const buffer = BackBuffer;
+  if (buffer == nullptr) return;
+  detail::Plot(buffer, detail::Bound(MaxX, 320), detail::Bound(MaxY, 200), CurrentColor, x, y);
+}
 
 }  // namespace graph

@@ -19,11 +19,8 @@ inline constexpr int kHeight = 200;
 inline constexpr int kBufferBytes = kWidth * kHeight;
 
 // Module state, one instance each.
-extern std::uint8_t* BackBuffer;     // null when the library holds no buffer
-extern std::int16_t MaxX;
-extern std::int16_t MaxY;
+// (BackBuffer, MaxX, MaxY and CurrentColor are declared in graphlib.h.)
 extern std::uint8_t ClearColor;
-extern std::uint8_t CurrentColor;
 extern bool FillMode;
 extern fontfile::FontTable FontTable;
 
@@ -75,13 +72,7 @@ struct Target {
 
   // PutPixel's rule.
   void Pixel(double x, double y) const {
-    // In this order, on the reals; a NaN fails the first comparison and draws nothing.
-    if (!(y < byr)) return;
-    if (!(y > 0)) return;
-    if (!(x < bxr)) return;
-    if (!(x > 0)) return;
-    const int rx = RoundOnScreen(x), ry = RoundOnScreen(y);
-    if (rx < bx && ry < by) buffer[rx + kWidth * ry] = colour;
+    detail::Plot(buffer, unsigned(bx > 0 ? bx : 0), unsigned(by > 0 ? by : 0), colour, x, y);
   }
 
   // HLine's rule.

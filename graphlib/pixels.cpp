@@ -27,11 +27,6 @@ void FillLongSpan(std::uint8_t* p, std::uint8_t c, int n) {
   std::memset(p, c, std::size_t(n));
 }
 
-void PutPixel(double x, double y) {
-  if (BackBuffer == nullptr) return;
-  Target().Pixel(x, y);
-}
-
 void HLine(double xa, double xb, double y) {
   if (BackBuffer == nullptr) return;
   Target().Span(xa, xb, y);

@@ -62,10 +62,6 @@ void ClearBuffer() {
   std::memset(BackBuffer, ClearColor, kBufferBytes);
 }
 
-void SetColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  CurrentColor = std::uint8_t(r * 36 + g * 6 + b);  // wraps to 8 bits
-}
-
 void SetFill(bool filled) { FillMode = filled; }
 
 std::int16_t GetMaxX() { return MaxX; }

@@ -225,36 +225,25 @@ void DrawRows(const Target& t, double xc, double yc, int R, HalfWidthAt halfWidt
   if (SmallWhole(xc) && SmallWhole(yc)) {
     // Whole-number centre: every sum is a whole number that rounds to itself, so each
     // row is an integer span, clipped by integer tests.
-    // Offset k gives rows cy - k and cy + k, one span apiece, clipped once for both.
     const int cx = int(xc), cy = int(yc);
     const int kFull = fullRows(std::max({0, cx - 1, t.bx - 1 - cx}));
+    // Row cy - k for offsets k from aboveFirst to aboveLast is on the screen, and row
+    // cy + k for those from belowFirst to belowLast. The rows are stored from the top
+    // down, in the order of memory, which the processor's prefetching follows best.
+    auto Row = [&](int row, int k) {
+      const int hw = halfWidth(k);
+      if (hw < 0) return;
+      const int lo = std::max(1, cx - hw), hi = std::min(t.bx - 1, cx + hw);
+      if (lo <= hi) FillSpan(t.buffer + kWidth * row + lo, t.colour, hi - lo + 1);
+    };
+    const int aboveFirst = std::max({0, cy - t.by + 1, kFull + 1}), aboveLast = std::min(R, cy - 1);
+    for (int k = aboveLast; k >= aboveFirst; --k) Row(cy - k, k);
     if (kFull >= 0) {
       const int first = std::max(1, cy - kFull), last = std::min(t.by - 1, cy + kFull);
       if (first <= last) t.FullRows(first, last);
     }
-    auto Offsets = [&](int kFirst, int kLast) {
-      for (int k = std::max(kFirst, kFull + 1); k <= kLast; ++k) {
-        const int hw = halfWidth(k);
-        if (hw < 0) continue;
-        const int lo = std::max(1, cx - hw), hi = std::min(t.bx - 1, cx + hw);
-        if (lo > hi) continue;
-        const int above = cy - k, below = cy + k;
-        if (above >= 1 && above < t.by)
-          FillSpan(t.buffer + kWidth * above + lo, t.colour, hi - lo + 1);
-        if (k != 0 && below >= 1 && below < t.by)
-          FillSpan(t.buffer + kWidth * below + lo, t.colour, hi - lo + 1);
-      }
-    };
-    // The offsets of rows on the screen below the centre and above it: two ranges, walked
-    // as one where they meet.
-    const int belowFirst = std::max(0, 1 - cy), belowLast = std::min(R, t.by - 1 - cy);
-    const int aboveFirst = std::max(0, cy - t.by + 1), aboveLast = std::min(R, cy - 1);
-    if (belowFirst <= aboveLast + 1 && aboveFirst <= belowLast + 1) {
-      Offsets(std::min(belowFirst, aboveFirst), std::max(belowLast, aboveLast));
-    } else {
-      Offsets(belowFirst, belowLast);
-      Offsets(aboveFirst, aboveLast);
-    }
+    const int belowFirst = std::max({1, 1 - cy, kFull + 1}), belowLast = std::min(R, t.by - 1 - cy);
+    for (int k = belowFirst; k <= belowLast; ++k) Row(cy + k, k);
     return;
   }
   // Only offsets whose row can pass the screen test are looked at (widened by one; the
@@ -265,12 +254,13 @@ void DrawRows(const Target& t, double xc, double yc, int R, HalfWidthAt halfWidt
     if (hw >= 0) t.Span(xc + hw, xc - hw, row);
   };
   const double ycl = yc < -70000.0 ? -70000.0 : yc > 70000.0 ? 70000.0 : yc;
+  // From the top down, as above (one colour: the order of the spans changes no pixel).
+  const int highFirst = std::max(1, int(std::ceil(ycl - t.byr)) - 1);
+  const int highLast = std::min(R, int(std::floor(ycl)) + 1);
+  for (int k = highLast; k >= highFirst; --k) Row(yc - k, k);  // rows yc - k
   const int lowFirst = std::max(0, int(std::ceil(-ycl)) - 1);
   const int lowLast = std::min(R, int(std::floor(t.byr - ycl)) + 1);
   for (int k = lowFirst; k <= lowLast; ++k) Row(yc + k, k);  // rows yc + k, k = 0 once
-  const int highFirst = std::max(1, int(std::ceil(ycl - t.byr)) - 1);
-  const int highLast = std::min(R, int(std::floor(ycl)) + 1);
-  for (int k = highFirst; k <= highLast; ++k) Row(yc - k, k);  // rows yc - k
 }
 
 void FilledDisc(const Target& t, double xc, double yc, int R) {

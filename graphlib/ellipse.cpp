@@ -16,6 +16,9 @@
 // so the walk notes each y's widest x and the rows are drawn from the notes, once each.
 // Every walk ends once no later point can reach the screen.
 #include <cmath>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "graphlib/internal.h"
 
@@ -228,6 +231,42 @@ double Root(double n) {
 #endif
 }
 
+// Stores of the spans of the direct fill. Where the processor has 32-byte stores (asked
+// at run time: the library is built for the plain instruction set) a long span takes
+// half as many of them as FillSpan's; the bytes stored are the same either way.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define GRAPH_WIDE_STORES 1
+const bool kWideStores = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+
+// n >= 32 bytes of c from p on: the first and the last 32 unaligned, the rest aligned.
+__attribute__((target("avx2"))) void WideSpan(std::uint8_t* p, std::uint8_t c, int n) {
+  const __m256i v = _mm256_set1_epi8(char(c));
+  std::uint8_t* const end = p + n;
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+  std::uint8_t* q = p + (32 - (reinterpret_cast<std::uintptr_t>(p) & 31));
+  for (; q < end - 32; q += 32) _mm256_store_si256(reinterpret_cast<__m256i*>(q), v);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), v);
+}
+
+__attribute__((target("avx2"))) void WideRows(std::uint8_t* first, std::uint8_t c, int n, int rows) {
+  for (int r = 0; r < rows; ++r) WideSpan(first + kWidth * r, c, n);
+}
+#endif
+
+// Target::Row's span, stored by the fastest means at hand.
+void DirectRow(const Target& t, int xa, int xb, int row) {
+  if (row < 1 || row >= t.by) return;
+  int lo = xa < xb ? xa : xb, hi = xa < xb ? xb : xa;
+  if (lo < 1) lo = 1;
+  if (hi > t.bx - 1) hi = t.bx - 1;
+  if (lo > hi) return;
+  std::uint8_t* const p = t.buffer + kWidth * row + lo;
+#if GRAPH_WIDE_STORES
+  if (hi - lo >= 31 && kWideStores) return WideSpan(p, t.colour, hi - lo + 1);
+#endif
+  FillSpan(p, t.colour, hi - lo + 1);
+}
+
 // guess[k], for the rows y = yTop - k, k < count (y >= 1): sqrt(n) / (2 ry) with
 // n = rx2 (4 ry2 - (2y - 1)^2), off by far less than one, which is all the caller needs;
 // four rows at a time in single precision where that is at hand. Every value below is a
@@ -265,6 +304,9 @@ void Guesses(int* guess, int yTop, int count, std::int64_t rx2, int ry) {
 void FullRows(const Target& t, int r0, int r1) {
   std::uint8_t* const first = t.buffer + kWidth * r0 + 1;
   const int n = t.bx - 1;
+#if GRAPH_WIDE_STORES
+  if (n >= 32 && kWideStores) return WideRows(first, t.colour, n, r1 - r0 + 1);
+#endif
   for (int r = 0; r <= r1 - r0; ++r) FillSpan(first + kWidth * r, t.colour, n);
 }
 
@@ -306,8 +348,8 @@ bool FilledWholeDirect(const Target& t, int cx, int cy, int rx, int ry) {
   // A span of half-width x covers columns 1..bx-1 once x >= full.
   const int full = cx - 1 > t.bx - 1 - cx ? cx - 1 : t.bx - 1 - cx;
   const auto rows = [&](int xa, int xb, int y) {
-    t.Row(xa, xb, cy - y);
-    if (y != 0) t.Row(xa, xb, cy + y);
+    DirectRow(t, xa, xb, cy - y);
+    if (y != 0) DirectRow(t, xa, xb, cy + y);
   };
 
   // The largest X >= 0 with 4 ry2 X^2 < rx2 (4 ry2 - (2y - 1)^2) = n > 0, from a root

@@ -14,7 +14,10 @@
 // Whole-number radii up to 2048 (the demonstration's) walk in integers, which takes the
 // very same steps (see WholeWalk). Filled, the spans of one y only widen while x grows,
 // so the walk notes each y's widest x and the rows are drawn from the notes, once each.
-// Every walk ends once no later point can reach the screen.
+// Every walk ends once no later point can reach the screen. A filled one around a
+// whole-number centre whose spans come to cover the screen's width while the walk is
+// still on its flat part is not walked at all: each of its rows on the screen takes its
+// width from a square root, and the rows of full width need none (FilledWholeDirect).
 #include <cmath>
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>

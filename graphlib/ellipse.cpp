@@ -188,15 +188,28 @@ void WholeWalk(const Target& t, double yc, int rx, int ry, double xStop, Plot pl
   const int yStop = yGone >= 1e9 ? 1 << 30 : yGone <= -1e9 ? -(1 << 30) : int(std::floor(yGone)) - 1;
   const int xFrom = xStop >= 1e9 ? 1 << 30 : int(std::ceil(xStop));
   auto gone = [&] { return y <= yStop || x >= xFrom; };
-  while (py > px) {
-    x += 1;
-    px += twoRy2;
-    const bool down = p4 >= 0;
-    y -= down;
-    py -= down ? twoRx2 : 0;
-    p4 += 4 * (ry2 + px - (down ? py : 0));
-    plot(down, x, y);
-    if (gone()) return;
+  // The steps are taken by masks, not branches, as whether a step goes down (or out)
+  // follows no pattern a predictor could learn, and arranged so that each decision value
+  // follows from the last by a shift, an and and an add.
+  // Region 1 counts px and py in fours too: P = 4 px, Q = 4 py. A step down takes
+  // C = 4 py' = Q - 8 rx2 off p4 and Q; s is all ones where the step stays on its row,
+  // which gives C back.
+  {
+    const std::int64_t eightRx2 = 8 * rx2, eightRy2 = 8 * ry2, fourRy2 = 4 * ry2;
+    std::int64_t P = 0, Q = 4 * py;
+    while (Q > P) {
+      x += 1;
+      P += eightRy2;
+      const std::int64_t s = p4 >> 63;  // all ones: p4 < 0, stay on the row
+      const std::int64_t C = Q - eightRx2;
+      p4 = p4 + (fourRy2 + P - C) + (C & s);
+      Q = C + (eightRx2 & s);
+      y += -1 - int(s);
+      plot(s == 0, x, y);
+      if (gone()) return;
+    }
+    px = P / 4;
+    py = Q / 4;
   }
   // 4 * (ry2 * (x + 0.5)^2 + rx2 * (y - 1)^2 - rx2 * ry2), rounded to whole, halves to even.
   const std::int64_t v4 = ry2 * (2 * x + 1) * (2 * x + 1) + 4 * rx2 * (std::int64_t(y) - 1) *
@@ -208,10 +221,10 @@ void WholeWalk(const Target& t, double yc, int rx, int ry, double xStop, Plot pl
   while (y > 0) {
     y -= 1;
     py -= twoRx2;
-    const bool out = p <= 0;
-    x += out;
-    px += out ? twoRy2 : 0;
-    p += rx2 - py + (out ? px : 0);
+    const std::int64_t out = (p - 1) >> 63;  // all ones: p <= 0, step x out as well
+    x -= int(out);
+    p += rx2 - py + ((px + twoRy2) & out);
+    px += twoRy2 & out;
     plot(true, x, y);
     if (gone()) return;
   }

@@ -432,11 +432,17 @@ void FilledWhole(const Target& t, double xc, double yc, int rx, int ry) {
             [&](bool newRow, int x, int) { widest[last += newRow] = x; });
   if (Whole(xc, 30000.0) && Whole(yc, 30000.0)) {
     // Whole sums that round to themselves: integer spans.
-    const int cx = int(xc), cy = int(yc);
+    // x >= 0, so the span runs from cx - x to cx + x, and both its rows take the same
+    // columns of it.
+    const int cx = int(xc), cy = int(yc), right = t.bx - 1;
+    const unsigned rows = t.by > 1 ? unsigned(t.by - 1) : 0u;  // rows 1..by-1: row - 1 below this
     for (int j = 0; j <= last; ++j) {
       const int x = widest[j], y = ry - j;
-      t.Row(cx + x, cx - x, cy + y);
-      if (y != 0) t.Row(cx + x, cx - x, cy - y);
+      const int lo = cx - x < 1 ? 1 : cx - x, hi = cx + x > right ? right : cx + x;
+      if (lo > hi) continue;
+      if (unsigned(cy + y - 1) < rows) FillSpan(t.buffer + kWidth * (cy + y) + lo, t.colour, hi - lo + 1);
+      if (y != 0 && unsigned(cy - y - 1) < rows)
+        FillSpan(t.buffer + kWidth * (cy - y) + lo, t.colour, hi - lo + 1);
     }
     return;
   }

@@ -111,17 +111,22 @@ TEST_F(DifferentialWholeTest, WholeNumberShapesMatchTheReference) {
     }
 }
 
-// A screen bound below the buffer's size: the integer paths clip by MaxX and MaxY too.
+// A screen bound below the buffer's size: the integer paths clip by MaxX and MaxY too,
+// down to bounds of 0, where nothing at all may be stored, in the frame or beside it.
 TEST_F(DifferentialWholeTest, SmallerScreenBoundsClipTheIntegerPaths) {
-  const std::int16_t bounds[][2] = {{100, 50}, {1, 1}, {2, 2}, {320, 3}};
+  const std::int16_t bounds[][2] = {{100, 50}, {1, 1}, {2, 2}, {320, 3}, {0, 0}, {320, 0}, {0, 200}};
+  differential::GuardedFrame guarded;
   for (const auto& b : bounds) {
     graph::MaxX = b[0];
     graph::MaxY = b[1];
     Run(kCases[1], 50 + b[0]);
     if (HasFatalFailure()) break;
+    Run(kCases[3], 60 + b[1]);  // the radii of 0 and below
+    if (HasFatalFailure()) break;
   }
   graph::MaxX = 320;
   graph::MaxY = 200;
+  EXPECT_TRUE(guarded.Intact());
 }
 
 // Filled whole-number ellipses far larger than the screen, whose rows are found without
@@ -145,7 +150,7 @@ TEST_F(DifferentialWholeTest, FilledEllipsesFarLargerThanTheScreen) {
       {"flat", kFlat, 60},
       {"radii 2047..2049", kLargest, 4},
   };
-  const std::int16_t bounds[][2] = {{320, 200}, {100, 50}, {2, 2}, {320, 3}};
+  const std::int16_t bounds[][2] = {{320, 200}, {100, 50}, {2, 2}, {320, 3}, {0, 0}};
   for (const auto& b : bounds)
     for (const Far& k : kFar)
       for (std::uint64_t seed = 1; seed <= 3; ++seed) {

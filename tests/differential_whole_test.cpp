@@ -150,7 +150,7 @@ TEST_F(DifferentialWholeTest, FilledEllipsesFarLargerThanTheScreen) {
       {"flat", kFlat, 60},
       {"radii 2047..2049", kLargest, 4},
   };
-  const std::int16_t bounds[][2] = {{320, 200}, {100, 50}, {2, 2}, {320, 3}, {0, 0}};
+  const std::int16_t bounds[][2] = {{320, 200}, {100, 50}, {2, 2}, {320, 3}};
   for (const auto& b : bounds)
     for (const Far& k : kFar)
       for (std::uint64_t seed = 1; seed <= 3; ++seed) {

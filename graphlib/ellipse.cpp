@@ -192,8 +192,8 @@ void WholeWalk(const Target& t, double yc, int rx, int ry, double xStop, Plot pl
   // follows no pattern a predictor could learn, and arranged so that each decision value
   // follows from the last by a shift, an and and an add.
   // Region 1 counts px and py in fours too: P = 4 px, Q = 4 py. A step down takes
-  // C = 4 py' = Q - 8 rx2 off p4 and Q; s is all ones where the step stays on its row,
-  // which gives C back.
+  // C = 4 py' = Q - 8 rx2 off p4, and Q becomes C; s is all ones where the step stays on
+  // its row, which gives both back.
   {
     const std::int64_t eightRx2 = 8 * rx2, eightRy2 = 8 * ry2, fourRy2 = 4 * ry2;
     std::int64_t P = 0, Q = 4 * py;

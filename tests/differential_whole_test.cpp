@@ -3,6 +3,7 @@
 // walks and integer spans for whole radii and centres, run-by-run shallow lines), so
 // these are run on their own, many at a time: centres on and off the screen, radii
 // around the limits of those paths, both fill modes, a smaller screen bound too.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -110,15 +111,89 @@ TEST_F(DifferentialWholeTest, WholeNumberShapesMatchTheReference) {
     }
 }
 
-// A screen bound below the buffer's size: the integer paths clip by MaxX and MaxY too.
+// A screen bound below the buffer's size: the integer paths clip by MaxX and MaxY too,
+// down to bounds of 0, where nothing at all may be stored, in the frame or beside it.
 TEST_F(DifferentialWholeTest, SmallerScreenBoundsClipTheIntegerPaths) {
-  const std::int16_t bounds[][2] = {{100, 50}, {1, 1}, {2, 2}, {320, 3}};
+  const std::int16_t bounds[][2] = {{100, 50}, {1, 1}, {2, 2}, {320, 3}, {0, 0}, {320, 0}, {0, 200}};
+  differential::GuardedFrame guarded;
   for (const auto& b : bounds) {
     graph::MaxX = b[0];
     graph::MaxY = b[1];
     Run(kCases[1], 50 + b[0]);
     if (HasFatalFailure()) break;
+    Run(kCases[3], 60 + b[1]);  // the radii of 0 and below
+    if (HasFatalFailure()) break;
   }
+  graph::MaxX = 320;
+  graph::MaxY = 200;
+  EXPECT_TRUE(guarded.Intact());
+}
+
+// Filled whole-number ellipses far larger than the screen, whose rows are found without
+// the walk where the spans reach the screen's full width: the arcs cross the screen from
+// above, from below and through it; rx close to the half-width a span needs to cover the
+// screen from that centre, so that either side of that limit is taken; flat ones whose
+// full width comes late in the walk; the largest radii of the integer walk and just past
+// them; fractional centres beside them, which keep to the walk.
+TEST_F(DifferentialWholeTest, FilledEllipsesFarLargerThanTheScreen) {
+  enum Where { kTopArc, kBottomArc, kCentreOn, kWidthLimit, kFlat, kLargest };
+  struct Far {
+    const char* what;
+    Where where;
+    int calls;  // per seed; the reference walks every pixel of every span
+  };
+  constexpr Far kFar[] = {
+      {"top arc across the screen", kTopArc, 40},
+      {"bottom arc across the screen", kBottomArc, 40},
+      {"centre on the screen", kCentreOn, 25},
+      {"rx next to the width that covers the screen", kWidthLimit, 40},
+      {"flat", kFlat, 60},
+      {"radii 2047..2049", kLargest, 4},
+  };
+  const std::int16_t bounds[][2] = {{320, 200}, {100, 50}, {2, 2}, {320, 3}};
+  for (const auto& b : bounds)
+    for (const Far& k : kFar)
+      for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+        graph::MaxX = b[0];
+        graph::MaxY = b[1];
+        rv::NastyReals r(seed * 31 + std::uint64_t(k.where));
+        ref::RefCanvas c;
+        c.MaxX = graph::MaxX;
+        c.MaxY = graph::MaxY;
+        std::memset(graph::BackBuffer, 0, 64000);
+        const int calls = b[0] == 320 && b[1] == 200 ? k.calls : (k.calls + 1) / 2;
+        for (int i = 0; i < calls; ++i) {
+          int rx = r.Int(160, 900), ry = r.Chance(30) ? rx : r.Int(1, 900);
+          int cx = r.Int(-60, b[0] + 60), cy = 0;
+          switch (k.where) {
+            case kTopArc: cy = ry + r.Int(-3, b[1] + 3); break;
+            case kBottomArc: cy = -ry + r.Int(-3, b[1] + 3); break;
+            case kCentreOn: cy = r.Int(-3, b[1] + 3); break;
+            case kWidthLimit: {
+              cx = r.Int(-5, b[0] + 5);
+              const int full = std::max(cx - 1, b[0] - 1 - cx);
+              rx = std::max(1, full + r.Int(-2, 2)) * (r.Chance(20) ? -1 : 1);
+              cy = (r.Chance(50) ? ry : -ry) + r.Int(-3, b[1] + 3);
+              break;
+            }
+            case kFlat:
+              ry = r.Int(1, 40);
+              cy = r.Int(-ry - 3, b[1] + ry + 3);
+              break;
+            case kLargest:
+              rx = r.Int(2047, 2049), ry = r.Int(2047, 2049);
+              cy = (r.Chance(50) ? ry : -ry) + r.Int(-3, b[1] + 3);
+              break;
+          }
+          const double xc = cx + (r.Chance(15) ? 0.5 : 0.0), yc = cy + (r.Chance(15) ? 0.25 : 0.0);
+          differential::SetBoth(c, std::uint8_t(r.Int(1, 255)), true);
+          graph::Ellipse(xc, yc, rx, ry);
+          ref::RefEllipse(c, xc, yc, rx, ry);
+          ASSERT_TRUE(differential::SameFrame(c))
+              << k.what << ", bounds " << b[0] << " x " << b[1] << ", seed " << seed << ", call "
+              << i << ": filled Ellipse(" << xc << ", " << yc << ", " << rx << ", " << ry << ")";
+        }
+      }
   graph::MaxX = 320;
   graph::MaxY = 200;
 }

@@ -247,28 +247,6 @@ double Root(double n) {
 #endif
 }
 
-// Stores of the spans of the direct fill. Where the processor has 32-byte stores (asked
-// at run time: the library is built for the plain instruction set) a long span takes
-// half as many of them as FillSpan's; the bytes stored are the same either way.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define GRAPH_WIDE_STORES 1
-const bool kWideStores = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-
-// n >= 32 bytes of c from p on: the first and the last 32 unaligned, the rest aligned.
-__attribute__((target("avx2"))) void WideSpan(std::uint8_t* p, std::uint8_t c, int n) {
-  const __m256i v = _mm256_set1_epi8(char(c));
-  std::uint8_t* const end = p + n;
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
-  std::uint8_t* q = p + (32 - (reinterpret_cast<std::uintptr_t>(p) & 31));
-  for (; q < end - 32; q += 32) _mm256_store_si256(reinterpret_cast<__m256i*>(q), v);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), v);
-}
-
-__attribute__((target("avx2"))) void WideRows(std::uint8_t* first, std::uint8_t c, int n, int rows) {
-  for (int r = 0; r < rows; ++r) WideSpan(first + kWidth * r, c, n);
-}
-#endif
-
 // Target::Row's span, stored by the fastest means at hand.
 void DirectRow(const Target& t, int xa, int xb, int row) {
   if (row < 1 || row >= t.by) return;
@@ -277,9 +255,7 @@ void DirectRow(const Target& t, int xa, int xb, int row) {
   if (hi > t.bx - 1) hi = t.bx - 1;
   if (lo > hi) return;
   std::uint8_t* const p = t.buffer + kWidth * row + lo;
-#if GRAPH_WIDE_STORES
-  if (hi - lo >= 31 && kWideStores) return WideSpan(p, t.colour, hi - lo + 1);
-#endif
+  if (hi - lo >= 31 && HasWideStores) return WideSpan(p, t.colour, hi - lo + 1);
   FillSpan(p, t.colour, hi - lo + 1);
 }
 
@@ -316,15 +292,6 @@ void Guesses(int* guess, int yTop, int count, std::int64_t rx2, int ry) {
   }
 }
 
-// The rows r0..r1, all on the screen, across every column of it.
-void FullRows(const Target& t, int r0, int r1) {
-  std::uint8_t* const first = t.buffer + kWidth * r0 + 1;
-  const int n = t.bx - 1;
-#if GRAPH_WIDE_STORES
-  if (n >= 32 && kWideStores) return WideRows(first, t.colour, n, r1 - r0 + 1);
-#endif
-  for (int r = 0; r <= r1 - r0; ++r) FillSpan(first + kWidth * r, t.colour, n);
-}
 
 // The filled whole-number ellipse with its rows found directly instead of walked to: only
 // the rows on the screen are visited, a row's span comes from a square root, and once a
@@ -386,7 +353,8 @@ bool FilledWholeDirect(const Target& t, int cx, int cy, int rx, int ry) {
   // suffices, as column full - 1 lies on row yFull or above it. Then rows above yFull are
   // narrower, safe, and nothing else is needed.
   if (full < 1) {  // every span covers the screen's width
-    FullRows(t, cy - yhi > 1 ? cy - yhi : 1, cy + yhi < by - 1 ? cy + yhi : by - 1);
+    const int r0 = cy - yhi > 1 ? cy - yhi : 1, r1 = cy + yhi < by - 1 ? cy + yhi : by - 1;
+    if (r0 <= r1) t.FullRows(r0, r1);
     return true;
   }
   if (full >= (rx < 0 ? -rx : rx)) return false;
@@ -412,8 +380,8 @@ bool FilledWholeDirect(const Target& t, int cx, int cy, int rx, int ry) {
       int bot0 = cy + ylo, bot1 = cy + y1 < by - 1 ? cy + y1 : by - 1;
       if (ylo == 0) ++bot0;  // the centre row is one of the rows above
       if (bot0 < 1) bot0 = 1;
-      if (top0 <= top1) FullRows(t, top0, top1);
-      if (bot0 <= bot1) FullRows(t, bot0, bot1);
+      if (top0 <= top1) t.FullRows(top0, top1);
+      if (bot0 <= bot1) t.FullRows(bot0, bot1);
       return true;
     }
   }

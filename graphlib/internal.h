@@ -59,7 +59,11 @@ inline int RoundOnScreen(double v) {
 }
 
 inline void FillSpan(std::uint8_t* p, std::uint8_t c, int n);
-void FillLongSpan(std::uint8_t* p, std::uint8_t c, int n);  // memset, out of line
+// 32-byte stores, where HasWideStores says the processor has them: n >= 32 bytes of c
+// from p on, and `rows` such spans kWidth apart.
+extern const bool HasWideStores;
+void WideSpan(std::uint8_t* p, std::uint8_t c, int n);
+void WideRows(std::uint8_t* first, std::uint8_t c, int n, int rows);
 
 // What one drawing call draws with, read once when it starts: the frame, the screen
 // test's bounds and the colour. Nothing changes them while a shape is drawn, and held
@@ -107,19 +111,12 @@ struct Target {
   }
 
   // Rows first..last (within 1..by-1), each over every column that passes the screen
-  // test, 1..bx-1. With the full buffer width those spans are one block but for column 0
-  // of each row after the first, so the block is stored in one go and those bytes put
-  // back: one long store beats a span per row.
+  // test, 1..bx-1.
   void FullRows(int first, int last) const {
     if (bx < 2) return;
-    if (bx != kWidth || last - first < 2) {
-      for (int row = first; row <= last; ++row) FillSpan(buffer + kWidth * row + 1, colour, bx - 1);
-      return;
-    }
-    std::uint8_t kept[kHeight];
-    for (int row = first + 1; row <= last; ++row) kept[row] = buffer[kWidth * row];
-    FillLongSpan(buffer + kWidth * first + 1, colour, kWidth * (last - first) + kWidth - 1);
-    for (int row = first + 1; row <= last; ++row) buffer[kWidth * row] = kept[row];
+    std::uint8_t* const p = buffer + kWidth * first + 1;
+    if (bx >= 33 && HasWideStores) return WideRows(p, colour, bx - 1, last - first + 1);
+    for (int row = 0; row <= last - first; ++row) FillSpan(p + kWidth * row, colour, bx - 1);
   }
 };
 

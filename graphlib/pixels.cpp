@@ -14,6 +14,9 @@
 // bodies of PutPixel and HLine live in internal.h (Target), where the shapes share them.
 #include <cmath>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "graphlib/internal.h"
 
@@ -26,6 +29,33 @@ __attribute__((noinline))
 void FillLongSpan(std::uint8_t* p, std::uint8_t c, int n) {
   std::memset(p, c, std::size_t(n));
 }
+
+// Where the processor has 32-byte stores (asked at run time: the library is built for
+// the plain instruction set) a long span takes half as many of them as FillSpan's; the
+// bytes stored are the same either way.
+#if defined(__x86_64__) && defined(__GNUC__)
+const bool HasWideStores = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+
+// The first and the last 32 bytes unaligned, the rest aligned.
+__attribute__((target("avx2"))) void WideSpan(std::uint8_t* p, std::uint8_t c, int n) {
+  const __m256i v = _mm256_set1_epi8(char(c));
+  std::uint8_t* const end = p + n;
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+  std::uint8_t* q = p + (32 - (reinterpret_cast<std::uintptr_t>(p) & 31));
+  for (; q < end - 32; q += 32) _mm256_store_si256(reinterpret_cast<__m256i*>(q), v);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), v);
+}
+
+__attribute__((target("avx2"))) void WideRows(std::uint8_t* first, std::uint8_t c, int n, int rows) {
+  for (int r = 0; r < rows; ++r) WideSpan(first + kWidth * r, c, n);
+}
+#else
+const bool HasWideStores = false;
+void WideSpan(std::uint8_t* p, std::uint8_t c, int n) { FillSpan(p, c, n); }
+void WideRows(std::uint8_t* first, std::uint8_t c, int n, int rows) {
+  for (int r = 0; r < rows; ++r) FillSpan(first + kWidth * r, c, n);
+}
+#endif
 
 void HLine(double xa, double xb, double y) {
   if (BackBuffer == nullptr) return;

@@ -209,8 +209,12 @@ class EdgeWalk {
     acc_ = CeilDiv(q * (std::int64_t(1) << 32), d);
     step_ = CeilDiv(p * (std::int64_t(1) << 32), d);
   }
-  static std::int64_t CeilDiv(std::int64_t n, std::int64_t d) {  // d > 0
-    const std::int64_t q = n / d;
+  // ceil(n / d) for d > 0, |n| < 2^51 and d < 2^10, as here. The quotient in floating
+  // point lies within 2^-11 of the true one, whose distance from any whole number it is
+  // not is at least 1 / d: so truncated it is the true quotient truncated, corrected
+  // upwards where that falls short. (Faster than a 64-bit integer division.)
+  static std::int64_t CeilDiv(std::int64_t n, std::int64_t d) {
+    const std::int64_t q = std::int64_t(double(n) / double(d));
     return q + (q * d < n);
   }
 
@@ -295,8 +299,8 @@ void TwoEdgeRows(const RowStore& store, FillWalk& walk, double pStep, int first,
   const RowStore s = store;
   FillWalk f = walk;
   EdgeWalk e = eOut, g = gOut;
-  std::uint8_t* line = s.buffer + kWidth * first;
-  for (int row = first; row <= last; ++row, line += kWidth) {
+  std::uint8_t* const end = s.buffer + kWidth * (last + 1);
+  for (std::uint8_t* line = s.buffer + kWidth * first; line != end; line += kWidth) {
     int e0, e1, g0, g1;
     e.template Row<KE>(e0, e1);
     g.template Row<KG>(g0, g1);

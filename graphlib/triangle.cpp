@@ -142,16 +142,18 @@ class EdgeWalk {
   // y0 <= y1.
   EdgeWalk(int x0, int y0, int x1, int y1) {
     const int dy = y1 - y0, dx = x1 - x0, adx = dx < 0 ? -dx : dx;
-    end_ = x1;
+    xMin_ = std::min(x0, x1);
+    xMax_ = std::max(x0, x1);
     if (dy == 0) {  // one row: a horizontal line or a single pixel
       kind_ = kOneRow;
-      prev_ = std::min(x0, x1);
-      end_ = std::max(x0, x1);
+      prev_ = xMin_;
+      Choose(0, 0, xMax_ - xMin_, 0);
       return;
     }
     if (dy > adx) {  // steep (45 degrees is shallow, as in Line)
       const int a = dy, b = adx;
       kind_ = kSteep;
+      Choose(1, 1, 0, 0);
       if (dx >= 0)  // x0 + floor((2bt + a) / 2a)
         Start(2 * b, std::int64_t(2) * a * x0 + a, 2 * a);
       else  // x0 - floor((2bt + a - 1) / 2a), which is floor((2a x0 - 2bt + a) / 2a)
@@ -161,10 +163,12 @@ class EdgeWalk {
     const int a = adx, b = dy;
     if (dx > 0) {  // the next row's first column, x0 + ks(t + 1): c = a
       kind_ = kRight;
+      Choose(0, 1, -1, 1);
       prev_ = x0;
       Start(2 * a, std::int64_t(2) * b * x0 + a + 2 * b - 1, 2 * b);
     } else {  // this row's first column, x0 + 1 - ks(t + 1): c = a - 1
       kind_ = kLeft;
+      Choose(1, 0, -1, 1);
       prev_ = x0 + 1;
       Start(-2 * a, std::int64_t(2) * b * (x0 + 1) - a - 1, 2 * b);
     }
@@ -172,8 +176,8 @@ class EdgeWalk {
 
   Kind kind() const { return kind_; }
 
-  // The current row's run, lo..hi, and the step to the row below. Rows before the
-  // edge's last: there the sums run past the lower end, which Last() clips.
+  // The current row's run, lo..hi, and the step to the row below, for an edge of kind
+  // K and a row before its last (there a shallow edge's sum runs past its lower end).
   template <Kind K>
   [[gnu::always_inline]] void Row(int& lo, int& hi) {
     const int v = int(acc_ >> 32);
@@ -184,23 +188,23 @@ class EdgeWalk {
       lo = prev_;
       hi = v - 1;
       prev_ = v;
-    } else if constexpr (K == kLeft) {
+    } else {
+      static_assert(K == kLeft, "a one-row edge has no row before its last");
       lo = v;
       hi = prev_ - 1;
       prev_ = v;
-    } else {
-      lo = prev_;
-      hi = end_;
     }
   }
-  // The same for any row, the last one included, whatever the kind.
+  // The same for any row, the last one included, whatever the kind: without a branch
+  // on it, as the kinds of a triangle's edges follow no pattern. Each bound comes from
+  // the sum or from prev_, offset, and is clipped to the edge's columns, which changes a
+  // run only on a shallow edge's last row.
   void AnyRow(int& lo, int& hi) {
-    switch (kind_) {
-      case kSteep: Row<kSteep>(lo, hi); break;
-      case kRight: Row<kRight>(lo, hi); hi = std::min(hi, end_); break;
-      case kLeft: Row<kLeft>(lo, hi); lo = std::max(lo, end_); break;
-      case kOneRow: Row<kOneRow>(lo, hi); break;
-    }
+    const int v = int(acc_ >> 32);
+    acc_ += step_;
+    lo = std::max((v & loFromSum_) | (prev_ & ~loFromSum_), xMin_);
+    hi = std::min(((v & hiFromSum_) | (prev_ & ~hiFromSum_)) + hiOffset_, xMax_);
+    prev_ = (v & prevFromSum_) | (prev_ & ~prevFromSum_);
   }
 
  private:
@@ -218,10 +222,19 @@ class EdgeWalk {
     return q + (q * d < n);
   }
 
+  // AnyRow's choices, all ones or 0, and the offset of hi, for each kind.
+  void Choose(int loFromSum, int hiFromSum, int hiOffset, int prevFromSum) {
+    loFromSum_ = -loFromSum;
+    hiFromSum_ = -hiFromSum;
+    hiOffset_ = hiOffset;
+    prevFromSum_ = -prevFromSum;
+  }
+
   Kind kind_;
   std::int64_t acc_ = 0, step_ = 0;
   int prev_ = 0;  // shallow: the column next to this row's run; one row: the run's start
-  int end_ = 0;   // the lower end's column; one row: the run's end
+  int xMin_, xMax_;  // the edge's columns
+  int loFromSum_ = 0, hiFromSum_ = 0, hiOffset_ = 0, prevFromSum_ = 0;
 };
 
 // The library's rounding for a position within a few screen widths of the frame. The
@@ -245,7 +258,7 @@ class EdgeWalk {
   hi = std::max(a, b);
 }
 
-// Stores a triangle's rows into the frame, rows 1 and below.
+// Stores a triangle's rows into the frame.
 struct RowStore {
   std::uint8_t* buffer;
   int right;  // the last column the screen test admits
@@ -259,11 +272,11 @@ struct RowStore {
   }
   // Adds the run a..b to the row's span lo..hi where the two touch; stores it alone
   // where they do not.
-  void Join(std::uint8_t* line, int& lo, int& hi, int a, int b) const {
+  void Join(std::uint8_t* line, int& lo, int& hi, int a, int b, int row = 1) const {
     if (a <= hi + 1 && b + 1 >= lo) {
       lo = std::min(lo, a);
       hi = std::max(hi, b);
-    } else {
+    } else if (row >= 1) {
       Put(line, a, b);
     }
   }
@@ -290,8 +303,8 @@ struct RowStore {
 };
 
 // Rows first..last (1 or below, none an edge's last), each crossed by the edges e and g,
-// of kinds KE and KG, and filled when kFill.
-template <bool kFill, EdgeWalk::Kind KE, EdgeWalk::Kind KG>
+// of kinds KE and KG.
+template <EdgeWalk::Kind KE, EdgeWalk::Kind KG>
 void TwoEdgeRows(const RowStore& store, FillWalk& walk, double pStep, int first, int last,
                  EdgeWalk& eOut, EdgeWalk& gOut) {
   // Local copies: the frame is stored through a byte pointer, which may alias anything
@@ -301,85 +314,75 @@ void TwoEdgeRows(const RowStore& store, FillWalk& walk, double pStep, int first,
   EdgeWalk e = eOut, g = gOut;
   std::uint8_t* const end = s.buffer + kWidth * (last + 1);
   for (std::uint8_t* line = s.buffer + kWidth * first; line != end; line += kWidth) {
-    int e0, e1, g0, g1;
+    int e0, e1, g0, g1, lo, hi;
     e.template Row<KE>(e0, e1);
     g.template Row<KG>(g0, g1);
-    if constexpr (kFill) {
-      int lo, hi;
-      FillSpanOf(f, pStep, lo, hi);
-      s.Row(line, lo, hi, e0, e1, g0, g1);
-    } else {
-      s.Row(line, e0, e1, e0, e1, g0, g1);
-    }
+    FillSpanOf(f, pStep, lo, hi);
+    s.Row(line, lo, hi, e0, e1, g0, g1);
   }
   walk = f;
   eOut = e;
   gOut = g;
 }
 
-template <bool kFill, EdgeWalk::Kind KE>
+template <EdgeWalk::Kind KE>
 void TwoEdgeRows(const RowStore& s, FillWalk& f, double pStep, int first, int last, EdgeWalk& e,
                  EdgeWalk& g) {
   switch (g.kind()) {
-    case EdgeWalk::kSteep: return TwoEdgeRows<kFill, KE, EdgeWalk::kSteep>(s, f, pStep, first, last, e, g);
-    case EdgeWalk::kRight: return TwoEdgeRows<kFill, KE, EdgeWalk::kRight>(s, f, pStep, first, last, e, g);
-    case EdgeWalk::kLeft: return TwoEdgeRows<kFill, KE, EdgeWalk::kLeft>(s, f, pStep, first, last, e, g);
+    case EdgeWalk::kSteep: return TwoEdgeRows<KE, EdgeWalk::kSteep>(s, f, pStep, first, last, e, g);
+    case EdgeWalk::kRight: return TwoEdgeRows<KE, EdgeWalk::kRight>(s, f, pStep, first, last, e, g);
+    case EdgeWalk::kLeft: return TwoEdgeRows<KE, EdgeWalk::kLeft>(s, f, pStep, first, last, e, g);
     case EdgeWalk::kOneRow: return;  // one row is its last
   }
 }
 
-template <bool kFill>
 void TwoEdgeRows(const RowStore& s, FillWalk& f, double pStep, int first, int last, EdgeWalk& e,
                  EdgeWalk& g) {
   if (last < first) return;
   switch (e.kind()) {
-    case EdgeWalk::kSteep: return TwoEdgeRows<kFill, EdgeWalk::kSteep>(s, f, pStep, first, last, e, g);
-    case EdgeWalk::kRight: return TwoEdgeRows<kFill, EdgeWalk::kRight>(s, f, pStep, first, last, e, g);
-    case EdgeWalk::kLeft: return TwoEdgeRows<kFill, EdgeWalk::kLeft>(s, f, pStep, first, last, e, g);
+    case EdgeWalk::kSteep: return TwoEdgeRows<EdgeWalk::kSteep>(s, f, pStep, first, last, e, g);
+    case EdgeWalk::kRight: return TwoEdgeRows<EdgeWalk::kRight>(s, f, pStep, first, last, e, g);
+    case EdgeWalk::kLeft: return TwoEdgeRows<EdgeWalk::kLeft>(s, f, pStep, first, last, e, g);
     case EdgeWalk::kOneRow: return;
   }
 }
 
-// One row of any kind: the fill's span (when `filled`, with p's step `pStep`) and the
-// runs of the edges given, which may be at their last row. Row 0 only advances them.
-void OneRow(const RowStore& s, FillWalk& f, bool filled, double pStep, int row,
-            std::initializer_list<EdgeWalk*> edges) {
-  std::uint8_t* line = s.buffer + kWidth * row;
-  int lo = 0, hi = -1;  // empty until the first piece
-  if (filled) FillSpanOf(f, pStep, lo, hi);
-  for (EdgeWalk* e : edges) {
-    int a = 0, b = 0;
-    e->AnyRow(a, b);
-    if (row < 1) continue;
-    if (lo > hi)
-      lo = a, hi = b;
-    else
-      s.Join(line, lo, hi, a, b);
+// One row of any kind: the fill's span when `filled` (p's step pStep) and the runs of
+// the two or three edges given, which may be at their last row. Row 0 only advances.
+void OneRow(const RowStore& s, FillWalk& f, bool filled, double pStep, int row, EdgeWalk& e,
+            EdgeWalk& g, EdgeWalk* h = nullptr) {
+  int lo, hi, a, b;
+  e.AnyRow(lo, hi);
+  if (filled) {
+    int flo, fhi;
+    FillSpanOf(f, pStep, flo, fhi);
+    std::swap(lo, flo), std::swap(hi, fhi);
+    s.Join(s.buffer + kWidth * row, lo, hi, flo, fhi, row);
   }
-  if (row >= 1) s.Put(line, lo, hi);
+  g.AnyRow(a, b);
+  s.Join(s.buffer + kWidth * row, lo, hi, a, b, row);
+  if (h != nullptr) {
+    h->AnyRow(a, b);
+    s.Join(s.buffer + kWidth * row, lo, hi, a, b, row);
+  }
+  if (row >= 1) s.Put(s.buffer + kWidth * row, lo, hi);
 }
 
-// The whole triangle, rounded corners in the frame, filled when f has rows. The edges
-// are walked from the top corner u (by rounded y) down: the long edge u-w on every row,
-// u-v down to the middle row and v-w from it on. The fill starts on u's row and ends on
-// w's row or the one above.
+// A filled triangle, rounded corners in the frame. The edges are walked from the top
+// corner u (by rounded y) down: the long edge u-w on every row, u-v down to the middle
+// row and v-w from it on. The fill starts on u's row and ends on w's row or the one
+// above.
 void UnionRows(const RowStore& s, FillWalk& f, int ux, int uy, int vx, int vy, int wx, int wy) {
-  const bool fill = f.last >= f.first;
   EdgeWalk lng(ux, uy, wx, wy), upper(ux, uy, vx, vy), lower(vx, vy, wx, wy);
   int row = uy;
-  if (row == 0 && row < vy) OneRow(s, f, fill, f.pAbove, row++, {&lng, &upper});
-  if (fill)
-    TwoEdgeRows<true>(s, f, f.pAbove, row, vy - 1, lng, upper);
-  else
-    TwoEdgeRows<false>(s, f, f.pAbove, row, vy - 1, lng, upper);
+  if (row == 0 && row < vy) OneRow(s, f, true, f.pAbove, row++, lng, upper);
+  TwoEdgeRows(s, f, f.pAbove, row, vy - 1, lng, upper);
   // The middle row, crossed by all three; the upper edge ends there.
-  OneRow(s, f, fill && vy <= f.last, f.pAt, vy, {&lng, &upper, &lower});
+  OneRow(s, f, vy <= f.last, f.pAt, vy, lng, upper, &lower);
   if (vy == wy) return;
-  // Rows below: the last, where both edges end, is taken on its own.
-  const int filledTo = fill ? std::min(f.last, wy - 1) : vy;
-  TwoEdgeRows<true>(s, f, f.pBelow, vy + 1, filledTo, lng, lower);
-  TwoEdgeRows<false>(s, f, f.pBelow, std::max(filledTo, vy) + 1, wy - 1, lng, lower);
-  OneRow(s, f, fill && wy <= f.last, f.pBelow, wy, {&lng, &lower});
+  // Rows below; the last, where both edges end, on its own.
+  TwoEdgeRows(s, f, f.pBelow, vy + 1, wy - 1, lng, lower);
+  OneRow(s, f, wy <= f.last, f.pBelow, wy, lng, lower);
 }
 
 }  // namespace

@@ -39,17 +39,10 @@ struct Corner {
   std::int16_t X, Y; // rounded: used for everything else
 };
 
-// General form: three pairwise different y. The long edge runs T to B (q), the short
-// edge T to M and then M to B (p); on row yM itself the short edge does not move.
-FillWalk GeneralFill(const Corner& c1, const Corner& c2, const Corner& c3) {
-  const Corner* t = &c1;
-  const Corner* m = &c2;
-  const Corner* b = &c3;
-  // Order by the real y; no two are equal here.
-  if (m->y < t->y) std::swap(t, m);
-  if (b->y < m->y) std::swap(m, b);
-  if (m->y < t->y) std::swap(t, m);
-
+// General form: three pairwise different y, T, M and B in the order of the real y. The
+// long edge runs T to B (q), the short edge T to M and then M to B (p); on row yM itself
+// the short edge does not move.
+FillWalk GeneralFill(const Corner* t, const Corner* m, const Corner* b) {
   auto slope = [](std::int16_t dx, std::int16_t dy) {
     return dx != 0 && dy != 0 ? double(dx) / double(dy) : 0.0;
   };
@@ -84,11 +77,12 @@ FillWalk FlatFill(double a, std::int16_t aX, std::int16_t aY, std::int16_t aToX,
   return f;
 }
 
-// The fill of a filled Triangle, chosen by the unrounded y values.
+// The fill of a filled Triangle, chosen by the unrounded y values; `order` holds the
+// corners in the order of those.
 FillWalk PlanFill(double y1, double y2, double y3, std::int16_t X1, std::int16_t Y1,
-                  std::int16_t X2, std::int16_t Y2, std::int16_t X3, std::int16_t Y3) {
-  if (y1 != y2 && y1 != y3 && y2 != y3)
-    return GeneralFill({y1, X1, Y1}, {y2, X2, Y2}, {y3, X3, Y3});
+                  std::int16_t X2, std::int16_t Y2, std::int16_t X3, std::int16_t Y3,
+                  const Corner* order) {
+  if (y1 != y2 && y1 != y3 && y2 != y3) return GeneralFill(&order[0], &order[1], &order[2]);
   if (y1 < y3 && y2 < y3)  // A: apex corner 3, below
     return FlatFill(X2, X2, Y2, X3, Y3, X1, X1, Y1, X3, Y3, Y1, Y3 - 1);
   if (y1 < y2 && y3 < y2)  // B: apex corner 2, below
@@ -154,10 +148,10 @@ class EdgeWalk {
       const int a = dy, b = adx;
       kind_ = kSteep;
       Choose(1, 1, 0, 0);
-      if (dx >= 0)  // x0 + floor((2bt + a) / 2a)
-        Start(2 * b, std::int64_t(2) * a * x0 + a, 2 * a);
-      else  // x0 - floor((2bt + a - 1) / 2a), which is floor((2a x0 - 2bt + a) / 2a)
-        Start(-2 * b, std::int64_t(2) * a * x0 + a, 2 * a);
+      // x0 + floor((2bt + a) / 2a) when x grows, else x0 - floor((2bt + a - 1) / 2a),
+      // which is floor((2a x0 - 2bt + a) / 2a). Either starts at x0 + 1/2 exactly.
+      acc_ = (std::int64_t(x0) << 32) + (std::int64_t(1) << 31);
+      step_ = CeilDiv((dx >= 0 ? 2 * b : -2 * b) * (std::int64_t(1) << 32), 2 * a);
       return;
     }
     const int a = adx, b = dy;
@@ -325,26 +319,23 @@ void TwoEdgeRows(const RowStore& store, FillWalk& walk, double pStep, int first,
   gOut = g;
 }
 
-template <EdgeWalk::Kind KE>
+// The same for edges of any kinds but one row: one jump, through a table, to the loop
+// for the pair.
 void TwoEdgeRows(const RowStore& s, FillWalk& f, double pStep, int first, int last, EdgeWalk& e,
                  EdgeWalk& g) {
-  switch (g.kind()) {
-    case EdgeWalk::kSteep: return TwoEdgeRows<KE, EdgeWalk::kSteep>(s, f, pStep, first, last, e, g);
-    case EdgeWalk::kRight: return TwoEdgeRows<KE, EdgeWalk::kRight>(s, f, pStep, first, last, e, g);
-    case EdgeWalk::kLeft: return TwoEdgeRows<KE, EdgeWalk::kLeft>(s, f, pStep, first, last, e, g);
-    case EdgeWalk::kOneRow: return;  // one row is its last
-  }
-}
-
-void TwoEdgeRows(const RowStore& s, FillWalk& f, double pStep, int first, int last, EdgeWalk& e,
-                 EdgeWalk& g) {
+  using Loop = void (*)(const RowStore&, FillWalk&, double, int, int, EdgeWalk&, EdgeWalk&);
+  using K = EdgeWalk::Kind;
+  static constexpr Loop kLoops[3][3] = {
+      {TwoEdgeRows<K::kSteep, K::kSteep>, TwoEdgeRows<K::kSteep, K::kRight>,
+       TwoEdgeRows<K::kSteep, K::kLeft>},
+      {TwoEdgeRows<K::kRight, K::kSteep>, TwoEdgeRows<K::kRight, K::kRight>,
+       TwoEdgeRows<K::kRight, K::kLeft>},
+      {TwoEdgeRows<K::kLeft, K::kSteep>, TwoEdgeRows<K::kLeft, K::kRight>,
+       TwoEdgeRows<K::kLeft, K::kLeft>},
+  };
+  // A one-row edge has no row before its last, so it never comes here with rows.
   if (last < first) return;
-  switch (e.kind()) {
-    case EdgeWalk::kSteep: return TwoEdgeRows<EdgeWalk::kSteep>(s, f, pStep, first, last, e, g);
-    case EdgeWalk::kRight: return TwoEdgeRows<EdgeWalk::kRight>(s, f, pStep, first, last, e, g);
-    case EdgeWalk::kLeft: return TwoEdgeRows<EdgeWalk::kLeft>(s, f, pStep, first, last, e, g);
-    case EdgeWalk::kOneRow: return;
-  }
+  kLoops[e.kind() - K::kSteep][g.kind() - K::kSteep](s, f, pStep, first, last, e, g);
 }
 
 // One row of any kind: the fill's span when `filled` (p's step pStep) and the runs of
@@ -396,18 +387,20 @@ void Triangle(double x1, double y1, double x2, double y2, double x3, double y3) 
   const std::int16_t X2 = RoundLib(x2), Y2 = RoundLib(y2);
   const std::int16_t X3 = RoundLib(x3), Y3 = RoundLib(y3);
   const Target t;
+  // The corners in the order of their real y, ties in the order given: each put at its
+  // rank, without the branches of a sort, whose outcome no predictor can know.
+  Corner order[3];
+  order[(y2 < y1) + (y3 < y1)] = {y1, X1, Y1};
+  order[(y1 <= y2) + (y3 < y2)] = {y2, X2, Y2};
+  order[(y1 <= y3) + (y2 <= y3)] = {y3, X3, Y3};
   FillWalk fill;
-  if (FillMode) fill = PlanFill(y1, y2, y3, X1, Y1, X2, Y2, X3, Y3);
+  if (FillMode) fill = PlanFill(y1, y2, y3, X1, Y1, X2, Y2, X3, Y3, order);
 
   auto inFrame = [&t](int x, int y) { return x >= 0 && x < t.bx && y >= 0 && y < t.by; };
   if (fill.last >= fill.first && inFrame(X1, Y1) && inFrame(X2, Y2) && inFrame(X3, Y3)) {
-    // Corners ordered by rounded y for the outline; the fill keeps its own order, the
-    // one of the real y, which rounding can only tie, never reverse.
-    int ux = X1, uy = Y1, vx = X2, vy = Y2, wx = X3, wy = Y3;
-    if (vy < uy) std::swap(ux, vx), std::swap(uy, vy);
-    if (wy < vy) std::swap(vx, wx), std::swap(vy, wy);
-    if (vy < uy) std::swap(ux, vx), std::swap(uy, vy);
-    UnionRows({t.buffer, t.bx - 1, t.colour}, fill, ux, uy, vx, vy, wx, wy);
+    // Rounding keeps the order of the real y, so the rounded y are in order too.
+    UnionRows({t.buffer, t.bx - 1, t.colour}, fill, order[0].X, order[0].Y, order[1].X,
+              order[1].Y, order[2].X, order[2].Y);
     return;
   }
 

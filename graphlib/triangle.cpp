@@ -144,28 +144,22 @@ class EdgeWalk {
       Choose(0, 0, xMax_ - xMin_, 0);
       return;
     }
-    if (dy > adx) {  // steep (45 degrees is shallow, as in Line)
-      const int a = dy, b = adx;
-      kind_ = kSteep;
-      Choose(1, 1, 0, 0);
-      // x0 + floor((2bt + a) / 2a) when x grows, else x0 - floor((2bt + a - 1) / 2a),
-      // which is floor((2a x0 - 2bt + a) / 2a). Either starts at x0 + 1/2 exactly.
-      acc_ = (std::int64_t(x0) << 32) + (std::int64_t(1) << 31);
-      step_ = CeilDiv((dx >= 0 ? 2 * b : -2 * b) * (std::int64_t(1) << 32), 2 * a);
-      return;
-    }
-    const int a = adx, b = dy;
-    if (dx > 0) {  // the next row's first column, x0 + ks(t + 1): c = a
-      kind_ = kRight;
-      Choose(0, 1, -1, 1);
-      prev_ = x0;
-      Start(2 * a, std::int64_t(2) * b * x0 + a + 2 * b - 1, 2 * b);
-    } else {  // this row's first column, x0 + 1 - ks(t + 1): c = a - 1
-      kind_ = kLeft;
-      Choose(1, 0, -1, 1);
-      prev_ = x0 + 1;
-      Start(-2 * a, std::int64_t(2) * b * (x0 + 1) - a - 1, 2 * b);
-    }
+    // Chosen without branches: an edge's kind follows no pattern from one triangle to
+    // the next. Steep means one pixel a row (45 degrees is shallow, as in Line).
+    const bool steep = dy > adx, right = !steep && dx > 0, left = !steep && !right;
+    kind_ = steep ? kSteep : right ? kRight : kLeft;
+    Choose(!right, !left, steep ? 0 : -1, !steep);
+    prev_ = x0 + left;
+    // Every kind's sum moves by dx / dy a row, P = 2dx over D = 2dy. It starts at
+    //   steep: x0 + floor((2bt + a) / 2a) if x grows, else x0 - floor((2bt + a - 1) / 2a),
+    //          which is floor((2a x0 - 2bt + a) / 2a): either way at x0 + 1/2;
+    //   right: the next row's first column x0 + ks(t + 1), c = a:
+    //          floor((2a (t + 1) - a + 2b - 1) / 2b + x0);
+    //   left:  this row's first column x0 + 1 - ks(t + 1), c = a - 1:
+    //          floor((a - 1 - 2a (t + 1)) / 2b + x0 + 1).
+    const int q = steep ? dy : right ? adx + 2 * dy - 1 : -adx - 1;
+    acc_ = (std::int64_t(prev_) << 32) + CeilDiv(std::int64_t(q) << 32, 2 * dy);
+    step_ = CeilDiv(std::int64_t(dx) << 32, dy);
   }
 
   Kind kind() const { return kind_; }
@@ -202,11 +196,6 @@ class EdgeWalk {
   }
 
  private:
-  // The sum for floor((P t + Q) / D) at t = 0.
-  void Start(std::int64_t p, std::int64_t q, std::int64_t d) {
-    acc_ = CeilDiv(q * (std::int64_t(1) << 32), d);
-    step_ = CeilDiv(p * (std::int64_t(1) << 32), d);
-  }
   // ceil(n / d) for d > 0, |n| < 2^51 and d < 2^10, as here. The quotient in floating
   // point lies within 2^-11 of the true one, whose distance from any whole number it is
   // not is at least 1 / d: so truncated it is the true quotient truncated, corrected
@@ -338,25 +327,27 @@ void TwoEdgeRows(const RowStore& s, FillWalk& f, double pStep, int first, int la
   kLoops[e.kind() - K::kSteep][g.kind() - K::kSteep](s, f, pStep, first, last, e, g);
 }
 
-// One row of any kind: the fill's span when `filled` (p's step pStep) and the runs of
-// the two or three edges given, which may be at their last row. Row 0 only advances.
+// Row `row` on its own, where edges start or end: e's run, the run of the short side,
+// joined from g's and (on the middle row) h's, which meet at the middle corner, and the
+// fill's span when `filled` (p's step pStep). Row 0 only advances them.
 void OneRow(const RowStore& s, FillWalk& f, bool filled, double pStep, int row, EdgeWalk& e,
             EdgeWalk& g, EdgeWalk* h = nullptr) {
-  int lo, hi, a, b;
-  e.AnyRow(lo, hi);
-  if (filled) {
-    int flo, fhi;
-    FillSpanOf(f, pStep, flo, fhi);
-    std::swap(lo, flo), std::swap(hi, fhi);
-    s.Join(s.buffer + kWidth * row, lo, hi, flo, fhi, row);
-  }
-  g.AnyRow(a, b);
-  s.Join(s.buffer + kWidth * row, lo, hi, a, b, row);
+  int e0, e1, g0, g1, lo, hi;
+  e.AnyRow(e0, e1);
+  g.AnyRow(g0, g1);
   if (h != nullptr) {
-    h->AnyRow(a, b);
-    s.Join(s.buffer + kWidth * row, lo, hi, a, b, row);
+    int h0, h1;
+    h->AnyRow(h0, h1);
+    g0 = std::min(g0, h0);
+    g1 = std::max(g1, h1);
   }
-  if (row >= 1) s.Put(s.buffer + kWidth * row, lo, hi);
+  if (filled) {
+    FillSpanOf(f, pStep, lo, hi);
+  } else {
+    lo = e0;
+    hi = e1;
+  }
+  if (row >= 1) s.Row(s.buffer + kWidth * row, lo, hi, e0, e1, g0, g1);
 }
 
 // A filled triangle, rounded corners in the frame. The edges are walked from the top

@@ -6,14 +6,13 @@
 // and row number comes from the rounded corners. A fill row is a horizontal Line between
 // whole numbers, stored directly as one clipped span; the outline goes through Line.
 //
-// A triangle whose rounded corners all lie in the frame takes a quicker way to the same
-// picture. Fill and outline share one colour, so the picture is the union of the fill
+// A filled triangle whose rounded corners all lie in the frame takes a quicker way to
+// the same picture. Fill and outline share one colour, so the picture is the union of the fill
 // rows and the outline's pixels, in whatever order they are stored; it is stored row by
 // row, the fill span and the outline's runs on each row joined wherever they touch,
 // instead of the fill first and then three Lines mostly over it.
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <utility>
 
 #include "graphlib/internal.h"
@@ -196,10 +195,11 @@ class EdgeWalk {
   }
 
  private:
-  // ceil(n / d) for d > 0, |n| < 2^51 and d < 2^10, as here. The quotient in floating
-  // point lies within 2^-11 of the true one, whose distance from any whole number it is
-  // not is at least 1 / d: so truncated it is the true quotient truncated, corrected
-  // upwards where that falls short. (Faster than a 64-bit integer division.)
+  // ceil(n / d) for n = m 2^32 with |m| < 2^10 and 0 < d < 2^9, as here (the frame is
+  // at most 320 by 200). The quotient is below 2^42, so in floating point it lies within
+  // 2^-11 of the true one, which is whole or at least 1 / d > 2^-9 from any whole number:
+  // truncated, it is the true quotient truncated, then corrected upwards where that falls
+  // short. (Faster than a 64-bit integer division.)
   static std::int64_t CeilDiv(std::int64_t n, std::int64_t d) {
     const std::int64_t q = std::int64_t(double(n) / double(d));
     return q + (q * d < n);
@@ -255,11 +255,11 @@ struct RowStore {
   }
   // Adds the run a..b to the row's span lo..hi where the two touch; stores it alone
   // where they do not.
-  void Join(std::uint8_t* line, int& lo, int& hi, int a, int b, int row = 1) const {
+  void Join(std::uint8_t* line, int& lo, int& hi, int a, int b) const {
     if (a <= hi + 1 && b + 1 >= lo) {
       lo = std::min(lo, a);
       hi = std::max(hi, b);
-    } else if (row >= 1) {
+    } else {
       Put(line, a, b);
     }
   }

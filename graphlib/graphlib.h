@@ -128,15 +128,18 @@ extern std::uint8_t CurrentColor;
 
 namespace detail {
 
-// v rounded to the nearest integer, halves to even, for 0 < v; from 2^31 on, a value
-// of 2^31 or more taken as unsigned (as the processor's conversion gives).
-inline unsigned RoundPositive(double v) {
+// v rounded to the nearest integer, halves to even, for |v| < 2^31 (beyond, and for
+// NaN, -2^31): the processor's conversion in the default rounding mode, which nothing in
+// the program changes. One instruction, where the shapes round once per point or row.
+inline int RoundNearest(double v) {
 #if defined(__SSE2__)
-  return unsigned(_mm_cvtsd_si32(_mm_set_sd(v)));  // the default rounding: halves to even
+  return _mm_cvtsd_si32(_mm_set_sd(v));
 #else
-  if (!(v < 2147483648.0)) return 0x80000000u;
-  constexpr double kShifter = 6755399441055744.0;  // 1.5 * 2^52: the addition rounds
-  return unsigned((v + kShifter) - kShifter);
+  if (!(v > -2147483648.0 && v < 2147483648.0)) return -2147483647 - 1;
+  // Adding 1.5 * 2^52 leaves no fraction bits, so the addition itself rounds; taking
+  // the constant off again is exact. (Without fast-math it is not folded away.)
+  constexpr double kShifter = 6755399441055744.0;
+  return int((v + kShifter) - kShifter);
 #endif
 }
 
@@ -147,7 +150,8 @@ inline unsigned RoundPositive(double v) {
 inline void Plot(std::uint8_t* buffer, unsigned bx, unsigned by, std::uint8_t colour,
                  double x, double y) {
   if (!(y > 0) || !(x > 0)) return;
-  const unsigned rx = RoundPositive(x), ry = RoundPositive(y);
+  // Beyond 2^31 the rounded value is -2^31, which as unsigned fails the bound too.
+  const unsigned rx = unsigned(RoundNearest(x)), ry = unsigned(RoundNearest(y));
   if (rx < bx && ry < by) buffer[rx + 320 * ry] = colour;
 }
 

@@ -220,23 +220,11 @@ class EdgeWalk {
   int loFromSum_ = 0, hiFromSum_ = 0, hiOffset_ = 0, prevFromSum_ = 0;
 };
 
-// The library's rounding for a position within a few screen widths of the frame. The
-// conversion rounds by the current rounding mode, to nearest with ties to even, as the
-// addition in RoundOnScreen does (nothing in the program changes the mode): one
-// instruction instead of three.
-[[gnu::always_inline]] inline int RoundNear(double v) {
-#if defined(__SSE2__)
-  return _mm_cvtsd_si32(_mm_set_sd(v));
-#else
-  return RoundOnScreen(v);
-#endif
-}
-
 // The row's fill span, p and q advanced first, as the fill does.
 [[gnu::always_inline]] inline void FillSpanOf(FillWalk& f, double pStep, int& lo, int& hi) {
   f.p = f.p + pStep;
   f.q = f.q + f.qStep;
-  const int a = RoundNear(f.p), b = RoundNear(f.q);
+  const int a = detail::RoundNearest(f.p), b = detail::RoundNearest(f.q);
   lo = std::min(a, b);
   hi = std::max(a, b);
 }

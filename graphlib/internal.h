@@ -60,8 +60,9 @@ inline int RoundOnScreen(double v) {
 
 inline void FillSpan(std::uint8_t* p, std::uint8_t c, int n);
 // 32-byte stores, where HasWideStores says the processor has them: n >= 32 bytes of c
-// from p on, and `rows` such spans kWidth apart.
-extern const bool HasWideStores;
+// from p on, and `rows` such spans kWidth apart. (Tests switch HasWideStores off to
+// check the other stores give the same pixels.)
+extern bool HasWideStores;
 void WideSpan(std::uint8_t* p, std::uint8_t c, int n);
 void WideRows(std::uint8_t* first, std::uint8_t c, int n, int rows);
 

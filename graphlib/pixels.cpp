@@ -34,7 +34,7 @@ void FillLongSpan(std::uint8_t* p, std::uint8_t c, int n) {
 // the plain instruction set) a long span takes half as many of them as FillSpan's; the
 // bytes stored are the same either way.
 #if defined(__x86_64__) && defined(__GNUC__)
-const bool HasWideStores = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+bool HasWideStores = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 
 // The first and the last 32 bytes unaligned, the rest aligned.
 __attribute__((target("avx2"))) void WideSpan(std::uint8_t* p, std::uint8_t c, int n) {
@@ -50,7 +50,7 @@ __attribute__((target("avx2"))) void WideRows(std::uint8_t* first, std::uint8_t 
   for (int r = 0; r < rows; ++r) WideSpan(first + kWidth * r, c, n);
 }
 #else
-const bool HasWideStores = false;
+bool HasWideStores = false;
 void WideSpan(std::uint8_t* p, std::uint8_t c, int n) { FillSpan(p, c, n); }
 void WideRows(std::uint8_t* first, std::uint8_t c, int n, int rows) {
   for (int r = 0; r < rows; ++r) FillSpan(first + kWidth * r, c, n);

@@ -37,6 +37,19 @@ constexpr Case kCases[] = {
     {"negative and tiny radii", {-5, 325}, {-5, 205}, {-8, 3}, 1000},
 };
 
+// The 32-byte stores are taken only where the processor has them; switched off, the same
+// calls must give the same pixels through the other stores.
+class WideStores {
+ public:
+  explicit WideStores(bool on) : saved_(graph::HasWideStores) { graph::HasWideStores = on && saved_; }
+  ~WideStores() { graph::HasWideStores = saved_; }
+  WideStores(const WideStores&) = delete;
+  WideStores& operator=(const WideStores&) = delete;
+
+ private:
+  bool saved_;
+};
+
 class DifferentialWholeTest : public GraphTest {
  protected:
   void Run(const Case& k, std::uint64_t seed) {
@@ -134,7 +147,8 @@ TEST_F(DifferentialWholeTest, SmallerScreenBoundsClipTheIntegerPaths) {
 // above, from below and through it; rx close to the half-width a span needs to cover the
 // screen from that centre, so that either side of that limit is taken; flat ones whose
 // full width comes late in the walk; the largest radii of the integer walk and just past
-// them; fractional centres beside them, which keep to the walk.
+// them; fractional centres beside them, which keep to the walk. Each with either kind of
+// store.
 TEST_F(DifferentialWholeTest, FilledEllipsesFarLargerThanTheScreen) {
   enum Where { kTopArc, kBottomArc, kCentreOn, kWidthLimit, kFlat, kLargest };
   struct Far {
@@ -151,81 +165,87 @@ TEST_F(DifferentialWholeTest, FilledEllipsesFarLargerThanTheScreen) {
       {"radii 2047..2049", kLargest, 4},
   };
   const std::int16_t bounds[][2] = {{320, 200}, {100, 50}, {2, 2}, {320, 3}};
-  for (const auto& b : bounds)
-    for (const Far& k : kFar)
-      for (std::uint64_t seed = 1; seed <= 3; ++seed) {
-        graph::MaxX = b[0];
-        graph::MaxY = b[1];
-        rv::NastyReals r(seed * 31 + std::uint64_t(k.where));
-        ref::RefCanvas c;
-        c.MaxX = graph::MaxX;
-        c.MaxY = graph::MaxY;
-        std::memset(graph::BackBuffer, 0, 64000);
-        const int calls = b[0] == 320 && b[1] == 200 ? k.calls : (k.calls + 1) / 2;
-        for (int i = 0; i < calls; ++i) {
-          int rx = r.Int(160, 900), ry = r.Chance(30) ? rx : r.Int(1, 900);
-          int cx = r.Int(-60, b[0] + 60), cy = 0;
-          switch (k.where) {
-            case kTopArc: cy = ry + r.Int(-3, b[1] + 3); break;
-            case kBottomArc: cy = -ry + r.Int(-3, b[1] + 3); break;
-            case kCentreOn: cy = r.Int(-3, b[1] + 3); break;
-            case kWidthLimit: {
-              cx = r.Int(-5, b[0] + 5);
-              const int full = std::max(cx - 1, b[0] - 1 - cx);
-              rx = std::max(1, full + r.Int(-2, 2)) * (r.Chance(20) ? -1 : 1);
-              cy = (r.Chance(50) ? ry : -ry) + r.Int(-3, b[1] + 3);
-              break;
+  for (const bool wide : {true, false})
+    for (const auto& b : bounds)
+      for (const Far& k : kFar)
+        for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+          const WideStores stores(wide);
+          graph::MaxX = b[0];
+          graph::MaxY = b[1];
+          rv::NastyReals r(seed * 31 + std::uint64_t(k.where));
+          ref::RefCanvas c;
+          c.MaxX = graph::MaxX;
+          c.MaxY = graph::MaxY;
+          std::memset(graph::BackBuffer, 0, 64000);
+          const int calls = b[0] == 320 && b[1] == 200 ? k.calls : (k.calls + 1) / 2;
+          for (int i = 0; i < calls; ++i) {
+            int rx = r.Int(160, 900), ry = r.Chance(30) ? rx : r.Int(1, 900);
+            int cx = r.Int(-60, b[0] + 60), cy = 0;
+            switch (k.where) {
+              case kTopArc: cy = ry + r.Int(-3, b[1] + 3); break;
+              case kBottomArc: cy = -ry + r.Int(-3, b[1] + 3); break;
+              case kCentreOn: cy = r.Int(-3, b[1] + 3); break;
+              case kWidthLimit: {
+                cx = r.Int(-5, b[0] + 5);
+                const int full = std::max(cx - 1, b[0] - 1 - cx);
+                rx = std::max(1, full + r.Int(-2, 2)) * (r.Chance(20) ? -1 : 1);
+                cy = (r.Chance(50) ? ry : -ry) + r.Int(-3, b[1] + 3);
+                break;
+              }
+              case kFlat:
+                ry = r.Int(1, 40);
+                cy = r.Int(-ry - 3, b[1] + ry + 3);
+                break;
+              case kLargest:
+                rx = r.Int(2047, 2049), ry = r.Int(2047, 2049);
+                cy = (r.Chance(50) ? ry : -ry) + r.Int(-3, b[1] + 3);
+                break;
             }
-            case kFlat:
-              ry = r.Int(1, 40);
-              cy = r.Int(-ry - 3, b[1] + ry + 3);
-              break;
-            case kLargest:
-              rx = r.Int(2047, 2049), ry = r.Int(2047, 2049);
-              cy = (r.Chance(50) ? ry : -ry) + r.Int(-3, b[1] + 3);
-              break;
+            const double xc = cx + (r.Chance(15) ? 0.5 : 0.0), yc = cy + (r.Chance(15) ? 0.25 : 0.0);
+            differential::SetBoth(c, std::uint8_t(r.Int(1, 255)), true);
+            graph::Ellipse(xc, yc, rx, ry);
+            ref::RefEllipse(c, xc, yc, rx, ry);
+            ASSERT_TRUE(differential::SameFrame(c))
+                << k.what << (wide ? "" : ", 16-byte stores") << ", bounds " << b[0] << " x "
+                << b[1] << ", seed " << seed << ", call " << i << ": filled Ellipse(" << xc
+                << ", " << yc << ", " << rx << ", " << ry << ")";
           }
-          const double xc = cx + (r.Chance(15) ? 0.5 : 0.0), yc = cy + (r.Chance(15) ? 0.25 : 0.0);
-          differential::SetBoth(c, std::uint8_t(r.Int(1, 255)), true);
-          graph::Ellipse(xc, yc, rx, ry);
-          ref::RefEllipse(c, xc, yc, rx, ry);
-          ASSERT_TRUE(differential::SameFrame(c))
-              << k.what << ", bounds " << b[0] << " x " << b[1] << ", seed " << seed << ", call "
-              << i << ": filled Ellipse(" << xc << ", " << yc << ", " << rx << ", " << ry << ")";
         }
-      }
   graph::MaxX = 320;
   graph::MaxY = 200;
 }
 
 // Filled circles from the radius where the rows' widths come in closed form, crossing the
-// screen at each edge, or covering it: many of their rows span the whole screen, and
-// those are stored as a block of their own, with column 0 of each row kept.
+// screen at each edge, or covering it: many of their rows span the whole screen and are
+// stored without a width of their own, by either kind of store.
 TEST_F(DifferentialWholeTest, LargeFilledCirclesAcrossTheScreen) {
   rv::NastyReals r(2024);
   ref::RefCanvas c;
   graph::SetFill(true);
-  for (const std::int16_t maxX : {std::int16_t(320), std::int16_t(100)})
-    for (const int rad : {512, 513, 1000, 1999}) {
-      graph::MaxX = c.MaxX = maxX;
-      c.buffer.fill(7);
-      std::memset(graph::BackBuffer, 7, 64000);
-      for (int i = 0; i < 30; ++i) {
-        int cx = r.Int(-100, 420), cy = r.Int(-100, 300);
-        switch (i % 5) {
-          case 0: cy = rad + r.Int(-3, 203); break;   // the top arc on the screen
-          case 1: cy = -rad + r.Int(-3, 203); break;  // the bottom arc
-          case 2: cx = rad + r.Int(-3, 323); break;   // the left arc
-          case 3: cx = -rad + r.Int(-3, 323); break;  // the right arc
-          default: cx = r.Int(0, 320), cy = r.Int(0, 200); break;  // all of the screen
+  for (const bool wide : {true, false})
+    for (const std::int16_t maxX : {std::int16_t(320), std::int16_t(100)})
+      for (const int rad : {512, 513, 1000, 1999}) {
+        const WideStores stores(wide);
+        graph::MaxX = c.MaxX = maxX;
+        c.buffer.fill(7);
+        std::memset(graph::BackBuffer, 7, 64000);
+        for (int i = 0; i < 30; ++i) {
+          int cx = r.Int(-100, 420), cy = r.Int(-100, 300);
+          switch (i % 5) {
+            case 0: cy = rad + r.Int(-3, 203); break;   // the top arc on the screen
+            case 1: cy = -rad + r.Int(-3, 203); break;  // the bottom arc
+            case 2: cx = rad + r.Int(-3, 323); break;   // the left arc
+            case 3: cx = -rad + r.Int(-3, 323); break;  // the right arc
+            default: cx = r.Int(0, 320), cy = r.Int(0, 200); break;  // all of the screen
+          }
+          differential::SetBoth(c, std::uint8_t(r.Int(1, 255)), true);
+          graph::Circle(cx, cy, rad);
+          ref::RefCircle(c, cx, cy, rad);
+          ASSERT_TRUE(differential::SameFrame(c))
+              << (wide ? "" : "16-byte stores, ") << "MaxX " << maxX << ", filled Circle(" << cx
+              << ", " << cy << ", " << rad << ")";
         }
-        differential::SetBoth(c, std::uint8_t(r.Int(1, 255)), true);
-        graph::Circle(cx, cy, rad);
-        ref::RefCircle(c, cx, cy, rad);
-        ASSERT_TRUE(differential::SameFrame(c))
-            << "MaxX " << maxX << ", filled Circle(" << cx << ", " << cy << ", " << rad << ")";
       }
-    }
   graph::MaxX = 320;
 }
 

@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -102,6 +103,28 @@ void DacToPixels(const Palette& dac, std::uint32_t (&lut)[256]) {
   }
 }
 
+void ScaleFrame(const std::uint8_t* memory, int w, int h, const std::uint32_t (&lut)[256],
+                Rect to, std::uint32_t* pixels, int pitch_pixels) {
+  if (w <= 0 || h <= 0 || to.w <= 0 || to.h <= 0) return;
+  std::vector<int> column(std::size_t(to.w));
+  for (int x = 0; x < to.w; ++x)
+    column[std::size_t(x)] = int((std::int64_t(2 * x + 1) * w) / (2 * std::int64_t(to.w)));
+  const std::uint32_t* previous = nullptr;
+  int previousRow = -1;
+  for (int y = 0; y < to.h; ++y) {
+    const int row = int((std::int64_t(2 * y + 1) * h) / (2 * std::int64_t(to.h)));
+    std::uint32_t* dst = pixels + std::size_t(to.y + y) * std::size_t(pitch_pixels) + to.x;
+    if (row == previousRow) {
+      std::memcpy(dst, previous, std::size_t(to.w) * sizeof(std::uint32_t));
+    } else {
+      const std::uint8_t* src = memory + std::size_t(row) * std::size_t(w);
+      for (int x = 0; x < to.w; ++x) dst[x] = lut[src[column[std::size_t(x)]]];
+    }
+    previous = dst;
+    previousRow = row;
+  }
+}
+
 void ConvertFrame(const std::uint8_t* memory, int w, int h, const std::uint32_t (&lut)[256],
                   std::uint32_t* pixels, int pitch_pixels) {
   for (int y = 0; y < h; ++y) {
@@ -114,6 +137,23 @@ void ConvertFrame(const std::uint8_t* memory, int w, int h, const std::uint32_t 
 }  // namespace window
 
 namespace {
+
+// Whether a renderer draws through OpenGL that the processor rasterizes (no graphics
+// hardware, as on a virtual display): scaling each frame that way costs far more
+// processor time than SDL's own software renderer, which only scales the picture.
+bool RasterizedByProcessor(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+    return false;  // "opengl" and "opengles2"; their context is current on this thread
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (get == nullptr) return false;
+  const auto* name = reinterpret_cast<const char*>(get(0x1F01));  // GL_RENDERER
+  if (name == nullptr) return false;
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    if (std::strstr(name, soft) != nullptr) return true;
+  return false;
+}
 
 using term::Clock;
 constexpr auto kRefresh = std::chrono::nanoseconds(1'000'000'000 / 70);  // VGA: 70 Hz
@@ -145,6 +185,7 @@ class RenderThread {
   void ApplyMode(std::uint8_t mode);
   void CloseWindow();
   void Present();
+  void PresentToSurface();
   void PushKey(Key k) {
     std::lock_guard lock(sh_.mutex);
     sh_.keys.push_back(k);
@@ -155,6 +196,9 @@ class RenderThread {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  // Without a renderer: the frame is scaled straight into the window's own surface, where
+  // the only renderer at hand would be rasterized by the processor.
+  bool surface_ = false;
   int tex_w_ = 0, tex_h_ = 0;
   std::uint64_t shown_version_ = ~std::uint64_t(0);
   std::vector<std::uint8_t> shadow_;  // the video memory and DAC being shown
@@ -276,7 +320,18 @@ void RenderThread::ApplyMode(std::uint8_t mode) {
       if (window_ != nullptr) {
         SDL_SetWindowMinimumSize(window_, 320, 240);
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (renderer_ != nullptr && RasterizedByProcessor(renderer_)) {
+          // Scaling each frame ourselves into the window's surface costs a fraction of
+          // that; the surface must then go straight to the display, not through another
+          // such OpenGL texture.
+          SDL_DestroyRenderer(renderer_);
+          renderer_ = nullptr;
+          SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+          SDL_Surface* surface = SDL_GetWindowSurface(window_);
+          surface_ = surface != nullptr && surface->format->BytesPerPixel == 4;
+        }
+        if (renderer_ == nullptr && !surface_)
+          renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         SDL_RaiseWindow(window_);
         std::lock_guard lock(sh_.mutex);
         sh_.keys.clear();  // a fresh window has heard no keys
@@ -289,7 +344,10 @@ void RenderThread::ApplyMode(std::uint8_t mode) {
       tex_w_ = w;
       tex_h_ = h;
     }
-    if (texture_ == nullptr) {
+    if (surface_) {
+      tex_w_ = w;
+      tex_h_ = h;
+    } else if (texture_ == nullptr) {
       error = SDL_GetError();
       CloseWindow();
     }
@@ -306,11 +364,12 @@ void RenderThread::CloseWindow() {
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
+  surface_ = false;
   tex_w_ = tex_h_ = 0;
 }
 
 void RenderThread::Present() {
-  if (texture_ == nullptr) return;
+  if (texture_ == nullptr && !surface_) return;
   bool fresh;
   {
     // Take a copy and let go: the program's next frame copy need not wait for the GPU.
@@ -324,6 +383,10 @@ void RenderThread::Present() {
       shadow_dac_ = vga.dac;
       shown_version_ = vga.version;
     }
+  }
+  if (surface_) {
+    PresentToSurface();
+    return;
   }
   if (fresh) {
     std::uint32_t lut[256];
@@ -339,10 +402,30 @@ void RenderThread::Present() {
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
   const window::Rect r = window::Letterbox(ow, oh);
   const SDL_Rect dst{r.x, r.y, r.w, r.h};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  if (r.x > 0 || r.y > 0 || r.w < ow || r.h < oh) {  // black bars beside the picture
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
   SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
   SDL_RenderPresent(renderer_);
+  dirty_ = false;
+}
+
+void RenderThread::PresentToSurface() {
+  if (shadow_.size() != std::size_t(tex_w_) * std::size_t(tex_h_)) return;  // nothing shown yet
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
+  if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  std::uint32_t lut[256];
+  for (int i = 0; i < 256; ++i)
+    lut[i] = SDL_MapRGB(surface->format, shadow_dac_[i].r, shadow_dac_[i].g, shadow_dac_[i].b);
+  const window::Rect r = window::Letterbox(surface->w, surface->h);
+  if (r.x > 0 || r.y > 0 || r.w < surface->w || r.h < surface->h)
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));  // the bars
+  window::ScaleFrame(shadow_.data(), tex_w_, tex_h_, lut, r,
+                     static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  SDL_UpdateWindowSurface(window_);
   dirty_ = false;
 }
 

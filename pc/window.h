@@ -33,5 +33,10 @@ std::optional<Key> KeyFromKeysym(std::int32_t sym, std::uint16_t mod);
 void DacToPixels(const Palette& dac, std::uint32_t (&lut)[256]);
 void ConvertFrame(const std::uint8_t* memory, int w, int h, const std::uint32_t (&lut)[256],
                   std::uint32_t* pixels, int pitch_pixels);
+// The frame through the table into the rectangle `to` of a 32-bit picture, scaled with
+// the nearest source pixel to each pixel's centre. Rows that show the same source row are
+// copied, not converted again.
+void ScaleFrame(const std::uint8_t* memory, int w, int h, const std::uint32_t (&lut)[256],
+                Rect to, std::uint32_t* pixels, int pitch_pixels);
 
 }  // namespace pc::window

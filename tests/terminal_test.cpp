@@ -178,6 +178,44 @@ TEST(Window, FrameGoesThroughTheDacIntoRowsOfTheTexturePitch) {
                                                 0xff010203, 0xff123456, 0xffff0000, 0xdeadbeef}));
 }
 
+// The picture scaled into a rectangle of a larger one: each pixel shows the source pixel
+// nearest its centre, and nothing outside the rectangle is touched.
+TEST(Window, FrameScalesIntoItsRectangleWithTheNearestPixel) {
+  std::uint32_t lut[256];
+  for (int i = 0; i < 256; ++i) lut[i] = 0xff000000u + std::uint32_t(i);
+  const std::uint8_t memory[] = {1, 2,  //
+                                 3, 4};
+  struct Case {
+    const char* what;
+    pc::window::Rect to;
+    int pitch, rows;
+    std::vector<std::uint32_t> expected;  // 0 stands for "untouched"
+  };
+  const Case cases[] = {
+      {"twice, everywhere", {0, 0, 4, 4}, 4, 4,
+       {1, 1, 2, 2,  //
+        1, 1, 2, 2,  //
+        3, 3, 4, 4,  //
+        3, 3, 4, 4}},
+      // Centres on a boundary between source pixels (the middle column, the one row)
+      // show the right and the lower one.
+      {"three wide, one high, offset", {1, 0, 3, 1}, 5, 2,
+       {0, 3, 4, 4, 0,  //
+        0, 0, 0, 0, 0}},
+      {"down to one pixel", {0, 1, 1, 1}, 2, 2,
+       {0, 0,  //
+        4, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint32_t> pixels(std::size_t(c.pitch * c.rows), 0xff000000u);
+    pc::window::ScaleFrame(memory, 2, 2, lut, c.to, pixels.data(), c.pitch);
+    std::vector<std::uint32_t> expected;
+    for (std::uint32_t v : c.expected) expected.push_back(0xff000000u + v);
+    EXPECT_EQ(pixels, expected);
+  }
+}
+
 // ---- A real program on a pseudo-terminal ----
 
 class OnTerminal : public ::testing::Test {

@@ -1,5 +1,5 @@
-// pixels.cpp - the lowest drawing operations: one pixel, a horizontal span, a vertical
-// span.
+// pixels.cpp - the lowest drawing operations: a horizontal span, a vertical span, and
+// the stores of spans. (One pixel, PutPixel, is inline in graphlib.h.)
 //
 // The three differ in which value of a coordinate meets the screen test
 // (0 < v < bound): PutPixel tests both reals before rounding; HLine tests the real row
@@ -10,8 +10,9 @@
 //
 // A span is specified as a walk over every integer between its rounded ends, testing
 // each pixel. Because the tests on the integer coordinate select one contiguous run, the
-// walk is done as one clipped span store (HLine) or one clipped column loop (VLine). The
-// bodies of PutPixel and HLine live in internal.h (Target), where the shapes share them.
+// walk is done as one clipped span store (HLine) or one clipped column loop (VLine).
+// PutPixel's rule (detail::Plot, graphlib.h) and HLine's body (Target, internal.h) are
+// shared with the shapes.
 #include <cmath>
 #include <cstring>
 #if defined(__x86_64__)

@@ -229,6 +229,26 @@ class EdgeWalk {
   hi = std::max(a, b);
 }
 
+// FillSpan's stores, with the spans of 17 to 64 bytes as two or four 16-byte stores
+// (the last ones overlapping the first) instead of a loop: a triangle's row widths change
+// from row to row, and with them a loop's count, which its exit branch then mispredicts.
+[[gnu::always_inline]] inline void StoreSpan(std::uint8_t* p, std::uint8_t c, int n) {
+#if defined(__SSE2__)
+  if (n >= 16 && n <= 64) {
+    const __m128i v = _mm_set1_epi8(char(c));
+    std::uint8_t* const end = p + n;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 16), v);
+    if (n > 32) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), v);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 32), v);
+    }
+    return;
+  }
+#endif
+  FillSpan(p, c, n);
+}
+
 // Stores a triangle's rows into the frame.
 struct RowStore {
   std::uint8_t* buffer;
@@ -239,7 +259,7 @@ struct RowStore {
   [[gnu::always_inline]] void Put(std::uint8_t* line, int lo, int hi) const {
     lo = std::max(lo, 1);
     hi = std::min(hi, right);
-    if (lo <= hi) FillSpan(line + lo, colour, hi - lo + 1);
+    if (lo <= hi) StoreSpan(line + lo, colour, hi - lo + 1);
   }
   // Adds the run a..b to the row's span lo..hi where the two touch; stores it alone
   // where they do not.

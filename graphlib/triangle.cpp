@@ -255,10 +255,12 @@ struct RowStore {
   int right;  // the last column the screen test admits
   std::uint8_t colour;
 
-  // Columns lo..hi of the row that starts at `line`, clipped to the screen.
+  // Columns lo..hi of the row that starts at `line`, clipped to the screen (on the
+  // right only where hi may lie beyond it).
+  template <bool kClipRight = true>
   [[gnu::always_inline]] void Put(std::uint8_t* line, int lo, int hi) const {
     lo = std::max(lo, 1);
-    hi = std::min(hi, right);
+    if constexpr (kClipRight) hi = std::min(hi, right);
     if (lo <= hi) StoreSpan(line + lo, colour, hi - lo + 1);
   }
   // Adds the run a..b to the row's span lo..hi where the two touch; stores it alone
@@ -280,6 +282,7 @@ struct RowStore {
     Put(line, lo, hi);
   }
   // The row lo..hi joined with the runs e0..e1 and g0..g1, each pixel stored once.
+  template <bool kClipRight = true>
   [[gnu::always_inline]] void Row(std::uint8_t* line, int lo, int hi, int e0, int e1, int g0,
                                   int g1) const {
     // A run touches lo..hi when it starts at most one past hi and ends at most one
@@ -289,7 +292,7 @@ struct RowStore {
       Pieces(line, lo, hi, e0, e1, g0, g1);
       return;
     }
-    Put(line, std::min(lo, std::min(e0, g0)), std::max(hi, std::max(e1, g1)));
+    Put<kClipRight>(line, std::min(lo, std::min(e0, g0)), std::max(hi, std::max(e1, g1)));
   }
 };
 
@@ -309,7 +312,9 @@ void TwoEdgeRows(const RowStore& store, FillWalk& walk, double pStep, int first,
     e.template Row<KE>(e0, e1);
     g.template Row<KG>(g0, g1);
     FillSpanOf(f, pStep, lo, hi);
-    s.Row(line, lo, hi, e0, e1, g0, g1);
+    // No column here lies right of the frame: the runs keep to their edges' columns, and
+    // the fill to the corners' (see UnionRows).
+    s.Row<false>(line, lo, hi, e0, e1, g0, g1);
   }
   walk = f;
   eOut = e;
@@ -370,8 +375,17 @@ void UnionRows(const RowStore& s, FillWalk& f, int ux, int uy, int vx, int vy, i
   // The middle row, crossed by all three; the upper edge ends there.
   OneRow(s, f, vy <= f.last, f.pAt, vy, lng, upper, &lower);
   if (vy == wy) return;
-  // Rows below; the last, where both edges end, on its own.
-  TwoEdgeRows(s, f, f.pBelow, vy + 1, wy - 1, lng, lower);
+  // Rows below; the last, where both edges end, on its own. The row loops leave out the
+  // clip on the right, which only the fill could cross, and it does not here: its
+  // positions run between corners, except in one case. When the top two corners share a
+  // rounded row but not a real y, p never moves before the middle row and then leaves the
+  // top corner with the lower edge's step (the two steps differ, unless that step is 0):
+  // then, rare, the rows go one by one, clipped.
+  if (uy == vy && f.pBelow != f.pAt) {
+    for (int row = vy + 1; row < wy; ++row) OneRow(s, f, true, f.pBelow, row, lng, lower);
+  } else {
+    TwoEdgeRows(s, f, f.pBelow, vy + 1, wy - 1, lng, lower);
+  }
   OneRow(s, f, wy <= f.last, f.pBelow, wy, lng, lower);
 }
 

@@ -229,24 +229,55 @@ class EdgeWalk {
   hi = std::max(a, b);
 }
 
+// A colour, and the same byte repeated for the wider stores: made once for a run of
+// rows instead of once a row.
+struct Colours {
+  std::uint8_t c;
+  std::uint64_t c8;
+#if defined(__SSE2__)
+  __m128i c16;
+#endif
+  explicit Colours(std::uint8_t colour)
+      : c(colour),
+        c8(0x0101010101010101ull * colour)
+#if defined(__SSE2__)
+        ,
+        c16(_mm_set1_epi8(char(colour)))
+#endif
+  {
+  }
+};
+
 // FillSpan's stores, with the spans of 17 to 64 bytes as two or four 16-byte stores
 // (the last ones overlapping the first) instead of a loop: a triangle's row widths change
 // from row to row, and with them a loop's count, which its exit branch then mispredicts.
-[[gnu::always_inline]] inline void StoreSpan(std::uint8_t* p, std::uint8_t c, int n) {
+[[gnu::always_inline]] inline void StoreSpan(std::uint8_t* p, const Colours& k, int n) {
+  if (n >= 16) {
 #if defined(__SSE2__)
-  if (n >= 16 && n <= 64) {
-    const __m128i v = _mm_set1_epi8(char(c));
-    std::uint8_t* const end = p + n;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 16), v);
-    if (n > 32) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), v);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 32), v);
+    if (n <= 64) {
+      std::uint8_t* const end = p + n;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), k.c16);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 16), k.c16);
+      if (n > 32) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), k.c16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 32), k.c16);
+      }
+      return;
     }
-    return;
-  }
 #endif
-  FillSpan(p, c, n);
+    FillSpan(p, k.c, n);
+  } else if (n >= 8) {
+    std::memcpy(p, &k.c8, 8);
+    std::memcpy(p + n - 8, &k.c8, 8);
+  } else if (n >= 4) {
+    const std::uint32_t v = std::uint32_t(k.c8);
+    std::memcpy(p, &v, 4);
+    std::memcpy(p + n - 4, &v, 4);
+  } else {
+    p[0] = k.c;
+    p[n - 1] = k.c;
+    p[n >> 1] = k.c;
+  }
 }
 
 // Stores a triangle's rows into the frame.
@@ -258,41 +289,46 @@ struct RowStore {
   // Columns lo..hi of the row that starts at `line`, clipped to the screen (on the
   // right only where hi may lie beyond it).
   template <bool kClipRight = true>
-  [[gnu::always_inline]] void Put(std::uint8_t* line, int lo, int hi) const {
+  [[gnu::always_inline]] static void Put(std::uint8_t* line, const Colours& k, int right, int lo,
+                                         int hi) {
     lo = std::max(lo, 1);
     if constexpr (kClipRight) hi = std::min(hi, right);
-    if (lo <= hi) StoreSpan(line + lo, colour, hi - lo + 1);
+    if (lo <= hi) StoreSpan(line + lo, k, hi - lo + 1);
   }
   // Adds the run a..b to the row's span lo..hi where the two touch; stores it alone
   // where they do not.
-  void Join(std::uint8_t* line, int& lo, int& hi, int a, int b) const {
+  static void Join(std::uint8_t* line, const Colours& k, int right, int& lo, int& hi, int a,
+                   int b) {
     if (a <= hi + 1 && b + 1 >= lo) {
       lo = std::min(lo, a);
       hi = std::max(hi, b);
     } else {
-      Put(line, a, b);
+      Put(line, k, right, a, b);
     }
   }
   // Runs that do not all touch the row's span: each joined where it touches, stored on
-  // its own where it does not. Rare, so kept out of the row loops.
-  [[gnu::noinline]] void Pieces(std::uint8_t* line, int lo, int hi, int e0, int e1, int g0,
-                                int g1) const {
-    Join(line, lo, hi, e0, e1);
-    Join(line, lo, hi, g0, g1);
-    Put(line, lo, hi);
+  // its own where it does not. Rare, so kept out of the row loops; its arguments are
+  // values, so that the loops' state need not be kept in memory for it.
+  [[gnu::noinline]] static void Pieces(std::uint8_t* line, std::uint8_t colour, int right,
+                                       int lo, int hi, int e0, int e1, int g0, int g1) {
+    const Colours k(colour);
+    Join(line, k, right, lo, hi, e0, e1);
+    Join(line, k, right, lo, hi, g0, g1);
+    Put(line, k, right, lo, hi);
   }
   // The row lo..hi joined with the runs e0..e1 and g0..g1, each pixel stored once.
   template <bool kClipRight = true>
-  [[gnu::always_inline]] void Row(std::uint8_t* line, int lo, int hi, int e0, int e1, int g0,
-                                  int g1) const {
+  [[gnu::always_inline]] void Row(std::uint8_t* line, const Colours& k, int lo, int hi, int e0,
+                                  int e1, int g0, int g1) const {
     // A run touches lo..hi when it starts at most one past hi and ends at most one
     // before lo. Tested together, without a branch each: they nearly always do.
     const bool apart = (e0 > hi + 1) | (e1 + 1 < lo) | (g0 > hi + 1) | (g1 + 1 < lo);
     if (apart) [[unlikely]] {
-      Pieces(line, lo, hi, e0, e1, g0, g1);
+      Pieces(line, k.c, right, lo, hi, e0, e1, g0, g1);
       return;
     }
-    Put<kClipRight>(line, std::min(lo, std::min(e0, g0)), std::max(hi, std::max(e1, g1)));
+    Put<kClipRight>(line, k, right, std::min(lo, std::min(e0, g0)),
+                    std::max(hi, std::max(e1, g1)));
   }
 };
 
@@ -306,6 +342,7 @@ void TwoEdgeRows(const RowStore& store, FillWalk& walk, double pStep, int first,
   const RowStore s = store;
   FillWalk f = walk;
   EdgeWalk e = eOut, g = gOut;
+  const Colours k(s.colour);
   std::uint8_t* const end = s.buffer + kWidth * (last + 1);
   for (std::uint8_t* line = s.buffer + kWidth * first; line != end; line += kWidth) {
     int e0, e1, g0, g1, lo, hi;
@@ -314,7 +351,7 @@ void TwoEdgeRows(const RowStore& store, FillWalk& walk, double pStep, int first,
     FillSpanOf(f, pStep, lo, hi);
     // No column here lies right of the frame: the runs keep to their edges' columns, and
     // the fill to the corners' (see UnionRows).
-    s.Row<false>(line, lo, hi, e0, e1, g0, g1);
+    s.Row<false>(line, k, lo, hi, e0, e1, g0, g1);
   }
   walk = f;
   eOut = e;
@@ -360,7 +397,7 @@ void OneRow(const RowStore& s, FillWalk& f, bool filled, double pStep, int row, 
     lo = e0;
     hi = e1;
   }
-  if (row >= 1) s.Row(s.buffer + kWidth * row, lo, hi, e0, e1, g0, g1);
+  if (row >= 1) s.Row(s.buffer + kWidth * row, Colours(s.colour), lo, hi, e0, e1, g0, g1);
 }
 
 // A filled triangle, rounded corners in the frame. The edges are walked from the top

@@ -286,14 +286,17 @@ struct RowStore {
   int right;  // the last column the screen test admits
   std::uint8_t colour;
 
-  // Columns lo..hi of the row that starts at `line`, clipped to the screen (on the
-  // right only where hi may lie beyond it).
-  template <bool kClipRight = true>
+  // Columns lo..hi of the row that starts at `line`, clipped to the screen unless the
+  // caller knows they lie on it.
+  template <bool kClip = true>
   [[gnu::always_inline]] static void Put(std::uint8_t* line, const Colours& k, int right, int lo,
                                          int hi) {
-    lo = std::max(lo, 1);
-    if constexpr (kClipRight) hi = std::min(hi, right);
-    if (lo <= hi) StoreSpan(line + lo, k, hi - lo + 1);
+    if constexpr (kClip) {
+      lo = std::max(lo, 1);
+      hi = std::min(hi, right);
+      if (lo > hi) return;
+    }
+    StoreSpan(line + lo, k, hi - lo + 1);
   }
   // Adds the run a..b to the row's span lo..hi where the two touch; stores it alone
   // where they do not.
@@ -317,7 +320,7 @@ struct RowStore {
     Put(line, k, right, lo, hi);
   }
   // The row lo..hi joined with the runs e0..e1 and g0..g1, each pixel stored once.
-  template <bool kClipRight = true>
+  template <bool kClip = true>
   [[gnu::always_inline]] void Row(std::uint8_t* line, const Colours& k, int lo, int hi, int e0,
                                   int e1, int g0, int g1) const {
     // A run touches lo..hi when it starts at most one past hi and ends at most one
@@ -327,7 +330,7 @@ struct RowStore {
       Pieces(line, k.c, right, lo, hi, e0, e1, g0, g1);
       return;
     }
-    Put<kClipRight>(line, k, right, std::min(lo, std::min(e0, g0)),
+    Put<kClip>(line, k, right, std::min(lo, std::min(e0, g0)),
                     std::max(hi, std::max(e1, g1)));
   }
 };
@@ -349,8 +352,7 @@ void TwoEdgeRows(const RowStore& store, FillWalk& walk, double pStep, int first,
     e.template Row<KE>(e0, e1);
     g.template Row<KG>(g0, g1);
     FillSpanOf(f, pStep, lo, hi);
-    // No column here lies right of the frame: the runs keep to their edges' columns, and
-    // the fill to the corners' (see UnionRows).
+    // Every column here lies on the screen (see UnionRows).
     s.Row<false>(line, k, lo, hi, e0, e1, g0, g1);
   }
   walk = f;
@@ -406,23 +408,26 @@ void OneRow(const RowStore& s, FillWalk& f, bool filled, double pStep, int row, 
 // above.
 void UnionRows(const RowStore& s, FillWalk& f, int ux, int uy, int vx, int vy, int wx, int wy) {
   EdgeWalk lng(ux, uy, wx, wy), upper(ux, uy, vx, vy), lower(vx, vy, wx, wy);
+  // The row loops leave out the clip to the screen: the runs keep to their edges'
+  // columns and the fill to the corners', so all lie in 1..right when no corner is in
+  // column 0 (right at most the frame's last column). The fill can leave the corners'
+  // columns in one case: when the top two corners share a rounded row but not a real y,
+  // p never moves before the middle row and then leaves the top corner with the lower
+  // edge's step (the two steps differ, unless that step is 0). Otherwise, rare, the
+  // rows go one by one, clipped.
+  const bool inside = std::min(ux, std::min(vx, wx)) >= 1;
+  auto rows = [&](bool clip, double pStep, int first, int last, EdgeWalk& e, EdgeWalk& g) {
+    if (!clip) return TwoEdgeRows(s, f, pStep, first, last, e, g);
+    for (int row = first; row <= last; ++row) OneRow(s, f, true, pStep, row, e, g);
+  };
   int row = uy;
   if (row == 0 && row < vy) OneRow(s, f, true, f.pAbove, row++, lng, upper);
-  TwoEdgeRows(s, f, f.pAbove, row, vy - 1, lng, upper);
+  rows(!inside, f.pAbove, row, vy - 1, lng, upper);
   // The middle row, crossed by all three; the upper edge ends there.
   OneRow(s, f, vy <= f.last, f.pAt, vy, lng, upper, &lower);
   if (vy == wy) return;
-  // Rows below; the last, where both edges end, on its own. The row loops leave out the
-  // clip on the right, which only the fill could cross, and it does not here: its
-  // positions run between corners, except in one case. When the top two corners share a
-  // rounded row but not a real y, p never moves before the middle row and then leaves the
-  // top corner with the lower edge's step (the two steps differ, unless that step is 0):
-  // then, rare, the rows go one by one, clipped.
-  if (uy == vy && f.pBelow != f.pAt) {
-    for (int row = vy + 1; row < wy; ++row) OneRow(s, f, true, f.pBelow, row, lng, lower);
-  } else {
-    TwoEdgeRows(s, f, f.pBelow, vy + 1, wy - 1, lng, lower);
-  }
+  // Rows below; the last, where both edges end, on its own.
+  rows(!inside || (uy == vy && f.pBelow != f.pAt), f.pBelow, vy + 1, wy - 1, lng, lower);
   OneRow(s, f, wy <= f.last, f.pBelow, wy, lng, lower);
 }
 

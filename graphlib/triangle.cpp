@@ -336,8 +336,8 @@ struct RowStore {
 };
 
 // Rows first..last (1 or below, none an edge's last), each crossed by the edges e and g,
-// of kinds KE and KG.
-template <EdgeWalk::Kind KE, EdgeWalk::Kind KG>
+// of kinds KE and KG; clipped to the screen if kClip.
+template <EdgeWalk::Kind KE, EdgeWalk::Kind KG, bool kClip>
 void TwoEdgeRows(const RowStore& store, FillWalk& walk, double pStep, int first, int last,
                  EdgeWalk& eOut, EdgeWalk& gOut) {
   // Local copies: the frame is stored through a byte pointer, which may alias anything
@@ -352,8 +352,7 @@ void TwoEdgeRows(const RowStore& store, FillWalk& walk, double pStep, int first,
     e.template Row<KE>(e0, e1);
     g.template Row<KG>(g0, g1);
     FillSpanOf(f, pStep, lo, hi);
-    // Every column here lies on the screen (see UnionRows).
-    s.Row<false>(line, k, lo, hi, e0, e1, g0, g1);
+    s.Row<kClip>(line, k, lo, hi, e0, e1, g0, g1);
   }
   walk = f;
   eOut = e;
@@ -361,22 +360,23 @@ void TwoEdgeRows(const RowStore& store, FillWalk& walk, double pStep, int first,
 }
 
 // The same for edges of any kinds but one row: one jump, through a table, to the loop
-// for the pair.
+// for the pair, with the clip to the screen where `clip` says the columns may need it.
 void TwoEdgeRows(const RowStore& s, FillWalk& f, double pStep, int first, int last, EdgeWalk& e,
-                 EdgeWalk& g) {
+                 EdgeWalk& g, bool clip) {
   using Loop = void (*)(const RowStore&, FillWalk&, double, int, int, EdgeWalk&, EdgeWalk&);
   using K = EdgeWalk::Kind;
-  static constexpr Loop kLoops[3][3] = {
-      {TwoEdgeRows<K::kSteep, K::kSteep>, TwoEdgeRows<K::kSteep, K::kRight>,
-       TwoEdgeRows<K::kSteep, K::kLeft>},
-      {TwoEdgeRows<K::kRight, K::kSteep>, TwoEdgeRows<K::kRight, K::kRight>,
-       TwoEdgeRows<K::kRight, K::kLeft>},
-      {TwoEdgeRows<K::kLeft, K::kSteep>, TwoEdgeRows<K::kLeft, K::kRight>,
-       TwoEdgeRows<K::kLeft, K::kLeft>},
-  };
+#define TRIANGLE_LOOPS(C)                                                                   \
+  {{TwoEdgeRows<K::kSteep, K::kSteep, C>, TwoEdgeRows<K::kSteep, K::kRight, C>,            \
+    TwoEdgeRows<K::kSteep, K::kLeft, C>},                                                  \
+   {TwoEdgeRows<K::kRight, K::kSteep, C>, TwoEdgeRows<K::kRight, K::kRight, C>,            \
+    TwoEdgeRows<K::kRight, K::kLeft, C>},                                                  \
+   {TwoEdgeRows<K::kLeft, K::kSteep, C>, TwoEdgeRows<K::kLeft, K::kRight, C>,              \
+    TwoEdgeRows<K::kLeft, K::kLeft, C>}}
+  static constexpr Loop kLoops[2][3][3] = {TRIANGLE_LOOPS(false), TRIANGLE_LOOPS(true)};
+#undef TRIANGLE_LOOPS
   // A one-row edge has no row before its last, so it never comes here with rows.
   if (last < first) return;
-  kLoops[e.kind() - K::kSteep][g.kind() - K::kSteep](s, f, pStep, first, last, e, g);
+  kLoops[clip][e.kind() - K::kSteep][g.kind() - K::kSteep](s, f, pStep, first, last, e, g);
 }
 
 // Row `row` on its own, where edges start or end: e's run, the run of the short side,
@@ -414,20 +414,17 @@ void UnionRows(const RowStore& s, FillWalk& f, int ux, int uy, int vx, int vy, i
   // columns in one case: when the top two corners share a rounded row but not a real y,
   // p never moves before the middle row and then leaves the top corner with the lower
   // edge's step (the two steps differ, unless that step is 0). Otherwise, rare, the
-  // rows go one by one, clipped.
+  // rows take the loops that clip.
   const bool inside = std::min(ux, std::min(vx, wx)) >= 1;
-  auto rows = [&](bool clip, double pStep, int first, int last, EdgeWalk& e, EdgeWalk& g) {
-    if (!clip) return TwoEdgeRows(s, f, pStep, first, last, e, g);
-    for (int row = first; row <= last; ++row) OneRow(s, f, true, pStep, row, e, g);
-  };
   int row = uy;
   if (row == 0 && row < vy) OneRow(s, f, true, f.pAbove, row++, lng, upper);
-  rows(!inside, f.pAbove, row, vy - 1, lng, upper);
+  TwoEdgeRows(s, f, f.pAbove, row, vy - 1, lng, upper, !inside);
   // The middle row, crossed by all three; the upper edge ends there.
   OneRow(s, f, vy <= f.last, f.pAt, vy, lng, upper, &lower);
   if (vy == wy) return;
   // Rows below; the last, where both edges end, on its own.
-  rows(!inside || (uy == vy && f.pBelow != f.pAt), f.pBelow, vy + 1, wy - 1, lng, lower);
+  TwoEdgeRows(s, f, f.pBelow, vy + 1, wy - 1, lng, lower,
+              !inside || (uy == vy && f.pBelow != f.pAt));
   OneRow(s, f, wy <= f.last, f.pBelow, wy, lng, lower);
 }
 

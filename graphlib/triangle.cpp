@@ -229,53 +229,115 @@ class EdgeWalk {
   hi = std::max(a, b);
 }
 
+// A colour, and the same byte repeated for the wider stores: made once for a run of
+// rows instead of once a row.
+struct Colours {
+  std::uint8_t c;
+  std::uint64_t c8;
+#if defined(__SSE2__)
+  __m128i c16;
+#endif
+  explicit Colours(std::uint8_t colour)
+      : c(colour),
+        c8(0x0101010101010101ull * colour)
+#if defined(__SSE2__)
+        ,
+        c16(_mm_set1_epi8(char(colour)))
+#endif
+  {
+  }
+};
+
+// FillSpan's stores, with the spans of 17 to 64 bytes as two or four 16-byte stores
+// (the last ones overlapping the first) instead of a loop: a triangle's row widths change
+// from row to row, and with them a loop's count, which its exit branch then mispredicts.
+[[gnu::always_inline]] inline void StoreSpan(std::uint8_t* p, const Colours& k, int n) {
+  if (n >= 16) {
+#if defined(__SSE2__)
+    if (n <= 64) {
+      std::uint8_t* const end = p + n;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), k.c16);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 16), k.c16);
+      if (n > 32) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), k.c16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 32), k.c16);
+      }
+      return;
+    }
+#endif
+    FillSpan(p, k.c, n);
+  } else if (n >= 8) {
+    std::memcpy(p, &k.c8, 8);
+    std::memcpy(p + n - 8, &k.c8, 8);
+  } else if (n >= 4) {
+    const std::uint32_t v = std::uint32_t(k.c8);
+    std::memcpy(p, &v, 4);
+    std::memcpy(p + n - 4, &v, 4);
+  } else {
+    p[0] = k.c;
+    p[n - 1] = k.c;
+    p[n >> 1] = k.c;
+  }
+}
+
 // Stores a triangle's rows into the frame.
 struct RowStore {
   std::uint8_t* buffer;
   int right;  // the last column the screen test admits
   std::uint8_t colour;
 
-  // Columns lo..hi of the row that starts at `line`, clipped to the screen.
-  [[gnu::always_inline]] void Put(std::uint8_t* line, int lo, int hi) const {
-    lo = std::max(lo, 1);
-    hi = std::min(hi, right);
-    if (lo <= hi) FillSpan(line + lo, colour, hi - lo + 1);
+  // Columns lo..hi of the row that starts at `line`, clipped to the screen unless the
+  // caller knows they lie on it.
+  template <bool kClip = true>
+  [[gnu::always_inline]] static void Put(std::uint8_t* line, const Colours& k, int right, int lo,
+                                         int hi) {
+    if constexpr (kClip) {
+      lo = std::max(lo, 1);
+      hi = std::min(hi, right);
+      if (lo > hi) return;
+    }
+    StoreSpan(line + lo, k, hi - lo + 1);
   }
   // Adds the run a..b to the row's span lo..hi where the two touch; stores it alone
   // where they do not.
-  void Join(std::uint8_t* line, int& lo, int& hi, int a, int b) const {
+  static void Join(std::uint8_t* line, const Colours& k, int right, int& lo, int& hi, int a,
+                   int b) {
     if (a <= hi + 1 && b + 1 >= lo) {
       lo = std::min(lo, a);
       hi = std::max(hi, b);
     } else {
-      Put(line, a, b);
+      Put(line, k, right, a, b);
     }
   }
   // Runs that do not all touch the row's span: each joined where it touches, stored on
-  // its own where it does not. Rare, so kept out of the row loops.
-  [[gnu::noinline]] void Pieces(std::uint8_t* line, int lo, int hi, int e0, int e1, int g0,
-                                int g1) const {
-    Join(line, lo, hi, e0, e1);
-    Join(line, lo, hi, g0, g1);
-    Put(line, lo, hi);
+  // its own where it does not. Rare, so kept out of the row loops; its arguments are
+  // values, so that the loops' state need not be kept in memory for it.
+  [[gnu::noinline]] static void Pieces(std::uint8_t* line, std::uint8_t colour, int right,
+                                       int lo, int hi, int e0, int e1, int g0, int g1) {
+    const Colours k(colour);
+    Join(line, k, right, lo, hi, e0, e1);
+    Join(line, k, right, lo, hi, g0, g1);
+    Put(line, k, right, lo, hi);
   }
   // The row lo..hi joined with the runs e0..e1 and g0..g1, each pixel stored once.
-  [[gnu::always_inline]] void Row(std::uint8_t* line, int lo, int hi, int e0, int e1, int g0,
-                                  int g1) const {
+  template <bool kClip = true>
+  [[gnu::always_inline]] void Row(std::uint8_t* line, const Colours& k, int lo, int hi, int e0,
+                                  int e1, int g0, int g1) const {
     // A run touches lo..hi when it starts at most one past hi and ends at most one
     // before lo. Tested together, without a branch each: they nearly always do.
     const bool apart = (e0 > hi + 1) | (e1 + 1 < lo) | (g0 > hi + 1) | (g1 + 1 < lo);
     if (apart) [[unlikely]] {
-      Pieces(line, lo, hi, e0, e1, g0, g1);
+      Pieces(line, k.c, right, lo, hi, e0, e1, g0, g1);
       return;
     }
-    Put(line, std::min(lo, std::min(e0, g0)), std::max(hi, std::max(e1, g1)));
+    Put<kClip>(line, k, right, std::min(lo, std::min(e0, g0)),
+                    std::max(hi, std::max(e1, g1)));
   }
 };
 
 // Rows first..last (1 or below, none an edge's last), each crossed by the edges e and g,
-// of kinds KE and KG.
-template <EdgeWalk::Kind KE, EdgeWalk::Kind KG>
+// of kinds KE and KG; clipped to the screen if kClip.
+template <EdgeWalk::Kind KE, EdgeWalk::Kind KG, bool kClip>
 void TwoEdgeRows(const RowStore& store, FillWalk& walk, double pStep, int first, int last,
                  EdgeWalk& eOut, EdgeWalk& gOut) {
   // Local copies: the frame is stored through a byte pointer, which may alias anything
@@ -283,13 +345,14 @@ void TwoEdgeRows(const RowStore& store, FillWalk& walk, double pStep, int first,
   const RowStore s = store;
   FillWalk f = walk;
   EdgeWalk e = eOut, g = gOut;
+  const Colours k(s.colour);
   std::uint8_t* const end = s.buffer + kWidth * (last + 1);
   for (std::uint8_t* line = s.buffer + kWidth * first; line != end; line += kWidth) {
     int e0, e1, g0, g1, lo, hi;
     e.template Row<KE>(e0, e1);
     g.template Row<KG>(g0, g1);
     FillSpanOf(f, pStep, lo, hi);
-    s.Row(line, lo, hi, e0, e1, g0, g1);
+    s.Row<kClip>(line, k, lo, hi, e0, e1, g0, g1);
   }
   walk = f;
   eOut = e;
@@ -297,22 +360,23 @@ void TwoEdgeRows(const RowStore& store, FillWalk& walk, double pStep, int first,
 }
 
 // The same for edges of any kinds but one row: one jump, through a table, to the loop
-// for the pair.
+// for the pair, with the clip to the screen where `clip` says the columns may need it.
 void TwoEdgeRows(const RowStore& s, FillWalk& f, double pStep, int first, int last, EdgeWalk& e,
-                 EdgeWalk& g) {
+                 EdgeWalk& g, bool clip) {
   using Loop = void (*)(const RowStore&, FillWalk&, double, int, int, EdgeWalk&, EdgeWalk&);
   using K = EdgeWalk::Kind;
-  static constexpr Loop kLoops[3][3] = {
-      {TwoEdgeRows<K::kSteep, K::kSteep>, TwoEdgeRows<K::kSteep, K::kRight>,
-       TwoEdgeRows<K::kSteep, K::kLeft>},
-      {TwoEdgeRows<K::kRight, K::kSteep>, TwoEdgeRows<K::kRight, K::kRight>,
-       TwoEdgeRows<K::kRight, K::kLeft>},
-      {TwoEdgeRows<K::kLeft, K::kSteep>, TwoEdgeRows<K::kLeft, K::kRight>,
-       TwoEdgeRows<K::kLeft, K::kLeft>},
-  };
+#define TRIANGLE_LOOPS(C)                                                                   \
+  {{TwoEdgeRows<K::kSteep, K::kSteep, C>, TwoEdgeRows<K::kSteep, K::kRight, C>,            \
+    TwoEdgeRows<K::kSteep, K::kLeft, C>},                                                  \
+   {TwoEdgeRows<K::kRight, K::kSteep, C>, TwoEdgeRows<K::kRight, K::kRight, C>,            \
+    TwoEdgeRows<K::kRight, K::kLeft, C>},                                                  \
+   {TwoEdgeRows<K::kLeft, K::kSteep, C>, TwoEdgeRows<K::kLeft, K::kRight, C>,              \
+    TwoEdgeRows<K::kLeft, K::kLeft, C>}}
+  static constexpr Loop kLoops[2][3][3] = {TRIANGLE_LOOPS(false), TRIANGLE_LOOPS(true)};
+#undef TRIANGLE_LOOPS
   // A one-row edge has no row before its last, so it never comes here with rows.
   if (last < first) return;
-  kLoops[e.kind() - K::kSteep][g.kind() - K::kSteep](s, f, pStep, first, last, e, g);
+  kLoops[clip][e.kind() - K::kSteep][g.kind() - K::kSteep](s, f, pStep, first, last, e, g);
 }
 
 // Row `row` on its own, where edges start or end: e's run, the run of the short side,
@@ -335,7 +399,7 @@ void OneRow(const RowStore& s, FillWalk& f, bool filled, double pStep, int row, 
     lo = e0;
     hi = e1;
   }
-  if (row >= 1) s.Row(s.buffer + kWidth * row, lo, hi, e0, e1, g0, g1);
+  if (row >= 1) s.Row(s.buffer + kWidth * row, Colours(s.colour), lo, hi, e0, e1, g0, g1);
 }
 
 // A filled triangle, rounded corners in the frame. The edges are walked from the top
@@ -344,14 +408,23 @@ void OneRow(const RowStore& s, FillWalk& f, bool filled, double pStep, int row, 
 // above.
 void UnionRows(const RowStore& s, FillWalk& f, int ux, int uy, int vx, int vy, int wx, int wy) {
   EdgeWalk lng(ux, uy, wx, wy), upper(ux, uy, vx, vy), lower(vx, vy, wx, wy);
+  // The row loops leave out the clip to the screen: the runs keep to their edges'
+  // columns and the fill to the corners', so all lie in 1..right when no corner is in
+  // column 0 (right at most the frame's last column). The fill can leave the corners'
+  // columns in one case: when the top two corners share a rounded row but not a real y,
+  // p never moves before the middle row and then leaves the top corner with the lower
+  // edge's step (the two steps differ, unless that step is 0). Otherwise, rare, the
+  // rows take the loops that clip.
+  const bool inside = std::min(ux, std::min(vx, wx)) >= 1;
   int row = uy;
   if (row == 0 && row < vy) OneRow(s, f, true, f.pAbove, row++, lng, upper);
-  TwoEdgeRows(s, f, f.pAbove, row, vy - 1, lng, upper);
+  TwoEdgeRows(s, f, f.pAbove, row, vy - 1, lng, upper, !inside);
   // The middle row, crossed by all three; the upper edge ends there.
   OneRow(s, f, vy <= f.last, f.pAt, vy, lng, upper, &lower);
   if (vy == wy) return;
   // Rows below; the last, where both edges end, on its own.
-  TwoEdgeRows(s, f, f.pBelow, vy + 1, wy - 1, lng, lower);
+  TwoEdgeRows(s, f, f.pBelow, vy + 1, wy - 1, lng, lower,
+              !inside || (uy == vy && f.pBelow != f.pAt));
   OneRow(s, f, wy <= f.last, f.pBelow, wy, lng, lower);
 }
 

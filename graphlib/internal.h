@@ -150,10 +150,16 @@ inline void FillSpan(std::uint8_t* p, std::uint8_t c, int n) {
     return;
   }
   if (n >= 16) {
+    // Two or four stores, the last ones overlapping the first: no loop, whose count
+    // would change with the width from one span to the next and its exit mispredict.
     const __m128i v = _mm_set1_epi8(char(c));
-    std::uint8_t* const last = p + n - 16;
-    for (; p < last; p += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(last), v);
+    std::uint8_t* const end = p + n;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 16), v);
+    if (n > 32) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), v);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 32), v);
+    }
     return;
   }
 #else

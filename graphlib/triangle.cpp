@@ -248,9 +248,8 @@ struct Colours {
   }
 };
 
-// FillSpan's stores, with the spans of 17 to 64 bytes as two or four 16-byte stores
-// (the last ones overlapping the first) instead of a loop: a triangle's row widths change
-// from row to row, and with them a loop's count, which its exit branch then mispredicts.
+// FillSpan's stores, with the colour's wide forms made once for a run of rows rather
+// than for every span.
 [[gnu::always_inline]] inline void StoreSpan(std::uint8_t* p, const Colours& k, int n) {
   if (n >= 16) {
 #if defined(__SSE2__)

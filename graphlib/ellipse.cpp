@@ -247,17 +247,6 @@ double Root(double n) {
 #endif
 }
 
-// Target::Row's span, stored by the fastest means at hand.
-void DirectRow(const Target& t, int xa, int xb, int row) {
-  if (row < 1 || row >= t.by) return;
-  int lo = xa < xb ? xa : xb, hi = xa < xb ? xb : xa;
-  if (lo < 1) lo = 1;
-  if (hi > t.bx - 1) hi = t.bx - 1;
-  if (lo > hi) return;
-  std::uint8_t* const p = t.buffer + kWidth * row + lo;
-  if (hi - lo >= 31 && HasWideStores) return WideSpan(p, t.colour, hi - lo + 1);
-  FillSpan(p, t.colour, hi - lo + 1);
-}
 
 // guess[k], for the rows y = yTop - k, k < count (y >= 1): sqrt(n) / (2 ry) with
 // n = rx2 (4 ry2 - (2y - 1)^2), off by far less than one, which is all the caller needs;
@@ -331,8 +320,8 @@ bool FilledWholeDirect(const Target& t, int cx, int cy, int rx, int ry) {
   // A span of half-width x covers columns 1..bx-1 once x >= full.
   const int full = cx - 1 > t.bx - 1 - cx ? cx - 1 : t.bx - 1 - cx;
   const auto rows = [&](int xa, int xb, int y) {
-    DirectRow(t, xa, xb, cy - y);
-    if (y != 0) DirectRow(t, xa, xb, cy + y);
+    t.Row(xa, xb, cy - y, true);
+    if (y != 0) t.Row(xa, xb, cy + y, true);
   };
 
   // The largest X >= 0 with 4 ry2 X^2 < rx2 (4 ry2 - (2y - 1)^2) = n > 0, from a root

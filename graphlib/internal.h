@@ -102,13 +102,16 @@ struct Target {
   }
 
   // A horizontal Line(xa, row, xb, row) between whole numbers in the 16-bit range.
-  void Row(int xa, int xb, int row) const {
+  // With `wide`, spans of 32 bytes or more take the 32-byte stores where there are any.
+  void Row(int xa, int xb, int row, bool wide = false) const {
     if (row < 1 || row >= by) return;
     int lo = xa < xb ? xa : xb, hi = xa < xb ? xb : xa;
     if (lo < 1) lo = 1;
     if (hi > bx - 1) hi = bx - 1;
     if (lo > hi) return;
-    FillSpan(buffer + kWidth * row + lo, colour, hi - lo + 1);
+    std::uint8_t* const p = buffer + kWidth * row + lo;
+    if (wide && hi - lo >= 31 && HasWideStores) return WideSpan(p, colour, hi - lo + 1);
+    FillSpan(p, colour, hi - lo + 1);
   }
 
   // Rows first..last (within 1..by-1), each over every column that passes the screen

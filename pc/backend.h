@@ -57,8 +57,9 @@ class Backend {
 void InstallBackend(std::unique_ptr<Backend> backend);
 Vga& Machine();
 
-// The platform settings (PCSIM_DISPLAY, PCSIM_SPEED), read once from the environment.
-enum class DisplayChoice { kAuto, kWindow, kNone };
+// The platform settings (PCSIM_DISPLAY, PCSIM_SPEED; the terminal display reads its own
+// PCSIM_TERMINAL), read once from the environment.
+enum class DisplayChoice { kAuto, kWindow, kTerminal, kNone };
 struct Settings {
   DisplayChoice display = DisplayChoice::kAuto;
   bool period_speed = true;  // a 64000-byte block copy costs about 14 ms, as on an ISA card
@@ -72,6 +73,8 @@ bool TakePicture(Vga& vga, std::uint64_t& shown_version, Picture& out);
 
 // Backend factories. MakeWindowBackend returns null when no display can be opened.
 std::unique_ptr<Backend> MakeWindowBackend();
+// MakeTerminalBackend returns null when standard output is no terminal or TERM is dumb.
+std::unique_ptr<Backend> MakeTerminalBackend();
 std::unique_ptr<Backend> MakeNoDisplayBackend();
 
 }  // namespace pc

@@ -13,9 +13,12 @@
 //   - The text screen is the terminal the program was started from (standard output).
 //
 // Programs call UseInteractiveBackend() first: a window when a display can be opened,
-// otherwise no display with keys from standard input. Tests and tools install the
-// headless backend (pc/headless.h); with no backend chosen the platform runs headless. Settings (environment, read by this layer
-// only, never by the programs): PCSIM_DISPLAY=auto|window|none, PCSIM_SPEED=period|host.
+// else the frames drawn in the terminal when standard output is one, otherwise no
+// display with keys from standard input. Tests and tools install the headless backend
+// (pc/headless.h); with no backend chosen the platform runs headless. Settings
+// (environment, read by this layer only, never by the programs):
+// PCSIM_DISPLAY=auto|window|terminal|none, PCSIM_SPEED=period|host,
+// PCSIM_TERMINAL=sixels|kitty|iterm|symbols|256|16.
 //
 // When the platform has to end the program (keyboard input ended, the window was
 // closed, Ctrl-C) it throws pc::Stop out of the call that noticed it; pc::Run turns
@@ -71,7 +74,7 @@ struct Stop {
 inline constexpr int kStatusInputEnded = 3;   // standard input closed or window closed
 inline constexpr int kStatusInterrupted = 130; // Ctrl-C (128 + SIGINT)
 
-// Picks the window, or no display when no window can be opened (PCSIM_DISPLAY decides).
+// Picks the window, the terminal or no display (PCSIM_DISPLAY decides).
 // Part of the interactive platform library (target pc); the rest is in pc_core.
 void UseInteractiveBackend();
 

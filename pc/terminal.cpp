@@ -6,9 +6,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,26 +28,55 @@ volatile sig_atomic_t g_termios_changed = 0;
 char g_screen_restore[64];                 // see SetScreenRestore
 volatile sig_atomic_t g_screen_restore_len = 0;
 
-void RestoreTerminal() {
-  if (const int n = g_screen_restore_len; n > 0) {
-    g_screen_restore_len = 0;
-    for (int done = 0; done < n;) {
-      const ssize_t w = write(STDOUT_FILENO, g_screen_restore + done, std::size_t(n - done));
-      if (w > 0) done += int(w);
-      else if (w < 0 && errno == EINTR) continue;
-      else break;
-    }
+// The screen's side of ScreenWriter (atomics of this size are lock-free, so handlers may
+// use them).
+std::atomic<int> g_screen_writing{0};     // a ScreenWriter is inside write()
+std::atomic<int> g_screen_given_back{0};  // the restore bytes went out; writers stop
+std::atomic<int> g_screen_generation{0};  // see ScreenGeneration
+
+void WriteAll(int fd, const char* p, std::size_t n) {
+  for (std::size_t done = 0; done < n;) {
+    const ssize_t w = write(fd, p + done, n - done);
+    if (w > 0) done += std::size_t(w);
+    else if (w < 0 && errno == EINTR) continue;
+    else break;
   }
+}
+
+void RestoreScreen() {
+  const int n = g_screen_restore_len;
+  if (n <= 0) return;
+  g_screen_restore_len = 0;
+  g_screen_given_back.store(1);
+  // A picture's write in progress on another thread ends first (a short wait, bounded, in
+  // case that terminal has stalled): no byte of it comes after ours.
+  for (int i = 0; i < 250 && g_screen_writing.load() != 0; ++i) {
+    const timespec ms{0, 1'000'000};
+    nanosleep(&ms, nullptr);
+  }
+  WriteAll(STDOUT_FILENO, g_screen_restore, std::size_t(n));
+}
+
+void RestoreTerminal() {
+  RestoreScreen();
   if (g_termios_changed) {
     tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
     g_termios_changed = 0;
   }
 }
 
+// Keys typed ahead that the program did not read are not the shell's: at the end they are
+// discarded rather than run as a command line.
+volatile sig_atomic_t g_keys_taken = 0;
+void DiscardUnreadKeys() {
+  if (g_keys_taken) tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
 void OnSignal(int sig) {
   if (g_signal != 0) {
     // The program has not come back to the platform since the first one: leave now.
     RestoreTerminal();
+    DiscardUnreadKeys();
     _exit(128 + sig);
   }
   g_signal = sig;
@@ -59,6 +91,10 @@ void OnSignal(int sig) {
 void OnStop(int) {
   const int saved_errno = errno;
   const bool engaged = g_termios_changed != 0;
+  // The screen a display borrowed goes back to the shell too, and is taken again after.
+  char screen[sizeof g_screen_restore];
+  const int screen_len = g_screen_restore_len;
+  if (screen_len > 0) std::memcpy(screen, g_screen_restore, std::size_t(screen_len));
   RestoreTerminal();
   signal(SIGTSTP, SIG_DFL);
   sigset_t tstp;
@@ -68,10 +104,19 @@ void OnStop(int) {
   raise(SIGTSTP);                            // stops here until SIGCONT
   signal(SIGTSTP, OnStop);
   if (engaged && tcsetattr(STDIN_FILENO, TCSANOW, &g_key_termios) == 0) g_termios_changed = 1;
+  if (screen_len > 0) {
+    std::memcpy(g_screen_restore, screen, std::size_t(screen_len));
+    g_screen_restore_len = screen_len;
+    g_screen_generation.fetch_add(1);  // before writers may go on: theirs is now stale
+    g_screen_given_back.store(0);
+  }
   errno = saved_errno;
 }
 
-void AtExitRestore() { RestoreTerminal(); }
+void AtExitRestore() {
+  RestoreTerminal();
+  DiscardUnreadKeys();
+}
 
 int WakeFd() { return g_wake[0]; }
 
@@ -106,6 +151,7 @@ void InstallSignalHandlers() {
   sa.sa_flags = 0;  // no SA_RESTART: a blocked wait returns and looks at the flag
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);  // the terminal went away (an SSH link dropped)
   struct sigaction stop {};
   stop.sa_handler = OnStop;
   sigemptyset(&stop.sa_mask);
@@ -271,10 +317,64 @@ void Keyboard::Engage() {
   t.c_cc[VTIME] = 0;
   g_key_termios = t;
   g_termios_changed = 1;
+  g_keys_taken = 1;
   if (tcsetattr(STDIN_FILENO, TCSANOW, &t) != 0) g_termios_changed = 0;
 }
 
 void Keyboard::Release() { RestoreTerminal(); }
+
+bool Keyboard::CanAsk() const {
+  if (!tty_ || isatty(STDOUT_FILENO) != 1) return false;
+  struct stat in {}, out {};
+  if (fstat(STDIN_FILENO, &in) != 0 || fstat(STDOUT_FILENO, &out) != 0) return false;
+  // In the background, reading the terminal would stop the program.
+  return in.st_rdev == out.st_rdev && tcgetpgrp(STDIN_FILENO) == getpgrp();
+}
+
+std::optional<std::string> Keyboard::Ask(std::string_view request, std::string_view reply_start,
+                                         char reply_final, std::chrono::milliseconds timeout) {
+  if (!CanAsk()) return std::nullopt;
+  Engage();
+  if (!g_termios_changed) return std::nullopt;  // the answer would be echoed
+  WriteAll(STDOUT_FILENO, request.data(), request.size());
+  // The answer: reply_start, parameter bytes, reply_final; anything else is typed keys.
+  auto find_reply = [&](std::string_view raw) -> std::optional<std::pair<std::size_t, std::size_t>> {
+    for (std::size_t at = raw.find(reply_start); at != std::string_view::npos;
+         at = raw.find(reply_start, at + 1)) {
+      for (std::size_t i = at + reply_start.size(); i < raw.size(); ++i) {
+        const auto c = static_cast<unsigned char>(raw[i]);
+        if (c == static_cast<unsigned char>(reply_final)) return std::pair(at, i + 1 - at);
+        if (c < 0x20 || c > 0x3f) break;
+      }
+    }
+    return std::nullopt;
+  };
+  std::string raw;
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (const auto found = find_reply(raw)) {
+      std::string reply = raw.substr(found->first, found->second);
+      raw.erase(found->first, found->second);
+      decoder_.Feed(raw);
+      return reply;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0 || PendingSignal() != 0) break;
+    pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
+    if (poll(p, WakeFd() >= 0 ? 2 : 1, int(left.count())) <= 0) continue;
+    if ((p[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+    char buf[256];
+    const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n > 0) {
+      raw.append(buf, std::size_t(n));
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      ended_ = true;
+      break;
+    }
+  }
+  decoder_.Feed(raw);  // a late answer is dropped by the decoder as a sequence of no key
+  return std::nullopt;
+}
 
 bool Keyboard::ReadAvailable(int timeout_ms) {
   if (ended_) return false;
@@ -343,13 +443,57 @@ void SetScreenRestore(std::string_view bytes) {
   g_screen_restore_len = 0;  // a signal meanwhile writes nothing rather than half
   std::memcpy(g_screen_restore, bytes.data(), bytes.size());
   g_screen_restore_len = sig_atomic_t(bytes.size());
+  if (!bytes.empty()) g_screen_given_back.store(0);
 }
+
+void GiveScreenBack() { RestoreScreen(); }
 
 void WriteLine(std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }
+
+ScreenWriter::ScreenWriter() : fd_(-1) {
+  // A description of its own, non-blocking, on the same terminal: the flag would
+  // otherwise be shared with the shell that started us.
+  char name[256];
+  if (ttyname_r(STDOUT_FILENO, name, sizeof name) == 0)
+    fd_ = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) fd_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+}
+
+ScreenWriter::~ScreenWriter() {
+  if (fd_ >= 0) close(fd_);
+}
+
+void ScreenWriter::Cancel() { cancelled_ = true; }
+void ScreenWriter::Resume() { cancelled_ = false; }
+
+bool ScreenWriter::Write(std::string_view bytes, int generation) {
+  constexpr std::size_t kChunk = 16384;
+  for (std::size_t done = 0; done < bytes.size();) {
+    g_screen_writing.store(1);
+    if (g_screen_given_back.load() != 0 || g_screen_generation.load() != generation ||
+        cancelled_ || fd_ < 0) {
+      g_screen_writing.store(0);
+      return false;
+    }
+    const ssize_t w = write(fd_, bytes.data() + done, std::min(kChunk, bytes.size() - done));
+    g_screen_writing.store(0);
+    if (w > 0) {
+      done += std::size_t(w);
+    } else if (w < 0 && (errno == EAGAIN || errno == EINTR)) {
+      pollfd p{fd_, POLLOUT, 0};
+      poll(&p, 1, 20);  // short, so that Cancel and the restore are seen soon
+    } else {
+      return false;  // the terminal is gone
+    }
+  }
+  return true;
+}
+
+int ScreenGeneration() { return g_screen_generation.load(); }
 
 // ---- Period speed ----
 

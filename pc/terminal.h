@@ -13,11 +13,12 @@
 //
 // Ctrl-Z (SIGTSTP) gives the terminal back to the shell while the program is stopped.
 //
-// Signals: SIGINT and SIGTERM set a flag and wake any wait; the next platform call on the
-// main thread throws Stop with status 128 + signal. A second one, when the program has not
+// Signals: SIGINT, SIGTERM and SIGHUP set a flag and wake any wait; the next platform call
+// on the main thread throws Stop with status 128 + signal. A second one, when the program has not
 // come back to the platform, restores the terminal and exits at once.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -86,11 +87,21 @@ class Keyboard {
 
   bool Waiting();  // never blocks (beyond a few ms to complete an escape sequence)
   Key Wait();      // throws Stop when input has ended or a signal arrived
+  // Switches a terminal to single keys now, so that keys typed before the first read are
+  // kept and not echoed.
+  void Engage();
+  // Whether Ask can reach the terminal: standard input and output are the same terminal
+  // and the program is in its foreground.
+  bool CanAsk() const;
+  // Sends `request` to the terminal and waits up to `timeout` for its answer, a control
+  // sequence starting with `reply_start` and ending in `reply_final`. Keys typed meanwhile
+  // are kept for the program; nothing when the terminal did not answer in time.
+  std::optional<std::string> Ask(std::string_view request, std::string_view reply_start,
+                                 char reply_final, std::chrono::milliseconds timeout);
   // Gives the terminal back as it was (when a window takes the keys, and at shutdown).
   void Release();
 
  private:
-  void Engage();
   bool ReadAvailable(int timeout_ms);  // false when nothing came
   void Decode();                       // pending bytes to keys_
 
@@ -107,8 +118,37 @@ class Keyboard {
 // standard output, whole, wherever the terminal is restored; empty to forget them. At
 // most 64 bytes (longer ones are a programming error and are not registered).
 void SetScreenRestore(std::string_view bytes);
+// Writes the registered bytes now and forgets them: a display handing the screen back.
+void GiveScreenBack();
 
 void WriteLine(std::string_view line);  // standard output, flushed
+
+// Writes a display's pictures to the terminal on standard output, from a thread of its
+// own: through a descriptor of its own that never blocks, so that a slow or stalled
+// terminal holds up nobody, and never once the restore path has given the screen back
+// (a signal, exit, Ctrl-Z): the restore waits for a write in progress and no byte of a
+// picture follows it. A picture cut short leaves at most an unfinished control sequence,
+// which the restore bytes end first.
+class ScreenWriter {
+ public:
+  ScreenWriter();
+  ~ScreenWriter();
+  ScreenWriter(const ScreenWriter&) = delete;
+  ScreenWriter& operator=(const ScreenWriter&) = delete;
+  // Writes all of `bytes`; false when it stopped early: the screen was given back, or
+  // taken again since `generation` (see ScreenGeneration), or Cancel was called.
+  bool Write(std::string_view bytes, int generation);
+  // From another thread: a Write in progress, and every later one, returns false soon.
+  void Cancel();
+  void Resume();
+
+ private:
+  int fd_;
+  std::atomic<bool> cancelled_{false};
+};
+// Bumped whenever the screen is taken again after the restore path gave it back while it
+// was borrowed (Ctrl-Z, then fg): a display then sets it up anew and draws it whole.
+int ScreenGeneration();
 
 // ---- Period speed ----
 

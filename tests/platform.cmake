@@ -14,6 +14,9 @@ add_executable(pcprobe platform/pcprobe.cpp)
 target_link_libraries(pcprobe PRIVATE pc)
 set_target_properties(pcprobe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PLATFORM_TEST_BIN})
 
+add_executable(panecells platform/panecells.cpp)
+set_target_properties(panecells PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PLATFORM_TEST_BIN})
+
 find_package(X11)
 if(X11_FOUND)
   add_executable(xclose platform/xclose.cpp)
@@ -32,6 +35,9 @@ endfunction()
 
 platform_process_test(demo_nodisplay $<TARGET_FILE:graphdemo> $<TARGET_FILE:pcprobe>)
 platform_process_test(demo_interrupt $<TARGET_FILE:graphdemo>)
+platform_process_test(terminal_tmux $<TARGET_FILE:graphdemo> $<TARGET_FILE:pcprobe>
+                      $<TARGET_FILE:panecells>)
+platform_process_test(terminal_xterm $<TARGET_FILE:graphdemo> $<TARGET_FILE:pcprobe>)
 platform_process_test(window_probe $<TARGET_FILE:pcprobe>)
 platform_process_test(window_demo $<TARGET_FILE:graphdemo>)
 if(X11_FOUND)

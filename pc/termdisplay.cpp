@@ -79,11 +79,12 @@ Form Detect(const Identity& id) {
 
 bool AttributesListSixels(std::string_view reply) {
   if (reply.size() < 4 || reply.substr(0, 3) != "\x1b[?" || reply.back() != 'c') return false;
-  std::string_view params = reply.substr(3, reply.size() - 4);
-  for (std::size_t i = 0; i <= params.size();) {
-    const std::size_t end = std::min(params.find(';', i), params.size());
-    if (params.substr(i, end - i) == "4") return true;
-    i = end + 1;
+  // The first parameter is the terminal's class; the attributes follow it.
+  const std::string_view params = reply.substr(3, reply.size() - 4);
+  for (std::size_t i = params.find(';'); i != std::string_view::npos;) {
+    const std::size_t end = params.find(';', i + 1);
+    if (params.substr(i + 1, end == std::string_view::npos ? end : end - i - 1) == "4") return true;
+    i = end;
   }
   return false;
 }

@@ -36,8 +36,8 @@ struct Identity {
 };
 Form Detect(const Identity& id);
 
-// Whether the answer to Primary Device Attributes (ESC [ ? Ps ; ... c) lists sixel
-// graphics (attribute 4).
+// Whether the answer to Primary Device Attributes (ESC [ ? class ; attributes... c) lists
+// sixel graphics (attribute 4).
 bool AttributesListSixels(std::string_view reply);
 
 // Where the picture goes: its top-left cell (0-based), its size in cells, and, for the

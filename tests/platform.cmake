@@ -6,6 +6,7 @@ graph_test(display_test SOURCES display_test.cpp LIBS pc_core)
 find_package(SDL2 REQUIRED)
 graph_test(terminal_test SOURCES terminal_test.cpp LIBS pc SDL2::SDL2)
 add_dependencies(terminal_test pcprobe)
+graph_test(termdisplay_test SOURCES termdisplay_test.cpp LIBS pc)
 target_compile_definitions(terminal_test PRIVATE PCPROBE="$<TARGET_FILE:pcprobe>")
 
 # Helper programs of the process tests, kept out of bin/.

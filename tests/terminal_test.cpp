@@ -72,6 +72,55 @@ TEST(KeyDecoder, TerminalBytesBecomePcKeys) {
   }
 }
 
+// Every key without a character code, in each sequence the common terminals send for it
+// (xterm and tmux in normal and application cursor mode, rxvt, the Linux console).
+TEST(KeyDecoder, EveryKeyWithoutACharacterInEachOfItsSequences) {
+  struct Case {
+    const char* key;
+    std::vector<const char*> sequences;
+    const char* read;
+  };
+  const Case cases[] = {
+      {"Up", {"\x1b[A", "\x1bOA", "\x1b[1;2A"}, "0:72"},
+      {"Down", {"\x1b[B", "\x1bOB"}, "0:80"},
+      {"Right", {"\x1b[C", "\x1bOC"}, "0:77"},
+      {"Left", {"\x1b[D", "\x1bOD"}, "0:75"},
+      {"Home", {"\x1b[H", "\x1bOH", "\x1b[1~", "\x1b[7~"}, "0:71"},
+      {"End", {"\x1b[F", "\x1bOF", "\x1b[4~", "\x1b[8~"}, "0:79"},
+      {"PgUp", {"\x1b[5~", "\x1b[5;5~"}, "0:73"},
+      {"PgDn", {"\x1b[6~"}, "0:81"},
+      {"Ins", {"\x1b[2~"}, "0:82"},
+      {"Del", {"\x1b[3~"}, "0:83"},
+      {"F1", {"\x1bOP", "\x1b[11~", "\x1b[[A", "\x1b[1;2P"}, "0:59"},
+      {"F2", {"\x1bOQ", "\x1b[12~", "\x1b[[B"}, "0:60"},
+      {"F3", {"\x1bOR", "\x1b[13~", "\x1b[[C"}, "0:61"},
+      {"F4", {"\x1bOS", "\x1b[14~", "\x1b[[D"}, "0:62"},
+      {"F5", {"\x1b[15~", "\x1b[[E"}, "0:63"},
+      {"F6", {"\x1b[17~"}, "0:64"},
+      {"F7", {"\x1b[18~"}, "0:65"},
+      {"F8", {"\x1b[19~"}, "0:66"},
+      {"F9", {"\x1b[20~"}, "0:67"},
+      {"F10", {"\x1b[21~"}, "0:68"},
+      {"F11", {"\x1b[23~"}, "0:133"},
+      {"F12", {"\x1b[24~"}, "0:134"},
+  };
+  for (const Case& c : cases) {
+    for (const char* seq : c.sequences) {
+      SCOPED_TRACE(c.key + (" " + testing::PrintToString(std::string(seq))));
+      pc::term::KeyDecoder d(true);
+      d.Feed(seq);
+      d.Feed("x");  // the sequence ends where it should: the next byte is a key of its own
+      EXPECT_EQ(Show(DecodeAll(d)), c.read + std::string(" 120"));
+    }
+  }
+  // The lone Esc key: nothing follows it, so it reads as 27 once the wait is over.
+  pc::term::KeyDecoder d(true);
+  d.Feed("\x1b");
+  EXPECT_EQ(Show(DecodeAll(d)), "");
+  d.Flush();
+  EXPECT_EQ(Show(DecodeAll(d)), "27");
+}
+
 TEST(KeyDecoder, EscapeWaitsForTheRestOfASequence) {
   pc::term::KeyDecoder d(true);
   d.Feed("x\x1b");
@@ -322,6 +371,45 @@ TEST_F(OnTerminal, CtrlCEndsWith130AndRestoresTheTerminal) {
     Expect("\n");  // the rest of the output, if any
     EXPECT_EQ(out_.substr(out_.find("ready")), "ready\r\npcprobe: interrupted\r\n");  // no ^C
     ExpectTerminalAsBefore();
+    close(master_);
+    master_ = -1;
+  }
+}
+
+// Asking the terminal: the question goes out once the keys are unechoed, the answer is
+// taken from among the keys typed around it (even in two pieces), and those keys are read
+// in order afterwards; a terminal that does not answer costs only the wait.
+TEST_F(OnTerminal, AnAnswerOfTheTerminalIsTakenFromAmongTheKeys) {
+  for (const bool answers : {true, false}) {
+    SCOPED_TRACE(answers ? "answers" : "silent");
+    out_.clear();
+    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      pc::term::Keyboard keyboard;
+      const auto reply = keyboard.Ask("\x1b[c", "\x1b[?", 'c', answers ? 5s : 300ms);
+      std::string said = reply ? "answer" + reply->substr(1) : "no answer";
+      std::vector<Key> keys;
+      for (int i = 0; i < 3; ++i) keys.push_back(keyboard.Wait());
+      said += " keys " + Show(keys) + "\n";
+      [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, said.data(), said.size());
+      keyboard.Release();
+      _exit(0);
+    }
+    ASSERT_NE(Expect("\x1b[c"), std::string::npos) << out_;
+    ASSERT_TRUE(KeyModeOn());
+    if (answers) {
+      Send("ab\x1b[?6");
+      usleep(50'000);
+      Send("3;4cd");
+    } else {
+      usleep(400'000);
+      Send("abd");
+    }
+    const std::string expected = std::string(answers ? "answer[?63;4c" : "no answer") + " keys 97 98 100";
+    EXPECT_NE(Expect(expected), std::string::npos) << testing::PrintToString(out_);
+    EXPECT_EQ(out_.find("ab"), std::string::npos) << "keys echoed: " << testing::PrintToString(out_);
+    EXPECT_EQ(ExitStatus(), 0);
     close(master_);
     master_ = -1;
   }

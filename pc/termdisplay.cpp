@@ -144,12 +144,13 @@ ChafaCanvas* MakeCanvas(Form form, const Layout& l) {
       break;
     case Form::kKitty:
     case Form::kIterm:
-      // The terminal scales these to the cells itself: a picture of about 640x480 is
-      // sharp enough and a fraction of the bytes of one at the cells' full size.
+      // The terminal scales these to the cells itself: a picture of about the mode's
+      // 320 columns at 4:3 loses nothing of it and is a fraction of the bytes of one at
+      // the cells' full size.
       chafa_canvas_config_set_pixel_mode(
           config, form == Form::kKitty ? CHAFA_PIXEL_MODE_KITTY : CHAFA_PIXEL_MODE_ITERM2);
-      chafa_canvas_config_set_cell_geometry(config, std::clamp(640 / l.cols, 1, l.cell_w),
-                                            std::clamp(480 / l.rows, 1, l.cell_h));
+      chafa_canvas_config_set_cell_geometry(config, std::clamp((320 + l.cols - 1) / l.cols, 1, l.cell_w),
+                                            std::clamp((240 + l.rows - 1) / l.rows, 1, l.cell_h));
       break;
     default: {
       chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);

@@ -53,3 +53,9 @@ if(benchmark_FOUND)
   target_include_directories(present_bench PRIVATE ${PROJECT_SOURCE_DIR})
   set_target_properties(present_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PLATFORM_TEST_BIN})
 endif()
+
+# What the terminal display costs in the terminal it runs in (not a test: run it by hand).
+add_executable(terminal_bench platform/terminal_bench.cpp)
+target_link_libraries(terminal_bench PRIVATE pc scene_shots)
+target_include_directories(terminal_bench PRIVATE ${PROJECT_SOURCE_DIR})
+set_target_properties(terminal_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PLATFORM_TEST_BIN})

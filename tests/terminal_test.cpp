@@ -436,9 +436,12 @@ TEST_F(OnTerminal, CtrlZHandsTheTerminalBackUntilTheProgramContinues) {
   Send("b");
   EXPECT_NE(Expect("key 98"), std::string::npos) << out_;
   Send("q");
-  EXPECT_NE(Expect("done"), std::string::npos) << out_;
+  const std::size_t done = Expect("done");
+  EXPECT_NE(done, std::string::npos) << out_;
   // bash names the job it continues; the key after it must not have been echoed.
   EXPECT_NE(out_.find("text\r\nkey 98"), std::string::npos) << out_;
+  // Typed before the program has ended, the line would be discarded with its unread keys.
+  EXPECT_NE(Expect("$ ", done), std::string::npos) << out_;
   Send("exit\n");
   EXPECT_EQ(ExitStatus(), 0);
 }

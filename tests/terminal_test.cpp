@@ -273,12 +273,14 @@ class OnTerminal : public ::testing::Test {
     Spawn({PCPROBE, what});
     ASSERT_NE(Expect("ready"), std::string::npos) << out_;
   }
-  void Spawn(std::vector<const char*> argv) {
+  // `env`: NAME=VALUE settings over the usual ones.
+  void Spawn(std::vector<const char*> argv, std::vector<const char*> env = {}) {
     pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
     ASSERT_GE(pid_, 0);
     if (pid_ == 0) {
       setenv("PCSIM_DISPLAY", "none", 1);
       setenv("PS1", "$ ", 1);
+      for (const char* e : env) putenv(const_cast<char*>(e));
       argv.push_back(nullptr);
       execvp(argv[0], const_cast<char* const*>(argv.data()));
       _exit(127);
@@ -410,6 +412,34 @@ TEST_F(OnTerminal, AnAnswerOfTheTerminalIsTakenFromAmongTheKeys) {
     EXPECT_NE(Expect(expected), std::string::npos) << testing::PrintToString(out_);
     EXPECT_EQ(out_.find("ab"), std::string::npos) << "keys echoed: " << testing::PrintToString(out_);
     EXPECT_EQ(ExitStatus(), 0);
+    close(master_);
+    master_ = -1;
+  }
+}
+
+// A terminal that takes no output for a while (a stalled link): the program goes on and
+// reads its keys meanwhile, and at the end the screen is given back after the last byte
+// of a picture, never before it.
+TEST_F(OnTerminal, AStalledTerminalCostsFramesNotTheRun) {
+  for (const char* end : {"q", "TERM"}) {
+    SCOPED_TRACE(end);
+    out_.clear();
+    Spawn({PCPROBE, "animate"},
+          {"PCSIM_DISPLAY=terminal", "PCSIM_TERMINAL=symbols", "TERM=xterm-256color"});
+    ASSERT_NE(Expect("\x1b[?1049h"), std::string::npos) << testing::PrintToString(out_);
+    ASSERT_TRUE(KeyModeOn());
+    usleep(1'000'000);  // not reading: the terminal's buffer fills with frames
+    if (std::string(end) == "q") Send("q");
+    else kill(pid_, SIGTERM);
+    usleep(300'000);
+    const std::size_t last = std::string(end) == "q" ? Expect("done") : Expect("terminated");
+    ASSERT_NE(last, std::string::npos) << testing::PrintToString(out_.substr(out_.size() - 200));
+    EXPECT_EQ(ExitStatus(), std::string(end) == "q" ? 0 : 143);
+    const std::size_t given_back = out_.rfind("\x1b[?1049l");
+    ASSERT_NE(given_back, std::string::npos);
+    EXPECT_EQ(out_.find("\x1b[38;2;", given_back), std::string::npos) << "a picture after the screen was given back";
+    EXPECT_EQ(out_.find("\x1b[?1049l"), given_back) << "given back twice";
+    ExpectTerminalAsBefore();
     close(master_);
     master_ = -1;
   }

@@ -273,12 +273,7 @@ class TerminalDisplay final : public Backend {
       borrowed_ = true;
     }
     Request(graphics);
-    if (!graphics && borrowed_) {
-      term::GiveScreenBack();
-      borrowed_ = false;
-      for (const std::string& line : held_lines_) term::WriteLine(line);
-      held_lines_.clear();
-    }
+    if (!graphics) GiveBack();
   }
 
   void FrameCopied(Vga&, std::size_t bytes) override {
@@ -310,16 +305,20 @@ class TerminalDisplay final : public Backend {
       changed_.notify_all();
       thread_.join();
     }
-    if (borrowed_) {
-      term::GiveScreenBack();
-      borrowed_ = false;
-    }
-    for (const std::string& line : held_lines_) term::WriteLine(line);
-    held_lines_.clear();
+    GiveBack();
     keyboard_.Release();
   }
 
  private:
+  // The user's screen back, with the lines written while it was borrowed.
+  void GiveBack() {
+    if (borrowed_) term::GiveScreenBack();
+    borrowed_ = false;
+    std::vector<std::string> lines;
+    lines.swap(held_lines_);
+    for (const std::string& line : lines) term::WriteLine(line);
+  }
+
   // Tells the drawing thread to draw (or to stop) and waits until it has seen it: when
   // this returns after a switch to text mode, no picture is being written.
   void Request(bool graphics) {

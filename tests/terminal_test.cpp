@@ -445,6 +445,19 @@ TEST_F(OnTerminal, AStalledTerminalCostsFramesNotTheRun) {
   }
 }
 
+TEST_F(OnTerminal, AFormNotListedIsNamedAndTheTerminalAskedAllTheSame) {
+  Spawn({PCPROBE, "text"}, {"PCSIM_DISPLAY=terminal", "PCSIM_TERMINAL=pictures", "TERM=xterm"});
+  EXPECT_NE(Expect("pcprobe: ignoring PCSIM_TERMINAL=pictures (sixels, kitty, iterm, symbols, 256 or 16)"),
+            std::string::npos) << out_;
+  ASSERT_NE(Expect("\x1b[c"), std::string::npos) << testing::PrintToString(out_);
+  Send("\x1b[?62;4c");
+  ASSERT_NE(Expect("ready"), std::string::npos) << out_;
+  Send("q");
+  EXPECT_NE(Expect("done"), std::string::npos) << out_;
+  EXPECT_EQ(ExitStatus(), 0);
+  ExpectTerminalAsBefore();
+}
+
 TEST_F(OnTerminal, CtrlZHandsTheTerminalBackUntilTheProgramContinues) {
   // Job control needs a shell: the program's own process group must not be orphaned.
   Spawn({"bash", "--norc", "--noprofile", "-i"});

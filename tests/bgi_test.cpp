@@ -300,7 +300,8 @@ TEST_F(FontRules, AnAccentedLetterIsItsPlainLetterBelowTheAccent) {
     int from;  // the first row that must be the plain letter's; down to the baseline
   };
   const Case cases[] = {
-      {129, 'u', 2}, {130, 'e', 2}, {131, 'a', 2}, {132, 'a', 2}, {133, 'a', 2}, {134, 'a', 2},
+      {129, 'u', 2}, {130, 'e', 2}, {131, 'a', 2}, {132, 'a', 2}, {133, 'a', 2},
+      {134, 'a', 3},  // the ring takes the top of the a
       {135, 'c', 2}, {136, 'e', 2}, {137, 'e', 2}, {138, 'e', 2}, {139, 'i', 2}, {140, 'i', 2},
       {141, 'i', 2}, {147, 'o', 2}, {148, 'o', 2}, {149, 'o', 2}, {150, 'u', 2}, {151, 'u', 2},
       {152, 'y', 2}, {160, 'a', 2}, {161, 'i', 2}, {162, 'o', 2}, {163, 'u', 2}, {164, 'n', 2},

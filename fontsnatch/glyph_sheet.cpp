@@ -49,7 +49,9 @@ int main(int argc, char** argv) {
   // A label of digits, set 7 columns apart (the digits are 6 wide), its ink ending at
   // x_end, so the two-digit column labels stay apart within their cells.
   const int step = 7 * kLabelZoom;
-  auto width = [&](const std::string& text) { return (int(text.size()) - 1) * step + 6 * kLabelZoom; };
+  auto width = [&](const std::string& text) {
+    return (int(text.size()) - 1) * step + 6 * kLabelZoom;
+  };
   auto label = [&](const std::string& text, int x_end, int y) {
     const int x0 = x_end - width(text);
     for (std::size_t i = 0; i < text.size(); ++i)

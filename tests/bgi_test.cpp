@@ -270,12 +270,14 @@ TEST_F(FontRules, PairsAreExactImagesOfEachOther) {
     } else if (c.kind == kFlip) {
       ASSERT_EQ(Rows(c.a), Rows(c.b)) << pair;
       const int lo = std::countr_zero(Rows(c.a)), hi = 31 - std::countl_zero(Rows(c.a));
-      for (int y = lo; y <= hi; ++y) EXPECT_EQ(Row(c.a, y), Row(c.b, lo + hi - y)) << pair << " row " << y;
+      for (int y = lo; y <= hi; ++y)
+        EXPECT_EQ(Row(c.a, y), Row(c.b, lo + hi - y)) << pair << " row " << y;
     } else {
       // Turned a quarter to the left in the 7x7 square at the top left.
       for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-          EXPECT_EQ(Ink(c.b, x, y), x < 7 && y < 7 && Ink(c.a, 6 - y, x)) << pair << " at " << x << "," << y;
+          EXPECT_EQ(Ink(c.b, x, y), x < 7 && y < 7 && Ink(c.a, 6 - y, x))
+              << pair << " at " << x << "," << y;
     }
   }
 }
@@ -284,7 +286,8 @@ TEST_F(FontRules, EveryBowlSitsOnTheBaseline) {
   // Above the baseline a descending letter is the letter whose bowl it shares.
   const std::pair<char, char> twins[] = {{'p', 'b'}, {'q', 'd'}, {'g', 'd'}, {'y', 'u'}};
   for (const auto& [descending, plain] : twins)
-    for (int y = 2; y <= 6; ++y) EXPECT_EQ(Row(descending, y), Row(plain, y)) << descending << " row " << y;
+    for (int y = 2; y <= 6; ++y)
+      EXPECT_EQ(Row(descending, y), Row(plain, y)) << descending << " row " << y;
   for (int c = 'a'; c <= 'z'; ++c) {
     const bool descends = std::string_view("gjpqy").find(char(c)) != std::string_view::npos;
     EXPECT_NE(Row(c, 6), 0) << Name(c) << " stands on row 6";
@@ -310,7 +313,8 @@ TEST_F(FontRules, AnAccentedLetterIsItsPlainLetterBelowTheAccent) {
       {128, 'C', 0},
   };
   for (const Case& c : cases)
-    for (int y = c.from; y <= 6; ++y) EXPECT_EQ(Row(c.code, y), Row(c.plain, y)) << Name(c.code) << " row " << y;
+    for (int y = c.from; y <= 6; ++y)
+      EXPECT_EQ(Row(c.code, y), Row(c.plain, y)) << Name(c.code) << " row " << y;
   for (int cedilla : {128, 135}) EXPECT_NE(Row(cedilla, 7), 0) << Name(cedilla);
 }
 

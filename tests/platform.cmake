@@ -3,6 +3,9 @@
 
 graph_test(pc_test SOURCES pc_test.cpp LIBS pc_core)
 graph_test(display_test SOURCES display_test.cpp LIBS pc_core)
+find_package(GIF REQUIRED)
+find_package(PNG REQUIRED)
+graph_test(capture_test SOURCES capture_test.cpp LIBS pc_png GIF::GIF PNG::PNG)
 find_package(SDL2 REQUIRED)
 graph_test(terminal_test SOURCES terminal_test.cpp LIBS pc SDL2::SDL2)
 add_dependencies(terminal_test pcprobe)

@@ -560,7 +560,6 @@ class Window final : public Backend {
       std::unique_lock lock(sh_.mutex);
       sh_.mode = mode;
       const std::uint64_t request = ++sh_.mode_requests;
-      Wake();
       // The switch is done when the window is open (or closed): keys typed from then on
       // go to the right place.
       sh_.changed.wait(lock, [&] { return sh_.mode_done >= request; });
@@ -626,7 +625,6 @@ class Window final : public Backend {
         // Under the lock: the render thread quits SDL only after it has seen `quit`.
         std::lock_guard lock(sh_.mutex);
         sh_.quit = true;
-        Wake();
       }
       thread_.join();
     }
@@ -646,11 +644,10 @@ class Window final : public Backend {
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
 
-  void Wake() {
-    SDL_Event e{};
-    e.type = SDL_USEREVENT;
-    SDL_PushEvent(&e);
-  }
+  // The render thread looks at its requests at least once a refresh (1/70 s), so nothing
+  // wakes it: an event pushed from this thread wakes SDL's X11 wait by a message sent to
+  // the window, which the render thread may be destroying at that moment (a BadWindow
+  // error, and Xlib ends the process).
 
   void CheckOpen() {
     term::ThrowIfStopped();

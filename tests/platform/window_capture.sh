@@ -39,6 +39,8 @@ a=$(ctrl_f5)
 xdotool windowsize --sync "$wid" 1000 700 2>/dev/null || xdotool windowsize "$wid" 1000 700
 sleep 1
 b=$(ctrl_f5)
+for ((i = 0; i < 10; i++)); do [[ "$(title "$wid")" == *"screenshot saved"* ]] && break; sleep 0.1; done
+[[ "$(title "$wid")" == *"screenshot saved"* ]] || fail "no note in the title: $(title "$wid")"
 expect_eq "paused: lit pixels" "$(check count "$a")" "$(check count "$b")"
 xdotool windowsize --sync "$wid" 960 720 2>/dev/null || xdotool windowsize "$wid" 960 720
 sleep 0.5
@@ -46,7 +48,6 @@ screenshot "$wid" window.png
 expect_eq "window size" 960x720 "$(size window.png)"
 check shot "$b" window.png || fail "the screenshot is not what the window shows"
 cp "$b" "${b%.png}-4x3.png" window.png "${PWD}/.." 2>/dev/null || true
-[[ "$(title "$wid")" == *"screenshot saved"* ]] || fail "no note in the title: $(title "$wid")"
 xdotool key alt+Pause
 sleep 0.5
 lit=$(check count "$(ctrl_f5)")

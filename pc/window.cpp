@@ -223,12 +223,13 @@ void RenderThread::operator()() {
   std::uint64_t requests_done = 0;
   auto next_tick = Clock::now() + kRefresh;
   for (;;) {
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_tick - Clock::now());
+    // Events are taken once a refresh, never waited for: SDL's wait on X11 wakes itself
+    // with a message sent to a window over a second connection, which fails when the
+    // window has gone by the time the server reads it, and Xlib ends the process at
+    // SDL_Quit for that. A refresh (1/70 s) is as soon as anything must be seen.
+    std::this_thread::sleep_until(next_tick);
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, int(std::max<std::int64_t>(wait.count(), 0))) != 0) {
-      Handle(e);
-      while (SDL_PollEvent(&e) != 0) Handle(e);
-    }
+    while (SDL_PollEvent(&e) != 0) Handle(e);
 
     std::uint64_t requests;
     std::uint8_t mode;
@@ -644,10 +645,7 @@ class Window final : public Backend {
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
 
-  // The render thread looks at its requests at least once a refresh (1/70 s), so nothing
-  // wakes it: an event pushed from this thread wakes SDL's X11 wait by a message sent to
-  // the window, which the render thread may be destroying at that moment (a BadWindow
-  // error, and Xlib ends the process).
+  // The render thread looks at its requests once a refresh (1/70 s): nothing wakes it.
 
   void CheckOpen() {
     term::ThrowIfStopped();

@@ -147,3 +147,20 @@ ctrl_f5() {
 
 # title WINDOW
 title() { xdotool getwindowname "$1"; }
+
+# start_probe PROGRAM ARGS...: pcprobe with its keys from a pipe held open on fd 8 and its
+# output in out.txt and err.txt; sets pid and wid (its window, focused).
+start_probe() {
+  rm -f "$SCRATCH/keys"
+  mkfifo "$SCRATCH/keys"
+  "$@" <"$SCRATCH/keys" >"$SCRATCH/out.txt" 2>"$SCRATCH/err.txt" &
+  pid=$!
+  exec 8>"$SCRATCH/keys"
+  wid=$(find_window pcprobe)
+  focus "$wid"
+}
+# end_probe SECONDS: waits for it to end (RC) and closes its keys.
+end_probe() {
+  wait_exit "$pid" "$1"
+  exec 8>&-
+}

@@ -16,19 +16,13 @@ sleep 0.5
 # geometry WINDOW: "WxH" of the window as the X server has it.
 geometry() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p'; }
 start() {
-  mkfifo keys
-  "$PROBE" "$@" <keys >out.txt 2>err.txt &
-  pid=$!
-  exec 8>keys
-  wid=$(find_window pcprobe)
-  xdotool windowactivate --sync "$wid" 2>/dev/null || focus "$wid"
+  start_probe "$PROBE" "$@"
+  xdotool windowactivate --sync "$wid" 2>/dev/null || true  # the window manager's focus
   sleep 0.3
 }
 finish() {
   xdotool key q
-  wait_exit "$pid" 10
-  exec 8>&-
-  rm keys
+  end_probe 10
   expect_eq "$1: status" 0 "$RC"
 }
 

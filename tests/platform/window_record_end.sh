@@ -10,12 +10,7 @@ use_private_x xdotool /usr/bin/python3
 cd "$SCRATCH"
 
 for how in close sigterm quit; do
-  mkfifo keys
-  "$PROBE" animate <keys >out.txt 2>err.txt &
-  pid=$!
-  exec 8>keys
-  wid=$(find_window pcprobe)
-  focus "$wid"
+  start_probe "$PROBE" animate
   xdotool key ctrl+shift+F5
   sleep 1
   case $how in
@@ -23,9 +18,7 @@ for how in close sigterm quit; do
     sigterm) kill -TERM "$pid"; status=143 ;;
     quit) xdotool key q; status=0 ;;
   esac
-  wait_exit "$pid" 10
-  exec 8>&-
-  rm keys
+  end_probe 10
   expect_eq "$how: status" "$status" "$RC"
   gif=$(sed -n 's/.*recording saved as \([^ ]*\) .*/\1/p' err.txt)
   [[ -n "$gif" && -s "$gif" ]] || fail "$how: no recording"

@@ -28,6 +28,7 @@
 #include <cstring>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -171,6 +172,7 @@ class RenderThread {
   void HotkeyUp(const SDL_KeyboardEvent& e);
   void ToggleFullscreen();
   void Screenshot();
+  void ReportScreenshots(bool wait);  // those written by now, or all of them
   void ToggleRecording();
   void FinishRecording();
   void UpdateTitle();
@@ -194,6 +196,10 @@ class RenderThread {
   bool dirty_ = true;
   bool fullscreen_ = PlatformSettings().fullscreen;
   std::unique_ptr<gif::Recorder> recorder_ = std::make_unique<gif::Recorder>();  // the thread object is moved
+  struct Saved {
+    std::string path, error;
+  };
+  std::deque<std::future<Saved>> saving_;  // screenshots being written, oldest first
   std::string note_;  // a word in the title for a while ("screenshot saved")
   Clock::time_point note_until_{};
   std::string title_;
@@ -248,6 +254,7 @@ void RenderThread::operator()() {
       sh_.changed.notify_all();
     }
 
+    ReportScreenshots(false);
     UpdateTitle();
     const auto now = Clock::now();
     if (now >= next_tick) {
@@ -256,6 +263,7 @@ void RenderThread::operator()() {
       if (next_tick <= now) next_tick = now + kRefresh;  // fell behind: do not race to catch up
     }
   }
+  ReportScreenshots(true);
   FinishRecording();  // every way out passes here: the recording is never left cut off
   CloseWindow();
   SDL_Quit();
@@ -467,16 +475,28 @@ void RenderThread::Screenshot() {
   Picture now;
   std::uint64_t version = ~std::uint64_t(0);
   TakePicture(Machine(), version, now);  // what the next refresh shows
-  std::string error;
-  const std::string path = capture::SaveScreenshot(now, PlatformSettings().capture_folder,
-                                                   term::ProgramName(), error);
-  if (path.empty()) {
-    std::fprintf(stderr, "%s: no screenshot: %s\n", term::ProgramName(), error.c_str());
-    return;
+  // Compressing 1600x1200 takes several refreshes: done beside the display, not in it.
+  saving_.push_back(std::async(std::launch::async, [picture = std::move(now)] {
+    Saved s;
+    s.path = capture::SaveScreenshot(picture, PlatformSettings().capture_folder,
+                                     term::ProgramName(), s.error);
+    return s;
+  }));
+}
+
+void RenderThread::ReportScreenshots(bool wait) {
+  while (!saving_.empty() &&
+         (wait || saving_.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
+    const Saved s = saving_.front().get();
+    saving_.pop_front();
+    if (s.path.empty()) {
+      std::fprintf(stderr, "%s: no screenshot: %s\n", term::ProgramName(), s.error.c_str());
+      continue;
+    }
+    std::fprintf(stderr, "%s: screenshot saved as %s\n", term::ProgramName(), s.path.c_str());
+    note_ = "screenshot saved";
+    note_until_ = Clock::now() + std::chrono::seconds(2);
   }
-  std::fprintf(stderr, "%s: screenshot saved as %s\n", term::ProgramName(), path.c_str());
-  note_ = "screenshot saved";
-  note_until_ = Clock::now() + std::chrono::seconds(2);
 }
 
 void RenderThread::ToggleRecording() {

@@ -1,6 +1,6 @@
 #!/bin/bash
 # A recording in progress is finished, whole, however the program ends: the window
-# closed, SIGTERM, the program's own end. pcprobe animate changes the DAC every frame, so
+# closed (here while the program is paused), SIGTERM, the program's own end. pcprobe animate changes the DAC every frame, so
 # every frame carries a colour table of its own and the red of its bars rises.
 . "$(dirname "$0")/lib.sh"
 PROBE=$1
@@ -14,7 +14,7 @@ for how in close sigterm quit; do
   xdotool key ctrl+shift+F5
   sleep 1
   case $how in
-    close) "$XCLOSE" "$wid"; status=3 ;;
+    close) xdotool key alt+Pause; sleep 0.3; "$XCLOSE" "$wid"; status=3 ;;
     sigterm) kill -TERM "$pid"; status=143 ;;
     quit) xdotool key q; status=0 ;;
   esac

@@ -136,7 +136,8 @@ void Recorder::WritePending(Clock::time_point end) {
     return;
   }
   for (int y = y0; y < y1; ++y) {
-    auto* row = const_cast<GifPixelType*>(pending_.pixels.data() + std::size_t(y) * std::size_t(w) + x0);
+    const std::size_t at = std::size_t(y) * std::size_t(w) + std::size_t(x0);
+    auto* row = const_cast<GifPixelType*>(pending_.pixels.data() + at);  // giflib does not write it
     if (EGifPutLine(gif_, row, x1 - x0) != GIF_OK) {
       Fail();
       return;

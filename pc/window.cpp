@@ -167,7 +167,7 @@ class RenderThread {
   void CloseWindow();
   void Present();
   void PresentToSurface();
-  // The display's own keys (window_keys).
+  // The display's own keys, and what the window does for them.
   bool HotkeyDown(const SDL_KeyboardEvent& e);
   void HotkeyUp(const SDL_KeyboardEvent& e);
   void ToggleFullscreen();
@@ -195,7 +195,8 @@ class RenderThread {
   Picture shown_;  // the video memory and DAC being shown
   bool dirty_ = true;
   bool fullscreen_ = PlatformSettings().fullscreen;
-  std::unique_ptr<gif::Recorder> recorder_ = std::make_unique<gif::Recorder>();  // the thread object is moved
+  // On the heap: this object is moved into its thread, a recorder cannot be.
+  std::unique_ptr<gif::Recorder> recorder_ = std::make_unique<gif::Recorder>();
   struct Saved {
     std::string path, error;
   };

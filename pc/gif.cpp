@@ -67,6 +67,9 @@ bool Recorder::Start(const std::string& folder, const Picture& first, Clock::tim
   EGifSetGifVersion(gif_, true);
   failed_ = false;
   global_ = first.dac;
+  // The shape of a pixel, for players that heed it: (byte + 15) / 64 is width / height.
+  const display::Aspect a = display::PixelAspect(display::Width(first), display::Height(first));
+  gif_->AspectByte = GifByteType((64 * a.x + a.y / 2) / a.y - 15);
   {
     ColourMap map(global_);
     if (EGifPutScreenDesc(gif_, display::Width(first), display::Height(first), 8, 0, map.map) !=

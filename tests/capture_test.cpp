@@ -40,6 +40,7 @@ struct Played {
   std::vector<std::vector<pc::Rgb>> frames;
   std::vector<int> delays;
   std::vector<bool> local_table;
+  int aspect_byte = 0;
 };
 
 Played Play(const std::string& path) {
@@ -55,6 +56,7 @@ Played Play(const std::string& path) {
     DGifCloseFile(gif, &err);
     return out;
   }
+  out.aspect_byte = gif->AspectByte;
   std::vector<pc::Rgb> canvas(std::size_t(gif->SWidth) * std::size_t(gif->SHeight));
   for (int i = 0; i < gif->ImageCount; ++i) {
     const SavedImage& im = gif->SavedImages[i];
@@ -135,6 +137,7 @@ TEST_F(Capture, RecordingPlaysTheFramesShownInOrderAndForAsLongAsTheyRan) {
     total += played.delays[i];
   }
   EXPECT_EQ(total, (150 * 14 + 500 + 5) / 10);  // the rounding error does not add up
+  EXPECT_EQ(played.aspect_byte, 38);  // (38 + 15) / 64 is nearest to 5/6
 }
 
 TEST_F(Capture, ARecordingHasNoFileUntilItIsFinishedAndNoneWhenDropped) {

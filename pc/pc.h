@@ -17,8 +17,9 @@
 // display with keys from standard input. Tests and tools install the headless backend
 // (pc/headless.h); with no backend chosen the platform runs headless. Settings
 // (environment, read by this layer only, never by the programs):
-// PCSIM_DISPLAY=auto|window|terminal|none, PCSIM_SPEED=period|host,
-// PCSIM_TERMINAL=sixels|kitty|iterm|symbols|256|16.
+// PCSIM_DISPLAY=auto|window|terminal|none, PCSIM_SPEED=period|host|<percent>,
+// PCSIM_FULLSCREEN=yes|no, PCSIM_SCALE=fit|integer, PCSIM_CAPTURE=<folder> (see
+// PlatformSettings in backend.h), PCSIM_TERMINAL=sixels|kitty|iterm|symbols|256|16.
 //
 // When the platform has to end the program (keyboard input ended, the window was
 // closed, Ctrl-C) it throws pc::Stop out of the call that noticed it; pc::Run turns

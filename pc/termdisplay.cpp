@@ -278,8 +278,9 @@ class TerminalDisplay final : public Backend {
 
   void FrameCopied(Vga&, std::size_t bytes) override {
     term::ThrowIfStopped();
-    if (!PlatformSettings().period_speed) return;
-    term::SleepUntil(bus_.CopyEnds(bytes, Clock::now()));
+    const int percent = PlatformSettings().speed_percent;
+    if (percent == speed::kHostSpeed) return;
+    term::SleepUntil(bus_.CopyEnds(bytes, Clock::now(), percent));
   }
 
   bool KeyWaiting() override { return keyboard_.Waiting(); }

@@ -6,8 +6,9 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ROOT/tools/setup.sh"
 
-need_packages build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev libchafa-dev \
-  libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick tmux xterm
+need_packages build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev libgif-dev \
+  libchafa-dev libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick python3-pil \
+  openbox tmux xterm
 build -DGRAPH_TESTS=ON
 
 if [[ -z "${DISPLAY:-}" ]]; then

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -57,13 +58,19 @@ class Backend {
 void InstallBackend(std::unique_ptr<Backend> backend);
 Vga& Machine();
 
-// The platform settings (PCSIM_DISPLAY, PCSIM_SPEED), read once from the environment.
+// The platform settings (PCSIM_DISPLAY, PCSIM_SPEED, PCSIM_SEED), read once from the
+// environment.
 enum class DisplayChoice { kAuto, kWindow, kNone };
 struct Settings {
   DisplayChoice display = DisplayChoice::kAuto;
   bool period_speed = true;  // a 64000-byte block copy costs about 14 ms, as on an ISA card
+  // What the time-of-day seed reads as, in place of the clock: repeatable runs.
+  std::optional<std::uint32_t> seed;
 };
 const Settings& PlatformSettings();
+
+// The time-of-day seed of a backend on a real machine: the clock, or PCSIM_SEED.
+std::uint32_t ClockSeed();
 
 // What a display shows: when the machine changed since `shown_version` (the version of
 // the picture a display holds), copies mode, video memory and DAC into `out`, updates

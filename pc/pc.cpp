@@ -3,6 +3,8 @@
 #include "pc/pc.h"
 
 #include <cassert>
+#include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,11 +50,23 @@ bool ParsePeriodSpeed(const char* v) {
   return true;
 }
 
+std::optional<std::uint32_t> ParseSeed(const char* v) {
+  if (v == nullptr || *v == '\0') return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long n = std::strtoull(v, &end, 10);
+  if (*v >= '0' && *v <= '9' && *end == '\0' && errno == 0 && n <= 0xFFFFFFFFull)
+    return std::uint32_t(n);
+  std::fprintf(stderr, "pc: ignoring PCSIM_SEED=%s (a number 0 to 4294967295)\n", v);
+  return std::nullopt;
+}
+
 }  // namespace
 
 const Settings& PlatformSettings() {
   static const Settings settings{ParseDisplay(std::getenv("PCSIM_DISPLAY")),
-                                 ParsePeriodSpeed(std::getenv("PCSIM_SPEED"))};
+                                 ParsePeriodSpeed(std::getenv("PCSIM_SPEED")),
+                                 ParseSeed(std::getenv("PCSIM_SEED"))};
   return settings;
 }
 
@@ -172,6 +186,11 @@ std::uint8_t ReadKey() {
 void WriteLine(std::string_view line) { Current().WriteLine(line); }
 
 void Randomize() { S().rng.seed(Current().TimeOfDaySeed()); }
+
+std::uint32_t ClockSeed() {
+  if (const std::optional<std::uint32_t> fixed = PlatformSettings().seed) return *fixed;
+  return std::uint32_t(std::chrono::system_clock::now().time_since_epoch().count());
+}
 
 int Random(int n) {
   if (n <= 0) return 0;

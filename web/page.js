@@ -193,7 +193,7 @@
     lastModule = run.module;
     running = null;
     setRunning(false);
-    setStatus(`${run.name} ended with status ${status}.`);
+    setStatus(`${run.name} ended with status ${status}` + (run.said ? ` (${run.said}).` : '.'));
     mark(run.name + 'Ended');
     await showFontStatus();
   }
@@ -218,7 +218,7 @@
     const hooks = window.pageTest;
     const m = {
       print: writeLine,                    // the text screen is standard output
-      printErr: line => { console.warn(line); setStatus(line); },
+      printErr: line => { console.warn(line); run.said = line; setStatus(line); },
       locateFile: path => path,
       pageModeSet: mode => {
         if (mode === 3) { lines = []; text.textContent = ''; showText(); }
@@ -244,7 +244,7 @@
       // runtime learns nothing of its end, but an async call answers main's status.
       noInitialRun: true,
     };
-    const run = { name, module: m, ready: false, storing: Promise.resolve() };
+    const run = { name, module: m, ready: false, storing: Promise.resolve(), said: '' };
     running = run;
     setStatus(`${name} is running. Click the screen and type; Ctrl-C or Stop ends it.`);
     screen.focus();

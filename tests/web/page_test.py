@@ -6,8 +6,8 @@
 In one fresh browser profile: fontsnatch runs to its end and stores font.dat, byte for
 byte the font the native fontsnatch captures; a second load of the page finds it; then
 graphdemo runs through its twelve scenes with keys typed into the page, to its closing
-banner, and the canvas shows at chosen frames exactly what the native build draws for
-the same seed, keys and font (native-bin/demo_frames). An arrow key and an F key reach
+banner, and the canvas shows at the last frame of ten of the scenes exactly what the
+native build draws for the same seed, keys and font (native-bin/demo_frames). An arrow key and an F key reach
 the program as two reads. The forget button takes font.dat away. The console shows no
 error. The driver file the page serves is
 the native build's (so the web build's CRC-32 is zlib's).
@@ -55,7 +55,11 @@ KEYS = [
     (262, "g", [103]),
     (272, "h", []),            # ends scene 12; left unread
 ]
-COMPARED = {40: "scene 1", 221: "scene 6"}
+# The frames compared with the native build's: the last of each scene that has a key of
+# its own, so every kind of shape the library draws is among them.
+COMPARED = {40: "scene 1", 141: "scene 3", 161: "scene 4", 181: "scene 5", 221: "scene 6",
+            232: "scene 8", 242: "scene 9", 252: "scene 10", 262: "scene 11",
+            272: "scene 12"}
 
 HOOKS = """
 window.pageTest = {
@@ -218,7 +222,7 @@ def run_graphdemo(b, url, shots):
                       f"frame {frames}: the canvas shows {c['w']}x{c['h']}, hidden={c['hidden']}")
                 pictures[frames] = base64.b64decode(c["rgba"])
                 if shots:
-                    b.screenshot(os.path.join(shots, f"graphdemo-frame{frames}.png"))
+                    b.screenshot(os.path.join(shots, f"graphdemo-{COMPARED[frames].replace(' ', '')}.png"))
         got = b.evaluate("pageTest.reads")
         check(got == expected_reads, f"before {key!r}: the program read {got}, "
                                      f"expected {expected_reads}")

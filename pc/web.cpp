@@ -10,6 +10,11 @@
 // has passed, so the page never freezes. Ctrl-C cannot be a signal either: it and the
 // page's stop button set a flag that the program's next platform call turns into Stop.
 //
+// The display's own keys (pc/hotkeys.h) are the window's: speed and pause go to the shared
+// Controls, which each frame copy looks at; fullscreen is the page's (the browser's
+// fullscreen of the screen element); screenshots and recordings the page does not make,
+// and says so once: the browser has its own.
+//
 // One frame's way to the glass: the program copies a frame into video memory (pc.cpp);
 // at each animation frame of the browser, at most 70 times a second, the page asks
 // web_refresh() for the picture, which takes it only when it changed (TakePicture),
@@ -28,6 +33,7 @@
 
 #include "pc/backend.h"
 #include "pc/display.h"
+#include "pc/hotkeys.h"
 #include "pc/keymap.h"
 #include "pc/pacing.h"
 
@@ -51,11 +57,15 @@ EM_ASYNC_JS(void, JsWaitForPage, (), {
 // program at a chosen frame (the promise it answers settles when the program may go on).
 EM_JS(int, JsFrameHooked, (), { return Module["pageOnFrame"] ? 1 : 0; });
 EM_ASYNC_JS(void, JsFrameShown, (int count), { await Module["pageOnFrame"](count); });
+// The status line: the speed, paused or not, a note.
+EM_JS(void, JsStatus, (const char* text), { Module["pageStatus"](UTF8ToString(text)); });
 EM_JS(void, JsKeyRead, (int value), {
   if (Module["pageOnKeyRead"]) Module["pageOnKeyRead"](value);
 });
 
 constexpr auto kRefresh = std::chrono::nanoseconds(1'000'000'000 / 70);  // VGA: 70 Hz
+
+std::string g_program = "program";  // named by the page, for the status line
 using Clock = PeriodBus::Clock;
 
 class Web final : public Backend {
@@ -69,9 +79,16 @@ class Web final : public Backend {
     ThrowIfStopped();
     ++frames_;
     if (JsFrameHooked()) JsFrameShown(int(frames_));
+    while (controls.Paused()) {  // the key that resumes wakes the page's wait
+      ShowStatus();
+      JsWaitForPage();
+      ThrowIfStopped();
+    }
+    ShowStatus();
     const Clock::time_point now = Clock::now();
-    if (PlatformSettings().period_speed) {
-      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(bus_.CopyEnds(bytes, now) - now);
+    if (const int speed = controls.EffectiveSpeed(); speed != speed::kHostSpeed) {
+      const auto end = bus_.CopyEnds(bytes, now, speed);
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(end - now);
       if (wait.count() > 0) Yield(unsigned(wait.count()));
     } else if (now - last_yield_ >= kRefresh) {
       Yield(0);
@@ -111,6 +128,15 @@ class Web final : public Backend {
 
   void Push(Key k) { keys_.push_back(k); }
   void Interrupt() { interrupted_ = true; }
+  // The status line, when the speed or the pause changed, or with a note.
+  void ShowStatus(std::string_view note = {}) {
+    if (note.empty() && controls.Version() == status_version_) return;
+    status_version_ = controls.Version();
+    JsStatus(hotkeys::Title(g_program, controls, false, note).c_str());
+  }
+
+  hotkeys::Controls controls{PlatformSettings().speed_percent};
+  bool said_no_captures = false;
 
  private:
   void ThrowIfStopped() {
@@ -124,6 +150,7 @@ class Web final : public Backend {
   std::deque<Key> keys_;
   bool interrupted_ = false;
   std::uint64_t frames_ = 0;
+  std::uint64_t status_version_ = 0;
   PeriodBus bus_;
   Clock::time_point last_yield_ = Clock::now();
 };
@@ -169,6 +196,21 @@ void UseInteractiveBackend() {
 
 // ---- What the page calls ----
 
+namespace {
+
+pc::hotkeys::Key HotkeyFromName(std::string_view name) {
+  using pc::hotkeys::Key;
+  if (name == "Enter") return Key::kEnter;
+  if (name == "F5") return Key::kF5;
+  if (name == "F11") return Key::kF11;
+  if (name == "F12") return Key::kF12;
+  if (name == "Pause") return Key::kPause;
+  if (name == "Alt" || name == "AltGraph") return Key::kAlt;
+  return Key::kOther;
+}
+
+}  // namespace
+
 extern "C" {
 
 // Where the page writes a key's name for web_key_name: 32 bytes, the name and a zero.
@@ -204,6 +246,36 @@ EMSCRIPTEN_KEEPALIVE int web_key_char(std::uint32_t code_point, int ctrl) {
   if (!key) return 0;
   pc::Push(*key);
   return 1;
+}
+
+// The page names the program it runs (for the status line), through the key name buffer.
+EMSCRIPTEN_KEEPALIVE void web_set_program(const char* name) { pc::g_program = name; }
+
+// A key pressed (its KeyboardEvent.key) with these modifiers, when it is one of the
+// display's own keys: 0 not the display's (it goes to the program); 1 taken; 2 taken, and
+// the page is to switch its screen to fullscreen or back.
+EMSCRIPTEN_KEEPALIVE int web_hotkey(const char* name, int ctrl, int alt, int shift) {
+  namespace hk = pc::hotkeys;
+  if (pc::g_web == nullptr) return 0;
+  const hk::Action a = hk::Decide(HotkeyFromName(name), {ctrl != 0, alt != 0, shift != 0});
+  if (a == hk::Action::kNone) return 0;
+  if (a == hk::Action::kFullscreen) return 2;
+  if (hk::IsDisplays(a)) {
+    if (!pc::g_web->said_no_captures)
+      pc::g_web->ShowStatus("screenshots and recordings: use the browser's own");
+    pc::g_web->said_no_captures = true;
+    return 1;
+  }
+  pc::g_web->controls.Apply(a);
+  pc::g_web->ShowStatus();
+  pc::Wake();  // a pause ends
+  return 1;
+}
+
+// A key let go: F12 or Alt ends a fast-forward.
+EMSCRIPTEN_KEEPALIVE void web_key_up(const char* name) {
+  if (pc::g_web != nullptr && pc::hotkeys::EndsFastForward(HotkeyFromName(name)))
+    pc::g_web->controls.EndFastForward();
 }
 
 // The page's stop button.

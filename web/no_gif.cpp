@@ -19,4 +19,8 @@ bool Recorder::Finish(Clock::time_point, std::string& error) {
   return false;
 }
 
+bool FileRecorder::Finish(Clock::time_point t, std::string& error) {
+  return recorder_.Finish(t, error);
+}
+
 }  // namespace pc::gif

@@ -135,25 +135,48 @@
 
   // ---- Keys ----
 
+  // A string into the module's key name buffer; its address, or 0 when it does not fit.
+  // (Not through ccall: while main waits, ccall would take any call for an asynchronous
+  // one and answer main's end to it.)
+  function keyName(m, text) {
+    const bytes = new TextEncoder().encode(text);
+    if (bytes.length >= KEY_NAME_BYTES) return 0;
+    const at = m._web_key_name_buffer();
+    m.HEAPU8.set(bytes, at);
+    m.HEAPU8[at + bytes.length] = 0;
+    return at;
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (screen.requestFullscreen) screen.requestFullscreen().catch(e => setStatus(String(e)));
+  }
+
   screen.addEventListener('keydown', event => {
-    if (!running || !running.ready || event.altKey || event.metaKey) return;
+    if (!running || !running.ready || event.metaKey) return;
     const m = running.module;
-    const chars = [...event.key];
+    const name = keyName(m, event.key);
+    // The display's own keys first (speed, pause, fullscreen), as in the window.
+    const own = name ? m._web_hotkey(name, +event.ctrlKey, +event.altKey, +event.shiftKey) : 0;
+    if (own) {
+      event.preventDefault();
+      if (own === 2) toggleFullscreen();
+      return;
+    }
+    if (event.altKey) return;  // the browser's own shortcuts
     let taken = 0;
-    if (chars.length === 1) {
+    if ([...event.key].length === 1) {
       taken = m._web_key_char(event.key.codePointAt(0), event.ctrlKey ? 1 : 0);
-    } else if (!event.ctrlKey) {
-      // (Not through ccall: while main waits, ccall would take any call for an
-      // asynchronous one and answer main's end to it.)
-      const name = new TextEncoder().encode(event.key);
-      if (name.length < KEY_NAME_BYTES) {
-        const at = m._web_key_name_buffer();
-        m.HEAPU8.set(name, at);
-        m.HEAPU8[at + name.length] = 0;
-        taken = m._web_key_name(at);
-      }
+    } else if (!event.ctrlKey && name) {
+      taken = m._web_key_name(keyName(m, event.key));
     }
     if (taken) event.preventDefault();
+  });
+  screen.addEventListener('keyup', event => {
+    if (!running || !running.ready) return;
+    const m = running.module;
+    const name = keyName(m, event.key);
+    if (name) m._web_key_up(name);
   });
   screen.addEventListener('mousedown', () => screen.focus());
 
@@ -224,6 +247,7 @@
         if (mode === 3) { lines = []; text.textContent = ''; showText(); }
       },
       pageWriteLine: writeLine,
+      pageStatus: setStatus,
       pagePersist: () => { if (running && running.module === m) store(running); },
       pageOnFrame: hooks && hooks.frame ? count => hooks.frame(count) : undefined,
       pageOnKeyRead: hooks && hooks.keyRead ? value => hooks.keyRead(value) : undefined,
@@ -251,6 +275,7 @@
     try {
       await window[PROGRAMS[name]](m);
       run.ready = true;
+      m._web_set_program(keyName(m, name));
       mark(name + 'Started');
       const status = await m.ccall('main', 'number', ['number', 'number'], [0, 0], { async: true });
       await finished(run, status);

@@ -198,18 +198,22 @@ class Chromium:
               "ArrowUp": ("ArrowUp", 38, ""), "ArrowDown": ("ArrowDown", 40, ""),
               "ArrowLeft": ("ArrowLeft", 37, ""), "ArrowRight": ("ArrowRight", 39, ""),
               "Home": ("Home", 36, ""), "End": ("End", 35, ""),
+              "Pause": ("Pause", 19, ""),
               **{f"F{n}": (f"F{n}", 111 + n, "") for n in range(1, 13)}}
+    ALT, CTRL, SHIFT = 1, 2, 8  # DevTools' modifier bits
 
-    def key(self, key):
+    def key(self, key, modifiers=0):
         if key in self._NAMED:
             code, vk, text = self._NAMED[key]
         else:  # one character
             code = "Key" + key.upper() if key.isalpha() else ""
             vk, text = ord(key.upper()), key
+        if modifiers & (self.ALT | self.CTRL):
+            text = ""  # such a chord types no character
         down = {"type": "keyDown" if text else "rawKeyDown", "key": key, "code": code,
-                "windowsVirtualKeyCode": vk}
+                "windowsVirtualKeyCode": vk, "modifiers": modifiers}
         if text:
             down["text"] = text
         self.call("Input.dispatchKeyEvent", **down)
         self.call("Input.dispatchKeyEvent", type="keyUp", key=key, code=code,
-                  windowsVirtualKeyCode=vk)
+                  windowsVirtualKeyCode=vk, modifiers=modifiers)

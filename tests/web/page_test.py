@@ -8,7 +8,7 @@ byte the font the native fontsnatch captures; a second load of the page finds it
 graphdemo runs through its twelve scenes with keys typed into the page, to its closing
 banner, and the canvas shows at the last frame of ten of the scenes exactly what the
 native build draws for the same seed, keys and font (native-bin/demo_frames). An arrow key and an F key reach
-the program as two reads. The forget button takes font.dat away. The console shows no
+the program as two reads; the display's own keys (speed, pause) do not. The forget button takes font.dat away. The console shows no
 error. The driver file the page serves is
 the native build's (so the web build's CRC-32 is zlib's).
 
@@ -23,6 +23,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import zlib
 
 SKIP = 77
@@ -57,6 +58,8 @@ KEYS = [
 ]
 # The frames compared with the native build's: the last of each scene that has a key of
 # its own, so every kind of shape the library draws is among them.
+# At this frame the display's own keys are tried (display_keys).
+HOTKEYS_AT = 141
 COMPARED = {40: "scene 1", 141: "scene 3", 161: "scene 4", 181: "scene 5", 221: "scene 6",
             232: "scene 8", 242: "scene 9", 252: "scene 10", 262: "scene 11",
             272: "scene 12"}
@@ -192,6 +195,26 @@ def run_fontsnatch(b, url, native_font, shots):
     return dict(b.evaluate("page.timings"))
 
 
+def display_keys(b, frames, key, reads):
+    """The display's own keys, as in the window, tried while the program is held at a
+    frame: Ctrl+F11 slower, Ctrl+F12 faster, Alt+Pause pauses at the frame copy and
+    resumes; none of them reaches the program. `key` is typed while it is paused."""
+    status = lambda: text_of(b, "status")
+    b.key("F11", b.CTRL)
+    check(status() == "graphdemo - 400%", f"after Ctrl+F11 at host speed: {status()!r}")
+    b.key("F12", b.CTRL)
+    check(status() == "graphdemo - host speed", f"after Ctrl+F12: {status()!r}")
+    b.key("Pause", b.ALT)
+    check(status() == "graphdemo - host speed - paused", f"after Alt+Pause: {status()!r}")
+    b.key(key)
+    b.evaluate("pageTest.go()")  # the frame hook lets go; the pause holds the program
+    time.sleep(0.3)
+    check(b.evaluate("pageTest.frames") == frames and b.evaluate("pageTest.reads") == reads,
+          "the program went on while paused")
+    b.key("Pause", b.ALT)  # resumes: the key typed ends the scene after this frame
+    check(status() == "graphdemo - host speed", f"after the second Alt+Pause: {status()!r}")
+
+
 def run_graphdemo(b, url, shots):
     b.open(url)  # a second load of the page, in the same profile
     b.wait_for("window.page && page.timings.ready && document.getElementById('font-status').dataset.size",
@@ -226,10 +249,13 @@ def run_graphdemo(b, url, shots):
         got = b.evaluate("pageTest.reads")
         check(got == expected_reads, f"before {key!r}: the program read {got}, "
                                      f"expected {expected_reads}")
-        b.key(key)
+        if frames == HOTKEYS_AT:
+            display_keys(b, frames, key, expected_reads)
+        else:
+            b.key(key)
+            if frames is not None:
+                b.evaluate("pageTest.go()")
         expected_reads = expected_reads + reads
-        if frames is not None:
-            b.evaluate("pageTest.go()")
     b.wait_for("document.getElementById('status').textContent.includes('ended')",
                what="graphdemo to end")
     status = text_of(b, "status")

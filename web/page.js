@@ -238,6 +238,7 @@
     text.textContent = '';
     showText();
     image = null;
+    // A test of the page (tests/web/page_test.py) may hook frame copies and key reads.
     const hooks = window.pageTest;
     const m = {
       print: writeLine,                    // the text screen is standard output

@@ -5,6 +5,9 @@
 // Keys: QueueKeys() makes keys wait at once; QueueKeyAfterFrame(n, ...) makes a key wait
 // once n frames have been copied in all. When the script is used up, input has ended:
 // KeyPressed() answers yes and the next ReadKey() throws pc::Stop (kStatusInputEnded).
+//
+// The calls below act on the installed backend; when it is not a headless one (or there
+// is none) they install a fresh headless backend first.
 #pragma once
 
 #include <cstddef>

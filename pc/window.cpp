@@ -12,12 +12,17 @@
 // window go into a queue that the main thread reads; in text mode the main thread reads
 // the terminal instead. Closing the window, or Ctrl-C in it, makes the next platform call
 // on the main thread throw Stop.
+//
+// Losing the display (the X server gone, the window destroyed by another client) ends the
+// run in order too: Xlib's own handlers would exit() from the render thread, with the
+// main thread still running (pc/x11.h).
 #include "pc/window.h"
 
 #include <SDL.h>
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +34,7 @@
 #include <vector>
 
 #include "pc/terminal.h"
+#include "pc/x11.h"
 
 namespace pc {
 namespace window {
@@ -167,6 +173,7 @@ struct Shared {
   bool usable = false;
   std::deque<Key> keys;        // pressed in the window, oldest first
   bool closed = false;         // the user closed the window
+  bool lost = false;           // the display went away: the render thread is gone for good
   std::uint64_t mode_done = 0; // number of the last mode request carried out
   std::string error;           // why the last mode request failed, if it did
   // Main thread -> render thread.
@@ -174,6 +181,21 @@ struct Shared {
   std::uint8_t mode = kModeText;
   bool quit = false;
 };
+
+// The window's shared state, for Xlib's handlers, which are told nothing else.
+std::atomic<Shared*> g_shared{nullptr};
+
+void OnDisplayLost() {
+  // The display libraries' own exit handlers would wait for the connection's lock, which
+  // the render thread keeps to the end.
+  SkipExitHandlers();
+  if (Shared* sh = g_shared.load()) {
+    std::lock_guard lock(sh->mutex);
+    sh->lost = true;
+    sh->changed.notify_all();
+  }
+  WakeWaits();  // the main thread may be waiting for a key on the terminal
+}
 
 class RenderThread {
  public:
@@ -204,6 +226,7 @@ class RenderThread {
   std::vector<std::uint8_t> shadow_;  // the video memory and DAC being shown
   Palette shadow_dac_{};
   bool dirty_ = true;
+  bool destroyed_ = false;  // another client destroyed the window
 };
 
 void RenderThread::operator()() {
@@ -217,6 +240,8 @@ void RenderThread::operator()() {
     if (driver == "offscreen" || driver == "dummy") {
       SDL_Quit();
       ok = false;
+    } else if (driver == "x11") {
+      x11::GuardConnection(OnDisplayLost);
     }
   }
   {
@@ -261,12 +286,25 @@ void RenderThread::operator()() {
       if (next_tick <= now) next_tick = now + kRefresh;  // fell behind: do not race to catch up
     }
   }
+  // After the window was destroyed under it, SDL's clean-up would make requests about it
+  // with Xlib's exiting error handler back in place; the process is ending anyway.
+  if (destroyed_) return;
   CloseWindow();
   SDL_Quit();
 }
 
 void RenderThread::Handle(const SDL_Event& e) {
   switch (e.type) {
+    case SDL_SYSWMEVENT:
+      if (x11::WindowDestroyed(e, window_)) {
+        CloseWindow();
+        x11::Sync();
+        destroyed_ = true;
+        std::lock_guard lock(sh_.mutex);
+        sh_.closed = true;
+        sh_.changed.notify_all();
+      }
+      break;
     case SDL_QUIT:
       if (window_ == nullptr) break;
       [[fallthrough]];
@@ -443,17 +481,17 @@ class Window final : public Backend {
     std::unique_ptr<Window> w(new Window);
     {
       std::unique_lock lock(w->sh_.mutex);
-      w->sh_.changed.wait(lock, [&] { return w->sh_.started; });
-      if (w->sh_.usable) return w;
+      w->sh_.changed.wait(lock, [&] { return w->sh_.started || w->sh_.lost; });
+      if (w->sh_.usable && !w->sh_.lost) return w;
     }
-    w->thread_.join();
+    w->Shutdown();
     return nullptr;
   }
 
   ~Window() override { Shutdown(); }
 
   void ModeSet(Vga& vga) override {
-    term::ThrowIfStopped();
+    CheckOpen();  // a window closed during a capture ends it, as during a scene
     std::uint8_t mode;
     {
       std::lock_guard lock(vga.mutex);
@@ -467,7 +505,11 @@ class Window final : public Backend {
       Wake();
       // The switch is done when the window is open (or closed): keys typed from then on
       // go to the right place.
-      sh_.changed.wait(lock, [&] { return sh_.mode_done >= request; });
+      sh_.changed.wait(lock, [&] { return sh_.mode_done >= request || sh_.lost; });
+      if (sh_.lost) {
+        lock.unlock();
+        CheckOpen();
+      }
       error = sh_.error;
       graphics_ = mode != kModeText && error.empty();
     }
@@ -499,9 +541,9 @@ class Window final : public Backend {
       // The render thread wakes us for keys, a close and a signal; the timeout is a
       // second line of defence against a missed wake-up, not a polling loop.
       sh_.changed.wait_for(lock, std::chrono::milliseconds(100), [&] {
-        return !sh_.keys.empty() || sh_.closed || term::PendingSignal() != 0;
+        return !sh_.keys.empty() || sh_.closed || sh_.lost || term::PendingSignal() != 0;
       });
-      if (!sh_.keys.empty() && !sh_.closed && term::PendingSignal() == 0) {
+      if (!sh_.keys.empty() && !sh_.closed && !sh_.lost && term::PendingSignal() == 0) {
         const Key k = sh_.keys.front();
         sh_.keys.pop_front();
         return k;
@@ -520,14 +562,21 @@ class Window final : public Backend {
 
   void Shutdown() override {
     if (thread_.joinable()) {
+      bool lost;
       {
         // Under the lock: the render thread quits SDL only after it has seen `quit`.
         std::lock_guard lock(sh_.mutex);
+        lost = sh_.lost;
         sh_.quit = true;
-        Wake();
+        if (!lost) Wake();
       }
-      thread_.join();
+      // A render thread that lost the display never comes back; nor can a thread join
+      // itself (an exit() from inside a library on it).
+      if (lost || thread_.get_id() == std::this_thread::get_id()) thread_.detach();
+      else thread_.join();
     }
+    Shared* self = &sh_;
+    g_shared.compare_exchange_strong(self, nullptr);
     graphics_ = false;
     keyboard_.Release();
   }
@@ -540,6 +589,8 @@ class Window final : public Backend {
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &old);
+    g_shared.store(&sh_);
+    keyboard_.SetCheck([](void* self) { static_cast<Window*>(self)->CheckOpen(); }, this);
     thread_ = std::thread(RenderThread(sh_));
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
@@ -553,6 +604,9 @@ class Window final : public Backend {
   void CheckOpen() {
     term::ThrowIfStopped();
     std::lock_guard lock(sh_.mutex);
+    if (sh_.lost) {
+      throw Stop{kStatusDisplayLost, std::string(term::ProgramName()) + ": display connection lost"};
+    }
     if (sh_.closed) {
       throw Stop{kStatusInputEnded, std::string(term::ProgramName()) + ": window closed"};
     }

@@ -22,7 +22,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/graphlib/graphlib.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/graphlib)
 install(FILES ${PROJECT_SOURCE_DIR}/fontfile/fontfile.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/fontfile)
-install(FILES ${PROJECT_SOURCE_DIR}/pc/pc.h ${PROJECT_SOURCE_DIR}/pc/headless.h
+install(FILES ${PROJECT_SOURCE_DIR}/pc/pc.h ${PROJECT_SOURCE_DIR}/pc/headless.h ${PROJECT_SOURCE_DIR}/pc/display.h
   ${PROJECT_SOURCE_DIR}/pc/png.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pc)
 

@@ -31,6 +31,7 @@
 
 #include "pc/backend.h"
 #include "pc/run.h"
+#include "pc/keymap.h"
 
 namespace pc::term {
 
@@ -48,20 +49,9 @@ using pc::ThrowIfStopped;  // throws Stop(128 + signal) once a signal arrived
 // Sleeps until `deadline`, waking early (and throwing) when a signal arrives.
 void SleepUntil(Clock::time_point deadline);
 
-// The bytes that give the terminal's screen back (e.g. "\x1b[0m\x1b[?25h\x1b[?1049l"), for
-// a display backend that borrows it: written whole to standard output on every ending,
-// from pc::Run and from the signal handlers. Empty: nothing to give back.
-void SetScreenRestore(std::string_view bytes);
-
 // ---- Terminal bytes to PC keys ----
 
-// Scan codes of the keys without a character code.
-namespace scan {
-inline constexpr std::uint8_t kF1 = 59;   // F1..F10 are 59..68
-inline constexpr std::uint8_t kF11 = 133, kF12 = 134;
-inline constexpr std::uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77;
-inline constexpr std::uint8_t kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
-}  // namespace scan
+namespace scan = keymap::scan;
 
 // Turns the bytes a terminal sends into keys. With `translate` off (pipes, files) every
 // byte is one key as it stands.
@@ -128,6 +118,13 @@ class Keyboard {
 };
 
 // ---- Text screen ----
+
+// Bytes that give the terminal's screen back (leave the alternate screen, show the
+// cursor, reset colours), registered by a display that borrowed the screen: written to
+// standard output, whole, on every ending, from pc::Run and from the signal handlers it
+// installs (pc/run.h); empty to forget them. At most pc::kScreenRestoreMax bytes (longer
+// ones are a programming error and are not registered).
+void SetScreenRestore(std::string_view bytes);
 
 // Standard output, flushed. A line that cannot be written throws Stop(kStatusOutputFailed).
 void WriteLine(std::string_view line);

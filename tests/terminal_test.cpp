@@ -309,7 +309,7 @@ TEST_F(OnTerminal, SingleKeysWithoutEchoAndTheTerminalRestoredAfter) {
                   "key 13\r\nkey 27\r\nkey 113\r\ndone\r\n");  // no key echoed
 }
 
-TEST_F(OnTerminal, CtrlCEndsWith130AndRestoresTheTerminal) {
+TEST_F(OnTerminal, CtrlCEndsBySigintAndRestoresTheTerminal) {
   for (const char* what : {"text", "bars"}) {  // at a key wait, and during frames
     SCOPED_TRACE(what);
     out_.clear();
@@ -318,7 +318,7 @@ TEST_F(OnTerminal, CtrlCEndsWith130AndRestoresTheTerminal) {
     else usleep(100'000);
     Send("\x03");
     EXPECT_NE(Expect("pcprobe: interrupted"), std::string::npos) << out_;
-    EXPECT_EQ(ExitStatus(), 130);
+    EXPECT_EQ(ExitStatus(), 1000 + SIGINT);  // raised again after the restore: the shell shows 130
     Expect("\n");  // the rest of the output, if any
     EXPECT_EQ(out_.substr(out_.find("ready")), "ready\r\npcprobe: interrupted\r\n");  // no ^C
     ExpectTerminalAsBefore();

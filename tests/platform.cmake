@@ -37,6 +37,10 @@ platform_process_test(window_demo $<TARGET_FILE:graphdemo>)
 if(X11_FOUND)
   platform_process_test(window_stop $<TARGET_FILE:graphdemo> $<TARGET_FILE:xclose>)
 endif()
+if(TARGET fontsnatch AND TARGET pcvga_drv)
+  platform_process_test(window_lost $<TARGET_FILE:graphdemo> $<TARGET_FILE:fontsnatch>
+    ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/pcvga.drv)
+endif()
 
 # How long a refresh of the window takes on the CPU (not a test: run it by hand).
 find_package(benchmark QUIET)

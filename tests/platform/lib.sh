@@ -47,14 +47,17 @@ expect_eq() {
 }
 
 # An X server for this test alone, so that parallel tests do not steal each other's
-# keyboard focus. Falls back to $DISPLAY when Xvfb is not installed.
+# keyboard focus; its process id in XVFB_PID. Falls back to $DISPLAY when Xvfb is not
+# installed (XVFB_PID is then empty).
 use_private_x() {
+  XVFB_PID=
   for tool in "$@"; do have "$tool" || skip "$tool is not installed"; done
   if have Xvfb; then
     local fdfile="$SCRATCH/displayfd"
     : >"$fdfile"
     Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$fdfile" >/dev/null 2>&1 &
     local xpid=$!
+    XVFB_PID=$xpid
     CLEANUP+=("kill $xpid; wait $xpid 2>/dev/null")
     local i
     for ((i = 0; i < 100; i++)); do

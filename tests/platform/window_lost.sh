@@ -1,0 +1,74 @@
+#!/bin/bash
+# Losing the display under a running program: its X server killed, or its window
+# destroyed by another client. The run ends in order, at once, with its line on the
+# terminal and its status (4: display connection lost; 3: the window is gone, as when it
+# is closed), never an abort, and the terminal it was started from gets its modes back.
+. "$(dirname "$0")/lib.sh"
+DEMO=$1
+SNATCH=$2
+DRIVER=$3
+have script || skip "script (bsdutils) is not installed"
+cd "$SCRATCH"
+head -c 32768 /dev/zero >font.dat
+cp "$DRIVER" pcvga.drv
+export SHELL=/bin/bash
+
+# wait_for FILE TEXT: until the file holds the text (10 s at most).
+wait_for() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    grep -q -- "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "$NAME: no \"$2\" in $1: $(cat "$1" 2>/dev/null)"
+}
+
+# run_case NAME PROGRAM WHEN HOW STATUS MESSAGE
+#   WHEN: banner (graphdemo's first key wait), scene (scene 1 in the window),
+#         keywait (fontsnatch's key wait after the capture)
+#   HOW:  kill (the X server) or destroy (xdotool windowclose: XDestroyWindow)
+run_case() {
+  NAME=$1
+  local prog=$2 when=$3 how=$4 status=$5 message=$6 title
+  title=$(basename "$prog")
+  use_private_x xdotool
+  [[ $how != kill || -n $XVFB_PID ]] || skip "no X server of our own to kill"
+  rm -f rc before after out.txt keys.fifo
+  mkfifo keys.fifo
+  # The program on a terminal of its own (script's), its keys typed there from the fifo.
+  script -qec "stty -g >before; '$prog'; echo \$? >rc; stty -g >after" /dev/null \
+    <keys.fifo >out.txt 2>&1 &
+  local spid=$!
+  exec 8>keys.fifo
+  case $when in
+    banner) wait_for out.txt Demonstration; sleep 0.5 ;;
+    scene) wait_for out.txt Demonstration; sleep 0.3; printf x >&8 ;;
+    keywait) wait_for out.txt "Font Snaching complete"; sleep 0.5 ;;
+  esac
+  local wid=
+  [[ $when == scene ]] && wid=$(find_window "$title")
+  [[ $when == scene ]] && sleep 0.3
+  [[ -e rc ]] && fail "$NAME: the program ended by itself: $(cat out.txt)"
+  case $how in
+    kill) kill "$XVFB_PID" ;;
+    destroy) xdotool windowclose "$wid" ;;
+  esac
+  local i
+  for ((i = 0; i < 100; i++)); do
+    [[ -s rc ]] && break
+    sleep 0.1
+  done
+  exec 8>&-
+  wait_exit "$spid" 10
+  [[ -s rc ]] || fail "$NAME: the program did not end: $(cat out.txt)"
+  expect_eq "$NAME: status" "$status" "$(cat rc)"
+  grep -q -- "$message" out.txt || fail "$NAME: no \"$message\" in: $(cat out.txt)"
+  ! grep -q -e "terminate called" -e "XIO" -e "X Error" out.txt || fail "$NAME: $(cat out.txt)"
+  expect_eq "$NAME: terminal modes after" "$(cat before)" "$(cat after)"
+}
+
+run_case "graphdemo, X server killed at the banner" "$DEMO" banner kill 4 "graphdemo: display connection lost"
+run_case "graphdemo, X server killed during a scene" "$DEMO" scene kill 4 "graphdemo: display connection lost"
+run_case "graphdemo, window destroyed during a scene" "$DEMO" scene destroy 3 "graphdemo: window closed"
+run_case "fontsnatch, X server killed at its key wait" "$SNATCH" keywait kill 4 "fontsnatch: display connection lost"
+echo PASS

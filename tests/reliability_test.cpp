@@ -559,6 +559,17 @@ bool SameModes(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+// The terminal as the shell finds it after the run: its modes as before, and not one
+// typed byte left for it to read.
+void ExpectGivenBack(const Pty& pty, const termios& before) {
+  termios after{};
+  ASSERT_EQ(::tcgetattr(pty.slave(), &after), 0);
+  EXPECT_TRUE(SameModes(before, after)) << "terminal modes not restored";
+  int pending = -1;
+  ASSERT_EQ(::ioctl(pty.slave(), FIONREAD, &pending), 0);
+  EXPECT_EQ(pending, 0) << "input left in the terminal";
+}
+
 using TerminalInterrupt = Scratch;
 
 // Ctrl-C at each kind of wait: the banner's key wait, the font message's key wait, and
@@ -599,12 +610,7 @@ TEST_F(TerminalInterrupt, CtrlCRestoresTheTerminalAndLeavesFontDatAlone) {
     EXPECT_FALSE(o.hung);
     EXPECT_EQ(o.signal, SIGINT);  // the shell shows 130
     EXPECT_EQ(o.out, Crlf(c.before + "graphdemo: interrupted\n"));
-    termios modes_after{};
-    ASSERT_EQ(::tcgetattr(pty.slave(), &modes_after), 0);
-    EXPECT_TRUE(SameModes(modes_before, modes_after)) << "terminal modes not restored";
-    int pending = -1;
-    ASSERT_EQ(::ioctl(pty.slave(), FIONREAD, &pending), 0);
-    EXPECT_EQ(pending, 0) << "input left in the terminal";
+    ExpectGivenBack(pty, modes_before);
     EXPECT_TRUE(StateOf(Font()) == font_before) << "font.dat changed";
   }
 }
@@ -629,12 +635,7 @@ TEST_F(TerminalInterrupt, ACompleteRunOnATerminalLeavesNoKeyBehind) {
     EXPECT_FALSE(o.hung);
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.out, Crlf(kBanner + kBanner));
-    termios modes_after{};
-    ASSERT_EQ(::tcgetattr(pty.slave(), &modes_after), 0);
-    EXPECT_TRUE(SameModes(modes_before, modes_after)) << "terminal modes not restored";
-    int pending = -1;
-    ASSERT_EQ(::ioctl(pty.slave(), FIONREAD, &pending), 0);
-    EXPECT_EQ(pending, 0) << "input left in the terminal";
+    ExpectGivenBack(pty, modes_before);
   }
 }
 
@@ -718,9 +719,7 @@ TEST_F(TerminalInterrupt, EverySignalEndsTheRunAsItselfWithTheTerminalRestored) 
       if (!m.capture || m.at_key_wait) {
         EXPECT_EQ(o.out, Crlf(before + (sg.line ? name + ": " + sg.line + "\n" : "")));
       }
-      termios modes_after{};
-      ASSERT_EQ(::tcgetattr(pty.slave(), &modes_after), 0);
-      EXPECT_TRUE(SameModes(modes_before, modes_after)) << "terminal modes not restored";
+      ExpectGivenBack(pty, modes_before);
       const bool completed = o.out.find("Font Snaching complete...") != std::string::npos;
       if (completed) EXPECT_EQ(ReadAll(Font()).size(), 32768u);
       else EXPECT_EQ(ReadAll(Font()), earlier) << "font.dat changed";

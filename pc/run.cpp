@@ -50,6 +50,7 @@ std::atomic<int> g_read_keys{0};  // 1: the run took keys from the terminal
 char g_screen_bytes[2][kScreenRestoreMax];
 std::atomic<unsigned> g_screen{0};  // 0: nothing borrowed; else slot << 16 | length
 unsigned g_screen_next = 0;
+std::atomic<unsigned> g_continued{0};  // times continued after Ctrl-Z
 
 constexpr int kMaxActions = 16;
 void (*g_exit_actions[kMaxActions])() = {};
@@ -168,11 +169,20 @@ void OnFatal(int sig, siginfo_t* info, void*) {
   DieBy(sig);  // the earlier handler came back
 }
 
-// Ctrl-Z: the shell gets its terminal modes back while we are stopped, and we take them
-// again when continued.
+void WriteScreenRestore(unsigned screen) {
+  termios t;
+  // CAN ends an escape sequence that a frame being written was cut off in.
+  if (tcgetattr(STDOUT_FILENO, &t) == 0) WriteAll(STDOUT_FILENO, "\x18", 1);
+  WriteAll(STDOUT_FILENO, g_screen_bytes[screen >> 16], screen & 0xffff);
+}
+
+// Ctrl-Z: the shell gets its terminal back (modes and screen) while we are stopped; we
+// take the modes again when continued, and the display that borrowed the screen takes it
+// again when it sees TimesContinued change.
 void OnStop(int) {
   const int saved_errno = errno;
   const bool had = g_modes.exchange(0) != 0;
+  if (const unsigned screen = g_screen.load(); screen != 0) WriteScreenRestore(screen);
   if (had) tcsetattr(STDIN_FILENO, TCSANOW, &g_found);
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
@@ -190,6 +200,7 @@ void OnStop(int) {
     g_modes.store(1);
     if (tcsetattr(STDIN_FILENO, TCSANOW, &g_keys) != 0) g_modes.store(0);
   }
+  g_continued.fetch_add(1);
   errno = saved_errno;
 }
 
@@ -232,8 +243,8 @@ void AtExitEnding() {
   GiveBackTerminal();
 }
 
-[[noreturn]] void TooManyActions(const char* what) {
-  throw Stop{kStatusMisuse, std::string("pc: ") + what + ": more than 16 actions"};
+void TooManyActions(const char* what) {
+  std::fprintf(stderr, "pc: %s: more than %d actions; this one is not kept\n", what, kMaxActions);
 }
 
 int Finish(Stop end) {
@@ -365,7 +376,7 @@ void AtExit(void (*action)()) {
   if (action == nullptr) return;
   for (int i = 0; i < g_exit_count; ++i)
     if (g_exit_actions[i] == action) return;
-  if (g_exit_count == kMaxActions) TooManyActions("AtExit");
+  if (g_exit_count == kMaxActions) return TooManyActions("AtExit");
   g_exit_actions[g_exit_count++] = action;
 }
 
@@ -374,7 +385,7 @@ void AtFatalSignal(void (*action)()) {
   const int n = g_fatal_count.load();
   for (int i = 0; i < n; ++i)
     if (g_fatal_actions[i] == action) return;
-  if (n == kMaxActions) TooManyActions("AtFatalSignal");
+  if (n == kMaxActions) return TooManyActions("AtFatalSignal");
   g_fatal_actions[n] = action;  // in place before it is counted: a handler sees it whole
   g_fatal_count.store(n + 1);
 }
@@ -412,6 +423,8 @@ bool BorrowKeyModes(const termios& found, const termios& keys) {
 
 bool KeyModesBorrowed() { return g_modes.load() != 0; }
 
+unsigned TimesContinued() { return g_continued.load(); }
+
 void GiveBackKeyModes() {
   if (g_modes.exchange(0) != 0) tcsetattr(STDIN_FILENO, TCSANOW, &g_found);
 }
@@ -424,13 +437,7 @@ void GiveBackTerminal() {
   sigemptyset(&ttou);
   sigaddset(&ttou, SIGTTOU);
   pthread_sigmask(SIG_BLOCK, &ttou, &old);
-  const unsigned screen = g_screen.exchange(0);
-  if (screen != 0) {
-    termios t;
-    // CAN ends an escape sequence that a frame being written was cut off in.
-    if (tcgetattr(STDOUT_FILENO, &t) == 0) WriteAll(STDOUT_FILENO, "\x18", 1);
-    WriteAll(STDOUT_FILENO, g_screen_bytes[screen >> 16], screen & 0xffff);
-  }
+  if (const unsigned screen = g_screen.exchange(0); screen != 0) WriteScreenRestore(screen);
   if (g_modes.exchange(0) != 0) tcsetattr(STDIN_FILENO, TCSANOW, &g_found);
   // Keys typed beyond what the run read are not the shell's: discard them, unless the
   // shell has the terminal already (a run ended in the background).

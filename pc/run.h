@@ -50,6 +50,10 @@ void SkipExitHandlers();
 // kScreenRestoreMax bytes; a longer registration is refused with a message.
 inline constexpr std::size_t kScreenRestoreMax = 1024;
 void SetScreenRestore(std::string_view bytes);
+// Ctrl-Z writes those bytes too, so that the shell has its screen while the program is
+// stopped; this count goes up each time the program is continued, when a display that
+// borrowed the screen takes it again and draws it whole.
+unsigned TimesContinued();
 
 // Standard input's modes, switched for single keys: `keys` is set now and `found` is
 // given back. Returns false (nothing changed) when the modes cannot be set.

@@ -125,6 +125,9 @@ class Keyboard {
 // installs (pc/run.h); empty to forget them. At most pc::kScreenRestoreMax bytes (longer
 // ones are a programming error and are not registered).
 void SetScreenRestore(std::string_view bytes);
+// Ctrl-Z writes them too, and this count goes up when the program is continued: the
+// display then takes the screen again and draws it whole.
+using pc::TimesContinued;
 
 // Standard output, flushed. A line that cannot be written throws Stop(kStatusOutputFailed).
 void WriteLine(std::string_view line);

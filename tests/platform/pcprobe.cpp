@@ -5,18 +5,25 @@
 //   pcprobe animate  the same, but the DAC changes with every frame
 //   pcprobe still    the same, copied once; then only blocking key reads
 //   pcprobe text     text mode only
+//   pcprobe screen   text mode, as a display that borrowed the terminal's screen: it
+//                    registers kScreenRestore as the bytes that give it back
 // Each read is written as "key <value>"; 'q' ends the run with status 0.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "pc/pc.h"
+#include "pc/terminal.h"
 
 namespace {
 
 const char* g_what = "bars";
 
 int Body() {
+  if (std::strcmp(g_what, "screen") == 0) {
+    pc::term::SetScreenRestore("\x1b[0m\x1b[?25h\x1b[?1049l");
+    g_what = "text";
+  }
   const bool graphics = std::strcmp(g_what, "text") != 0;
   const bool animate = std::strcmp(g_what, "animate") == 0;
   const bool still = std::strcmp(g_what, "still") == 0;

@@ -86,7 +86,7 @@ void RowRange(Work w, const Item& it, int& lo, int& hi) {
 }
 
 const Spans& SpansOf(Work w) {
-  static std::vector<Spans> cache(std::size_t(Work::kCount));
+  static std::vector<Spans> cache(static_cast<std::size_t>(Work::kCount));
   Spans& s = cache[std::size_t(w)];
   if (!s.first.empty()) return s;
   const Library& ours = OursStarted();

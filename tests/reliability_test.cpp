@@ -47,7 +47,6 @@ const std::string kFontMessage =
     "Press any key to continue\n";
 const std::string kInputEnded = "graphdemo: keyboard input ended\n";
 constexpr int kStatusInputEnded = 3;
-constexpr int kStatusInterrupted = 130;
 constexpr uid_t kNobody = 65534;
 
 Bytes ReadAll(const fs::path& path) {

@@ -95,14 +95,14 @@ void UseInteractiveBackend();
 // Steps 1-5 follow the body's return, a pc::Stop, and SIGINT, SIGTERM, SIGHUP, SIGPIPE and
 // the other signals that end a process without a core dump: their handlers only note the
 // signal, and the main thread's next platform call throws Stop back to here. std::exit
-// takes steps 1, 2 and 4 at exit. A second such signal before the run has ended, and the
+// takes steps 1 to 4 at exit. A second such signal before the run has ended, and the
 // signals that dump core (SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXFSZ, ...),
 // do only async-signal-safe work in the handler: the AtFatalSignal actions and step 4,
 // then the signal again with the action it had before (so a core dump still happens).
 // A signal the program was started with ignored stays ignored, except SIGINT and SIGTERM.
 int Run(int (*body)());
 
-// An action for every orderly ending (steps 2 above): run once, on the main thread, after
+// An action for every orderly ending (step 2 above): run once, on the main thread, after
 // the backend has shut down and before the terminal is given back. Up to 16.
 void AtExit(void (*action)());
 // An action for the endings that cannot unwind (a second signal, a crash): it runs inside a

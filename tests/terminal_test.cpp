@@ -358,9 +358,13 @@ TEST_F(OnTerminal, CtrlZHandsTheTerminalBackUntilTheProgramContinues) {
   Send("b");
   EXPECT_NE(Expect("key 98"), std::string::npos) << out_;
   Send("q");
-  EXPECT_NE(Expect("done"), std::string::npos) << out_;
+  const std::size_t done = Expect("done");
+  EXPECT_NE(done, std::string::npos) << out_;
   // bash names the job it continues; the key after it must not have been echoed.
   EXPECT_NE(out_.find("screen\r\nkey 98"), std::string::npos) << out_;
+  // Typed only once the shell has the terminal again: what is typed before the program
+  // has let go of it is the program's, and discarded.
+  ASSERT_NE(Expect("$ ", done), std::string::npos) << out_;
   Send("exit\n");
   EXPECT_EQ(ExitStatus(), 0);
 }

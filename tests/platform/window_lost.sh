@@ -45,12 +45,15 @@ run_case() {
   exec 8>keys.fifo
   case $when in
     banner) wait_for out.txt Demonstration; sleep 0.5 ;;
-    scene) wait_for out.txt Demonstration; sleep 0.3; printf x >&8 ;;
+    scene) wait_for out.txt Demonstration; sleep 1; printf x >&8 ;;
     keywait) wait_for out.txt "Font Snaching complete"; sleep 0.5 ;;
   esac
   local wid=
-  [[ $when == scene ]] && wid=$(find_window "$title")
-  [[ $when == scene ]] && sleep 0.3
+  if [[ $when == scene ]]; then
+    wid=$(find_window "$title") ||
+      fail "$NAME: no window; windows: $(xdotool search --name . getwindowname %@ 2>&1 | head); $(cat out.txt)"
+    sleep 0.3
+  fi
   if [[ -n $record ]]; then
     focus "$wid"
     xdotool key ctrl+shift+F5

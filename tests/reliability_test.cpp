@@ -469,6 +469,7 @@ class Pty {
     t.c_iflag |= ICRNL;
     t.c_oflag |= OPOST | ONLCR;
     ::tcsetattr(slave_, TCSANOW, &t);
+    ::tcgetattr(slave_, &modes_before_);
     pid_ = ::fork();
     if (pid_ == 0) {
       ::setsid();
@@ -491,6 +492,7 @@ class Pty {
   bool ok() const { return pid_ > 0; }
   pid_t pid() const { return pid_; }
   int slave() const { return slave_; }
+  const termios& modes_before() const { return modes_before_; }
   const std::string& out() const { return out_; }
 
   // True once the program has taken the terminal for single keys, at its first key
@@ -539,6 +541,7 @@ class Pty {
     return out_.size() >= t.size() && out_.compare(out_.size() - t.size(), t.size(), t) == 0;
   }
   int master_ = -1, slave_ = -1;
+  termios modes_before_{};
   pid_t pid_ = -1;
   bool done_ = false;
   std::string out_;
@@ -569,6 +572,13 @@ void ExpectGivenBack(const Pty& pty, const termios& before) {
   EXPECT_EQ(pending, 0) << "input left in the terminal";
 }
 
+// Until the program has written `shown` and waits for a key with the terminal taken.
+void ReachKeyWait(Pty& pty, const std::string& shown) {
+  ASSERT_TRUE(pty.ok());
+  ASSERT_TRUE(pty.ReadUntil(Crlf(shown), std::chrono::seconds(10))) << pty.out();
+  ASSERT_TRUE(pty.WaitForKeyMode(std::chrono::seconds(10)));
+}
+
 using TerminalInterrupt = Scratch;
 
 // Ctrl-C at each kind of wait: the banner's key wait, the font message's key wait, and
@@ -594,11 +604,7 @@ TEST_F(TerminalInterrupt, CtrlCRestoresTheTerminalAndLeavesFontDatAlone) {
     if (c.font) WriteAll(Font(), Pattern(32768));
     const PathState font_before = StateOf(Font());
     Pty pty({GRAPHDEMO_BIN, dir_, std::nullopt});
-    ASSERT_TRUE(pty.ok());
-    termios modes_before{};
-    ASSERT_EQ(::tcgetattr(pty.slave(), &modes_before), 0);
-    ASSERT_TRUE(pty.ReadUntil(Crlf(kBanner), std::chrono::seconds(10))) << "no banner";
-    ASSERT_TRUE(pty.WaitForKeyMode(std::chrono::seconds(10)));
+    ReachKeyWait(pty, kBanner);
     pty.Type(c.keys);
     ASSERT_TRUE(pty.ReadUntil(Crlf(c.before), std::chrono::seconds(10)))
         << testing::PrintToString(pty.out());
@@ -609,7 +615,7 @@ TEST_F(TerminalInterrupt, CtrlCRestoresTheTerminalAndLeavesFontDatAlone) {
     EXPECT_FALSE(o.hung);
     EXPECT_EQ(o.signal, SIGINT);  // the shell shows 130
     EXPECT_EQ(o.out, Crlf(c.before + "graphdemo: interrupted\n"));
-    ExpectGivenBack(pty, modes_before);
+    ExpectGivenBack(pty, pty.modes_before());
     EXPECT_TRUE(StateOf(Font()) == font_before) << "font.dat changed";
   }
 }
@@ -624,17 +630,13 @@ TEST_F(TerminalInterrupt, ACompleteRunOnATerminalLeavesNoKeyBehind) {
     fs::create_directories(dir_);
     WriteAll(Font(), Pattern(32768));
     Pty pty({GRAPHDEMO_BIN, dir_, std::nullopt});
-    ASSERT_TRUE(pty.ok());
-    termios modes_before{};
-    ASSERT_EQ(::tcgetattr(pty.slave(), &modes_before), 0);
-    ASSERT_TRUE(pty.ReadUntil(Crlf(kBanner), std::chrono::seconds(10))) << "no banner";
-    ASSERT_TRUE(pty.WaitForKeyMode(std::chrono::seconds(10)));
+    ReachKeyWait(pty, kBanner);
     pty.Type(std::string(ahead, 'x'));
     const Outcome o = pty.Wait();
     EXPECT_FALSE(o.hung);
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.out, Crlf(kBanner + kBanner));
-    ExpectGivenBack(pty, modes_before);
+    ExpectGivenBack(pty, pty.modes_before());
   }
 }
 
@@ -699,15 +701,12 @@ TEST_F(TerminalInterrupt, EverySignalEndsTheRunAsItselfWithTheTerminalRestored) 
       l.plain_signals = true;
       Pty pty(l);
       ASSERT_TRUE(pty.ok());
-      termios modes_before{};
-      ASSERT_EQ(::tcgetattr(pty.slave(), &modes_before), 0);
       if (m.capture && !m.at_key_wait) {
         // The capture takes a few milliseconds: the signal comes in its midst, or just
         // before or after it.
         std::this_thread::sleep_for(std::chrono::milliseconds(8));
       } else {
-        ASSERT_TRUE(pty.ReadUntil(Crlf(before), std::chrono::seconds(10))) << pty.out();
-        ASSERT_TRUE(pty.WaitForKeyMode(std::chrono::seconds(10)));
+        ReachKeyWait(pty, before);
         if (!m.at_key_wait) pty.Type("x");
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
       }
@@ -718,7 +717,7 @@ TEST_F(TerminalInterrupt, EverySignalEndsTheRunAsItselfWithTheTerminalRestored) 
       if (!m.capture || m.at_key_wait) {
         EXPECT_EQ(o.out, Crlf(before + (sg.line ? name + ": " + sg.line + "\n" : "")));
       }
-      ExpectGivenBack(pty, modes_before);
+      ExpectGivenBack(pty, pty.modes_before());
       const bool completed = o.out.find("Font Snaching complete...") != std::string::npos;
       if (completed) EXPECT_EQ(ReadAll(Font()).size(), 32768u);
       else EXPECT_EQ(ReadAll(Font()), earlier) << "font.dat changed";

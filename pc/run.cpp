@@ -27,6 +27,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "pc/backend.h"
 #include "pc/pc.h"
@@ -206,6 +207,13 @@ void OnStop(int) {
 
 // ---- The ordinary side ----
 
+// The names of the other ending signals, for the message (no C library call names them
+// everywhere the platform is built).
+constexpr std::pair<int, const char*> kOtherEndings[] = {
+    {SIGALRM, "ALRM"}, {SIGUSR1, "USR1"}, {SIGUSR2, "USR2"}, {SIGVTALRM, "VTALRM"},
+    {SIGPROF, "PROF"}, {SIGIO, "IO"},     {SIGPWR, "PWR"},   {SIGSTKFLT, "STKFLT"},
+};
+
 std::string SignalMessage(int sig) {
   const std::string name = ProgramName();
   switch (sig) {
@@ -214,8 +222,9 @@ std::string SignalMessage(int sig) {
     case SIGHUP: return name + ": hung up";
     case SIGPIPE: return "";  // as any program at the head of a pipe: silently
     default: {
-      const char* abbrev = sigabbrev_np(sig);
-      return name + ": stopped by SIG" + (abbrev != nullptr ? abbrev : std::to_string(sig));
+      for (const auto& [number, abbrev] : kOtherEndings)
+        if (number == sig) return name + ": stopped by SIG" + abbrev;
+      return name + ": stopped by signal " + std::to_string(sig);
     }
   }
 }
@@ -246,6 +255,23 @@ void AtExitEnding() {
 void TooManyActions(const char* what) {
   std::fprintf(stderr, "pc: %s: more than %d actions; this one is not kept\n", what, kMaxActions);
 }
+
+#ifdef __EMSCRIPTEN__
+void UseOwnSignalStack() {}  // the browser has no alternate signal stacks
+#else
+// A stack of its own for the fatal handlers, so that a stack overflow is handled too
+// (unless someone, a sanitizer say, set one up already).
+void UseOwnSignalStack() {
+  static char alt_stack[64 * 1024];
+  stack_t old{};
+  if (sigaltstack(nullptr, &old) == 0 && (old.ss_flags & SS_DISABLE) != 0) {
+    stack_t ss{};
+    ss.ss_sp = alt_stack;
+    ss.ss_size = sizeof alt_stack;
+    sigaltstack(&ss, nullptr);
+  }
+}
+#endif
 
 int Finish(Stop end) {
   try {
@@ -312,16 +338,7 @@ void InstallSignalHandlers() {
   // The machine state first, so that it outlives the exit handler that shuts its backend down.
   CurrentBackend();
   std::atexit(AtExitEnding);
-  // A stack of its own for the fatal handlers, so that a stack overflow is handled too
-  // (unless someone, a sanitizer say, set one up already).
-  static char alt_stack[64 * 1024];
-  stack_t old{};
-  if (sigaltstack(nullptr, &old) == 0 && (old.ss_flags & SS_DISABLE) != 0) {
-    stack_t ss{};
-    ss.ss_sp = alt_stack;
-    ss.ss_size = sizeof alt_stack;
-    sigaltstack(&ss, nullptr);
-  }
+  UseOwnSignalStack();
   for (const Handled& h : kHandled) {
     struct sigaction now {};
     if (sigaction(h.sig, nullptr, &now) != 0) continue;

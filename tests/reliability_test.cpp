@@ -668,7 +668,8 @@ TEST_F(TerminalInterrupt, EverySignalEndsTheRunAsItselfWithTheTerminalRestored) 
     const char* line;  // the program's own last line, if any
   };
   const Sig sigs[] = {{SIGHUP, "hung up"}, {SIGQUIT, nullptr}, {SIGPIPE, nullptr},
-                      {SIGSEGV, nullptr},  {SIGTERM, "terminated"}, {SIGINT, "interrupted"}};
+                      {SIGSEGV, nullptr},  {SIGTERM, "terminated"}, {SIGINT, "interrupted"},
+                      {SIGUSR1, "stopped by SIGUSR1"}};
   struct Moment {
     const char* name;
     bool capture;       // fontsnatch, else graphdemo

@@ -77,10 +77,16 @@ use_private_x() {
 }
 
 # find_window NAME: the id of the visible window of that program (its title is the name,
-# then the speed and more after " - "; waits up to 10 s).
+# then the speed and more after " - "; waits up to 20 s). Asked again and again rather
+# than with --sync: xdotool ends with an X error when a window it looks at goes away
+# meanwhile (SDL makes and drops windows of its own while it opens one).
 find_window() {
-  local id
-  id=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1( - .*)?\$" 2>/dev/null | head -n1)
+  local id i
+  for ((i = 0; i < 100; i++)); do
+    id=$(xdotool search --onlyvisible --name "^$1( - .*)?\$" 2>/dev/null | head -n1)
+    [[ -n "$id" ]] && break
+    sleep 0.2
+  done
   [[ -n "$id" ]] || fail "no window named $1 appeared"
   echo "$id"
 }

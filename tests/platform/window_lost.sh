@@ -50,10 +50,7 @@ run_case() {
   esac
   local wid=
   if [[ $when == scene ]]; then
-    # As find_window, with more patience: the whole suite may be running beside it.
-    wid=$(timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" 2>/dev/null | head -n1)
-    [[ -n $wid ]] ||
-      fail "$NAME: no window; windows: $(xdotool search --name . getwindowname %@ 2>&1 | head); $(cat out.txt)"
+    wid=$(find_window "$title") || fail "$NAME: no window: $(cat out.txt)"
     sleep 0.3
   fi
   if [[ -n $record ]]; then

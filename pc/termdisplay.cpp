@@ -214,10 +214,10 @@ using term::Clock;
 using termdisplay::Form;
 constexpr auto kRefresh = std::chrono::nanoseconds(1'000'000'000 / 70);
 
-// The screen borrowed: the alternate screen, the cursor hidden. Given back: any control
-// sequence cut short ended (ST), colours reset, the cursor shown, the user's screen back.
+// The screen borrowed: the alternate screen, the cursor hidden. Given back: colours
+// reset, the cursor shown, the user's screen back.
 constexpr std::string_view kBorrow = "\x1b[?1049h\x1b[?25l";
-constexpr std::string_view kGiveBack = "\x1b\\\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr std::string_view kGiveBack = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
 std::atomic<int> g_resized{0};
 void OnResize(int) { g_resized.store(1); }
@@ -313,7 +313,7 @@ class TerminalDisplay final : public Backend {
  private:
   // The user's screen back, with the lines written while it was borrowed.
   void GiveBack() {
-    if (borrowed_) term::GiveScreenBack();
+    if (borrowed_) term::GiveBackScreen();
     borrowed_ = false;
     std::vector<std::string> lines;
     lines.swap(held_lines_);
@@ -362,13 +362,18 @@ class TerminalDisplay final : public Backend {
 
 void TerminalDisplay::Draw() {
   pthread_setname_np(pthread_self(), "pc-terminal");
+  // A fault here is handled like one on the main thread: the terminal given back.
+  sigset_t faults;
+  sigemptyset(&faults);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaddset(&faults, sig);
+  pthread_sigmask(SIG_UNBLOCK, &faults, nullptr);
   termdisplay::Encoder encoder(form_);
   Picture picture;
   std::uint64_t shown_version = ~std::uint64_t(0);
   termdisplay::Layout layout;
   std::string out;
   bool whole = true;  // the screen is to be cleared and the picture drawn anew
-  int generation = term::ScreenGeneration();
+  unsigned continued = term::TimesContinued();
   auto next = Clock::now();
   for (;;) {
     bool graphics;
@@ -380,7 +385,7 @@ void TerminalDisplay::Draw() {
         done_ = requests_;
         whole = true;
         shown_version = ~std::uint64_t(0);
-        generation = term::ScreenGeneration();
+        continued = term::TimesContinued();
         next = Clock::now();  // draw at once, not at the end of the wait of text mode
         changed_.notify_all();
       }
@@ -393,8 +398,8 @@ void TerminalDisplay::Draw() {
     }
     if (now < next) continue;
     out.clear();
-    if (const int g = term::ScreenGeneration(); g != generation) {
-      generation = g;  // continued after Ctrl-Z: the screen is to be borrowed again
+    if (const unsigned c = term::TimesContinued(); c != continued) {
+      continued = c;  // continued after Ctrl-Z: the screen is to be borrowed again
       out += kBorrow;
       whole = true;
     }
@@ -407,7 +412,7 @@ void TerminalDisplay::Draw() {
     if ((changed || whole) && display::Complete(picture)) {
       if (whole) out += ClearToBlack(form_);
       encoder.Encode(picture, layout, out);
-      if (writer_.Write(out, generation)) {
+      if (writer_.Write(out, continued)) {
         whole = false;
       } else {
         shown_version = ~std::uint64_t(0);  // cut short: draw it whole next time

@@ -8,167 +8,19 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
+#include <stdio_ext.h>
+
 #include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace pc::term {
-namespace {
 
-// ---- State the signal handler may touch (async-signal-safe only) ----
-volatile sig_atomic_t g_signal = 0;
-int g_wake[2] = {-1, -1};          // readable once a signal arrived; never drained
-termios g_saved_termios{};         // the terminal as we found it
-termios g_key_termios{};           // the terminal as we set it for single keys
-volatile sig_atomic_t g_termios_changed = 0;
-char g_screen_restore[64];                 // see SetScreenRestore
-volatile sig_atomic_t g_screen_restore_len = 0;
-
-// The screen's side of ScreenWriter (atomics of this size are lock-free, so handlers may
-// use them).
-std::atomic<int> g_screen_writing{0};     // a ScreenWriter is inside write()
-std::atomic<int> g_screen_given_back{0};  // the restore bytes went out; writers stop
-std::atomic<int> g_screen_generation{0};  // see ScreenGeneration
-
-void WriteAll(int fd, const char* p, std::size_t n) {
-  for (std::size_t done = 0; done < n;) {
-    const ssize_t w = write(fd, p + done, n - done);
-    if (w > 0) done += std::size_t(w);
-    else if (w < 0 && errno == EINTR) continue;
-    else break;
-  }
-}
-
-void RestoreScreen() {
-  const int n = g_screen_restore_len;
-  if (n <= 0) return;
-  g_screen_restore_len = 0;
-  g_screen_given_back.store(1);
-  // A picture's write in progress on another thread ends first (a short wait, bounded, in
-  // case that terminal has stalled): no byte of it comes after ours.
-  for (int i = 0; i < 250 && g_screen_writing.load() != 0; ++i) {
-    const timespec ms{0, 1'000'000};
-    nanosleep(&ms, nullptr);
-  }
-  WriteAll(STDOUT_FILENO, g_screen_restore, std::size_t(n));
-}
-
-void RestoreTerminal() {
-  RestoreScreen();
-  if (g_termios_changed) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
-    g_termios_changed = 0;
-  }
-}
-
-// Keys typed ahead that the program did not read are not the shell's: at the end they are
-// discarded rather than run as a command line.
-volatile sig_atomic_t g_keys_taken = 0;
-void DiscardUnreadKeys() {
-  if (g_keys_taken) tcflush(STDIN_FILENO, TCIFLUSH);
-}
-
-void OnSignal(int sig) {
-  if (g_signal != 0) {
-    // The program has not come back to the platform since the first one: leave now.
-    RestoreTerminal();
-    DiscardUnreadKeys();
-    _exit(128 + sig);
-  }
-  g_signal = sig;
-  if (g_wake[1] >= 0) {
-    const char c = 1;
-    [[maybe_unused]] const ssize_t n = write(g_wake[1], &c, 1);
-  }
-}
-
-// Ctrl-Z: the shell gets its terminal back while we are stopped, and we take it again
-// when continued.
-void OnStop(int) {
-  const int saved_errno = errno;
-  const bool engaged = g_termios_changed != 0;
-  // The screen a display borrowed goes back to the shell too, and is taken again after.
-  char screen[sizeof g_screen_restore];
-  const int screen_len = g_screen_restore_len;
-  if (screen_len > 0) std::memcpy(screen, g_screen_restore, std::size_t(screen_len));
-  RestoreTerminal();
-  signal(SIGTSTP, SIG_DFL);
-  sigset_t tstp;
-  sigemptyset(&tstp);
-  sigaddset(&tstp, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // blocked while its own handler runs
-  raise(SIGTSTP);                            // stops here until SIGCONT
-  signal(SIGTSTP, OnStop);
-  if (engaged && tcsetattr(STDIN_FILENO, TCSANOW, &g_key_termios) == 0) g_termios_changed = 1;
-  if (screen_len > 0) {
-    std::memcpy(g_screen_restore, screen, std::size_t(screen_len));
-    g_screen_restore_len = screen_len;
-    g_screen_generation.fetch_add(1);  // before writers may go on: theirs is now stale
-    g_screen_given_back.store(0);
-  }
-  errno = saved_errno;
-}
-
-void AtExitRestore() {
-  RestoreTerminal();
-  DiscardUnreadKeys();
-}
-
-int WakeFd() { return g_wake[0]; }
-
-}  // namespace
-
-const char* ProgramName() {
-  return program_invocation_short_name != nullptr && *program_invocation_short_name != '\0'
-             ? program_invocation_short_name
-             : "pc";
-}
-
-void InstallSignalHandlers() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  // A closed standard stream would be taken over by the next file opened (our own wake
-  // pipe, say); give it /dev/null instead: closed input reads as ended input.
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      const int nul = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-      if (nul >= 0 && nul != fd) {
-        dup2(nul, fd);
-        close(nul);
-      }
-    }
-  }
-  if (pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
-  std::atexit(AtExitRestore);
-  struct sigaction sa {};
-  sa.sa_handler = OnSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no SA_RESTART: a blocked wait returns and looks at the flag
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGHUP, &sa, nullptr);  // the terminal went away (an SSH link dropped)
-  struct sigaction stop {};
-  stop.sa_handler = OnStop;
-  sigemptyset(&stop.sa_mask);
-  stop.sa_flags = SA_RESTART;
-  sigaction(SIGTSTP, &stop, nullptr);
-}
-
-void RaiseInterrupt() { OnSignal(SIGINT); }  // a second one ends the program as in a terminal
-
-int PendingSignal() { return g_signal; }
-
-void ThrowIfStopped() {
-  const int sig = g_signal;
-  if (sig == 0) return;
-  const char* what = sig == SIGINT ? "interrupted" : "terminated";
-  throw Stop{128 + sig, std::string(ProgramName()) + ": " + what};
-}
+void SetScreenRestore(std::string_view bytes) { pc::SetScreenRestore(bytes); }
 
 void SleepUntil(Clock::time_point deadline) {
   for (;;) {
@@ -307,21 +159,18 @@ Keyboard::Keyboard() : tty_(isatty(STDIN_FILENO) == 1), decoder_(tty_) {
 Keyboard::~Keyboard() { Release(); }
 
 void Keyboard::Engage() {
-  if (!tty_ || g_termios_changed) return;
-  termios t{};
-  if (tcgetattr(STDIN_FILENO, &t) != 0) return;
-  g_saved_termios = t;
+  if (!tty_ || KeyModesBorrowed()) return;
+  termios found{};
+  if (tcgetattr(STDIN_FILENO, &found) != 0) return;
+  termios t = found;
   t.c_lflag &= ~tcflag_t(ICANON | ECHO | IEXTEN);  // ISIG stays: Ctrl-C is still SIGINT
   t.c_iflag &= ~tcflag_t(ICRNL | INLCR | IXON);    // Enter reads as 13, Ctrl-S/Q as keys
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
-  g_key_termios = t;
-  g_termios_changed = 1;
-  g_keys_taken = 1;
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &t) != 0) g_termios_changed = 0;
+  BorrowKeyModes(found, t);
 }
 
-void Keyboard::Release() { RestoreTerminal(); }
+void Keyboard::Release() { GiveBackKeyModes(); }
 
 bool Keyboard::CanAsk() const {
   if (!tty_ || isatty(STDOUT_FILENO) != 1) return false;
@@ -335,8 +184,13 @@ std::optional<std::string> Keyboard::Ask(std::string_view request, std::string_v
                                          char reply_final, std::chrono::milliseconds timeout) {
   if (!CanAsk()) return std::nullopt;
   Engage();
-  if (!g_termios_changed) return std::nullopt;  // the answer would be echoed
-  WriteAll(STDOUT_FILENO, request.data(), request.size());
+  if (!KeyModesBorrowed()) return std::nullopt;  // the answer would be echoed
+  for (std::size_t done = 0; done < request.size();) {
+    const ssize_t w = write(STDOUT_FILENO, request.data() + done, request.size() - done);
+    if (w > 0) done += std::size_t(w);
+    else if (w < 0 && errno == EINTR) continue;
+    else return std::nullopt;
+  }
   // The answer: reply_start, parameter bytes, reply_final; anything else is typed keys.
   auto find_reply = [&](std::string_view raw) -> std::optional<std::pair<std::size_t, std::size_t>> {
     for (std::size_t at = raw.find(reply_start); at != std::string_view::npos;
@@ -413,7 +267,7 @@ void Keyboard::Decode() {
 }
 
 bool Keyboard::Waiting() {
-  ThrowIfStopped();
+  Check();
   Engage();
   while (keys_.empty() && ReadAvailable(0)) Decode();
   return !keys_.empty() || ended_;
@@ -422,7 +276,7 @@ bool Keyboard::Waiting() {
 Key Keyboard::Wait() {
   Engage();
   for (;;) {
-    ThrowIfStopped();
+    Check();
     Decode();
     if (!keys_.empty()) {
       const Key k = keys_.front();
@@ -438,20 +292,15 @@ Key Keyboard::Wait() {
 
 // ---- Text screen ----
 
-void SetScreenRestore(std::string_view bytes) {
-  if (bytes.size() > sizeof g_screen_restore) return;
-  g_screen_restore_len = 0;  // a signal meanwhile writes nothing rather than half
-  std::memcpy(g_screen_restore, bytes.data(), bytes.size());
-  g_screen_restore_len = sig_atomic_t(bytes.size());
-  if (!bytes.empty()) g_screen_given_back.store(0);
-}
-
-void GiveScreenBack() { RestoreScreen(); }
-
 void WriteLine(std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
-  std::fflush(stdout);
+  if (std::fflush(stdout) == 0) return;
+  const int error = errno;
+  __fpurge(stdout);  // the lost line is not tried again at exit
+  clearerr(stdout);
+  ThrowIfStopped();  // a broken pipe's signal says it better
+  throw OutputFailed(error);
 }
 
 ScreenWriter::ScreenWriter() : fd_(-1) {
@@ -470,17 +319,13 @@ ScreenWriter::~ScreenWriter() {
 void ScreenWriter::Cancel() { cancelled_ = true; }
 void ScreenWriter::Resume() { cancelled_ = false; }
 
-bool ScreenWriter::Write(std::string_view bytes, int generation) {
+bool ScreenWriter::Write(std::string_view bytes, unsigned continued) {
   constexpr std::size_t kChunk = 16384;
   for (std::size_t done = 0; done < bytes.size();) {
-    g_screen_writing.store(1);
-    if (g_screen_given_back.load() != 0 || g_screen_generation.load() != generation ||
-        cancelled_ || fd_ < 0) {
-      g_screen_writing.store(0);
-      return false;
-    }
+    if (cancelled_ || fd_ < 0) return false;
+    if (!BeginScreenWrite(continued)) return false;
     const ssize_t w = write(fd_, bytes.data() + done, std::min(kChunk, bytes.size() - done));
-    g_screen_writing.store(0);
+    EndScreenWrite();
     if (w > 0) {
       done += std::size_t(w);
     } else if (w < 0 && (errno == EAGAIN || errno == EINTR)) {
@@ -492,7 +337,5 @@ bool ScreenWriter::Write(std::string_view bytes, int generation) {
   }
   return true;
 }
-
-int ScreenGeneration() { return g_screen_generation.load(); }
 
 }  // namespace pc::term

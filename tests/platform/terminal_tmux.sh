@@ -1,8 +1,8 @@
 #!/bin/bash
 # The terminal display in a pane of tmux: graphdemo through all twelve scenes with keys
-# typed into the pane, the frames seen in the pane's cells, a resize drawn anew, and the
-# pane and the terminal's modes as they were after the run, also after Ctrl-C, SIGTERM
-# and SIGHUP. With standard output a pipe, not one escape byte.
+# typed into the pane, the frames seen in the pane's cells, a resize and a Ctrl-Z drawn
+# anew, and the pane and the terminal's modes as they were after the run, also after
+# Ctrl-C, SIGTERM and SIGHUP. With standard output a pipe, not one escape byte.
 . "$(dirname "$0")/lib.sh"
 DEMO=$1
 PROBE=$2
@@ -82,21 +82,28 @@ pane | grep -qzF "$DEMO; echo status=\$?"$'\n'$'\n'"$TITLE"$'\n'$'\n'"$TITLE"$'\
   fail "the closing banner is not in the pane after the run: $(pane)"
 
 # ---- Ends by signal during a scene ----
-for case in "C-c 130" "TERM 143" "HUP 129"; do
-  read -r how status <<<"$case"
+# The program ends as the signal ends it, so a shell stops the rest of a command line:
+# its status is asked for once the shell is back.
+prompt_back() { [[ "$(pane | grep -v '^$' | tail -n1)" == '$' ]]; }
+for case in "C-c 130 interrupted" "TERM 143 terminated" "HUP 129 hung up"; do
+  read -r how status word <<<"$case"
   fresh "$how"
-  type "sh -c 'echo \$\$ >demo.pid; exec $DEMO'; echo status=\$?"
+  type "sh -c 'echo \$\$ >demo.pid; exec $DEMO'"
   until_ok 10 shows "$TITLE" || fail "$how: no opening banner"
   keys x x x  # into scene 3
   until_ok 10 alternate 1 || fail "$how: no alternate screen"
   sleep 0.5
   if [[ $how == C-c ]]; then keys C-c; else kill -s "$how" "$(cat demo.pid)"; fi
+  until_ok 10 shows_line "graphdemo: $word" || fail "$how: no message; the pane: $(pane)"
+  until_ok 10 prompt_back || fail "$how: the shell did not come back; the pane: $(pane)"
+  type 'echo status=$?'
   after_run "$status" "$how"
 done
 
 # ---- The picture where it belongs, and again after a resize ----
 fresh probe
-type "PCSIM_TERMINAL=symbols $PROBE bars; echo status=\$?"
+# (Its status is asked for after it ended: Ctrl-Z below would end the command line.)
+type "PCSIM_TERMINAL=symbols $PROBE bars"
 until_ok 10 alternate 1 || fail "the probe did not take the alternate screen"
 # bars ROW LEFT WIDTH: the pane's row ROW (1-based) shows the four bars left to right
 # (cells of two colours at their borders aside), LEFT cells from the left and WIDTH cells
@@ -116,7 +123,17 @@ until_ok 10 bars 20 0 100 || fail "bars at 100x40: $(cells | sed -n 20p)"
 until_ok 10 bars 20 20 80 || fail "bars after the resize to 120x30: $(cells | sed -n 20p)"
 "${T[@]}" resize-window -x 100 -y 40
 until_ok 10 bars 20 0 100 || fail "bars after the resize back to 100x40: $(cells | sed -n 20p)"
+# Ctrl-Z gives the shell its screen; fg takes it again and draws it whole.
+keys C-z
+until_ok 10 alternate 0 || fail "Ctrl-Z: the screen was not given back"
+until_ok 10 shows "Stopped" || fail "Ctrl-Z: the program did not stop: $(pane)"
+type fg
+until_ok 10 alternate 1 || fail "fg: the screen was not taken again"
+until_ok 10 bars 20 0 100 || fail "bars after fg: $(cells | sed -n 20p)"
 keys q
+until_ok 10 shows_line done || fail "the probe did not end: $(pane)"
+until_ok 10 prompt_back || fail "the shell did not come back after the probe: $(pane)"
+type 'echo status=$?'
 after_run 0 "probe"
 
 # ---- Standard output a pipe: the frames go nowhere, not one escape byte ----

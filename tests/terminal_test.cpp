@@ -13,10 +13,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "pc/run.h"
 #include "pc/terminal.h"
 #include "pc/window.h"
 
@@ -264,6 +267,36 @@ TEST(Window, FrameScalesIntoItsRectangleWithTheNearestPixel) {
     for (std::uint32_t v : c.expected) expected.push_back(0xff000000u + v);
     EXPECT_EQ(pixels, expected);
   }
+}
+
+// A display's writer and the giving back of the screen: no write begins once the screen
+// is given back or the program was continued since, and the giving back waits for a
+// write in progress.
+TEST(ScreenWriting, NoPictureAfterTheScreenIsGivenBack) {
+  pc::SetScreenRestore("\n");
+  const unsigned continued = pc::TimesContinued();
+  ASSERT_TRUE(pc::BeginScreenWrite(continued));
+  pc::EndScreenWrite();
+  EXPECT_FALSE(pc::BeginScreenWrite(continued + 1));  // drawn before a Ctrl-Z: stale
+
+  std::atomic<bool> writing{false}, ended{false};
+  std::thread writer([&] {
+    ASSERT_TRUE(pc::BeginScreenWrite(continued));
+    writing = true;
+    std::this_thread::sleep_for(10ms);  // inside write()
+    ended = true;
+    pc::EndScreenWrite();
+  });
+  while (!writing) std::this_thread::yield();
+  pc::GiveBackScreen();
+  EXPECT_TRUE(ended) << "the screen was given back while a picture was being written";
+  writer.join();
+  EXPECT_FALSE(pc::BeginScreenWrite(continued));
+
+  pc::SetScreenRestore("\n");  // borrowed again
+  EXPECT_TRUE(pc::BeginScreenWrite(continued));
+  pc::EndScreenWrite();
+  pc::SetScreenRestore("");
 }
 
 // ---- A real program on a pseudo-terminal ----

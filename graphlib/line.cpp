@@ -29,28 +29,17 @@ std::int64_t CeilDiv(std::int64_t num, std::int64_t den) {  // num > 0, den > 0
 void Line(double x1, double y1, double x2, double y2) {
   if (BackBuffer == nullptr) return;
   if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2)) return;
-  const int bx = BoundX(), by = BoundY();
-  int X1 = RoundLib(x1), Y1 = RoundLib(y1), X2 = RoundLib(x2), Y2 = RoundLib(y2);
+  const detail::Target t;
+  const int bx = t.bx, by = t.by;
+  int X1 = detail::Round16(x1), Y1 = detail::Round16(y1);
+  int X2 = detail::Round16(x2), Y2 = detail::Round16(y2);
 
   if (X1 == X2) {  // vertical, or a single pixel
-    if (X1 < 1 || X1 >= bx) return;
     int lo = Y1 < Y2 ? Y1 : Y2, hi = Y1 < Y2 ? Y2 : Y1;
-    if (lo < 1) lo = 1;
-    if (hi > by - 1) hi = by - 1;
-    if (lo > hi) return;
-    std::uint8_t* p = BackBuffer + X1 + kWidth * lo;
-    for (int y = lo; y <= hi; ++y, p += kWidth) *p = CurrentColor;
+    if (t.ColumnOnScreen(X1) && t.ClipRows(lo, hi)) t.Column(X1, lo, hi);
     return;
   }
-  if (Y1 == Y2) {  // horizontal
-    if (Y1 < 1 || Y1 >= by) return;
-    int lo = X1 < X2 ? X1 : X2, hi = X1 < X2 ? X2 : X1;
-    if (lo < 1) lo = 1;
-    if (hi > bx - 1) hi = bx - 1;
-    if (lo > hi) return;
-    FillSpan(BackBuffer + kWidth * Y1 + lo, CurrentColor, hi - lo + 1);
-    return;
-  }
+  if (Y1 == Y2) return t.Row(X1, X2, Y1);  // horizontal
 
   if (X1 > X2) {  // always step from the left end
     int t = X1; X1 = X2; X2 = t;
@@ -103,8 +92,8 @@ void Line(double x1, double y1, double x2, double y2) {
   const std::int64_t straight = 2 * b, diagonal = 2 * (b - a);
   const std::int64_t major = M0 + sM * kLo, minor = N0 + sN * m;
   const std::int64_t x = ady <= dx ? major : minor, y = ady <= dx ? minor : major;
-  std::uint8_t* p = BackBuffer + x + kWidth * y;
-  const std::uint8_t colour = CurrentColor;
+  std::uint8_t* p = t.RowAt(int(y)) + x;
+  const std::uint8_t colour = t.colour;
   if (ady <= dx && 4 * b <= a) {
     // A shallow line: its pixels come in runs of four or more on one row. From a pixel
     // with d < 0 the walk moves straight ceil(-d / straight) times before d >= 0 turns
@@ -114,10 +103,10 @@ void Line(double x1, double y1, double x2, double y2) {
     for (std::int64_t k = kLo;;) {
       const std::int64_t run = d < 0 ? (int(-d) + s32 - 1) / s32 : 0;  // straight moves
       if (k + run >= kHi) {
-        FillSpan(p, colour, int(kHi - k + 1));
+        t.Store(p, int(kHi - k + 1));
         break;
       }
-      FillSpan(p, colour, int(run + 1));
+      t.Store(p, int(run + 1));
       d += run * straight + diagonal;
       p += run + 1 + minorStep;
       k += run + 1;

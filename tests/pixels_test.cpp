@@ -16,7 +16,7 @@ using testing_graph::Row;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-TEST(RoundLib, NearestWithHalvesToEvenAndSaturation) {
+TEST(Round16, NearestWithHalvesToEvenAndSaturation) {
   struct Case {
     double v;
     int expected;
@@ -30,18 +30,18 @@ TEST(RoundLib, NearestWithHalvesToEvenAndSaturation) {
       {4294967296.5, 32767}, {-2147483649.0, -32768}, {1e300, 32767}, {-1e300, -32768},
       {kInf, 32767}, {-kInf, -32768}, {kNaN, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(graph::RoundLib(c.v), c.expected) << "v = " << c.v;
+  for (const Case& c : cases) EXPECT_EQ(graph::detail::Round16(c.v), c.expected) << "v = " << c.v;
 }
 
-TEST(RoundLib, EveryQuarterInRangeAgreesWithTheObviousRule) {
+TEST(Round16, EveryQuarterInRangeAgreesWithTheObviousRule) {
   for (int k = -2000; k <= 2000; ++k) {
     const int even = (k % 2 == 0) ? k : k + 1;
-    ASSERT_EQ(graph::RoundLib(k), k);
-    ASSERT_EQ(graph::RoundLib(k + 0.25), k);
-    ASSERT_EQ(graph::RoundLib(k + 0.5), even) << k;
-    ASSERT_EQ(graph::RoundLib(k + 0.75), k + 1);
-    ASSERT_EQ(graph::RoundLib(std::nextafter(k + 0.5, -kInf)), k);
-    ASSERT_EQ(graph::RoundLib(std::nextafter(k + 0.5, kInf)), k + 1);
+    ASSERT_EQ(graph::detail::Round16(k), k);
+    ASSERT_EQ(graph::detail::Round16(k + 0.25), k);
+    ASSERT_EQ(graph::detail::Round16(k + 0.5), even) << k;
+    ASSERT_EQ(graph::detail::Round16(k + 0.75), k + 1);
+    ASSERT_EQ(graph::detail::Round16(std::nextafter(k + 0.5, -kInf)), k);
+    ASSERT_EQ(graph::detail::Round16(std::nextafter(k + 0.5, kInf)), k + 1);
   }
 }
 

@@ -1,0 +1,158 @@
+// stores.cpp - the store forms of long runs (see pixels.h), and the choice among them
+// made once when the library starts.
+//
+// Each form stores the same bytes; they differ in the instructions. The library is built
+// for the plain x86-64 instruction set, so each wider form is compiled for its own
+// instructions alone and is only ever called where the processor reports them.
+#include <cstring>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
+#include <immintrin.h>
+#define GRAPH_X86_FORMS 1
+#endif
+
+#include "graphlib/pixels.h"
+
+namespace graph::detail {
+namespace {
+
+#if defined(__SSE2__)
+// The first 16 bytes, then 64 a round from the next 16-byte boundary, then the last 64
+// (overlapping the rounds before). Aligned, the rounds never split a cache line.
+void StoreSse2(std::uint8_t* p, std::uint8_t c, int n) {
+  const __m128i v = _mm_set1_epi8(char(c));
+  std::uint8_t* const end = p + n;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+  p += 16 - (reinterpret_cast<std::uintptr_t>(p) & 15);
+  for (; p < end - 64; p += 64) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
+    _mm_store_si128(reinterpret_cast<__m128i*>(p + 16), v);
+    _mm_store_si128(reinterpret_cast<__m128i*>(p + 32), v);
+    _mm_store_si128(reinterpret_cast<__m128i*>(p + 48), v);
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 64), v);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 48), v);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 32), v);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 16), v);
+}
+#endif
+
+// Out of line, so that the size stays unknown and memset a call (a compiler turns a
+// memset it can see through into `rep stos`, which is slow to start on some processors).
+[[gnu::noinline]] void StoreMemset(std::uint8_t* p, std::uint8_t c, int n) {
+  std::memset(p, c, std::size_t(n));
+}
+
+#if GRAPH_X86_FORMS
+// The first and the last 32 bytes unaligned, the rest aligned.
+__attribute__((target("avx2"))) void StoreAvx2(std::uint8_t* p, std::uint8_t c, int n) {
+  const __m256i v = _mm256_set1_epi8(char(c));
+  std::uint8_t* const end = p + n;
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+  std::uint8_t* q = p + (32 - (reinterpret_cast<std::uintptr_t>(p) & 31));
+  for (; q < end - 32; q += 32) _mm256_store_si256(reinterpret_cast<__m256i*>(q), v);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), v);
+}
+
+// The first and the last 64 bytes unaligned, the rest aligned: at most 320 bytes, so at
+// most four aligned stores between.
+__attribute__((target("avx512f"))) void StoreAvx512(std::uint8_t* p, std::uint8_t c, int n) {
+  const __m512i v = _mm512_set1_epi32(int(0x01010101u * c));
+  std::uint8_t* const end = p + n;
+  _mm512_storeu_si512(p, v);
+  std::uint8_t* q = p + (64 - (reinterpret_cast<std::uintptr_t>(p) & 63));
+  for (; q < end - 64; q += 64) _mm512_store_si512(q, v);
+  _mm512_storeu_si512(end - 64, v);
+}
+
+void StoreRepStosb(std::uint8_t* p, std::uint8_t c, int n) {
+  std::size_t count = std::size_t(n);
+  asm volatile("rep stosb" : "+D"(p), "+c"(count) : "a"(c) : "memory");
+}
+#endif
+
+struct Form {
+  LongStore store;
+  const char* name;
+};
+
+Form FormOf(Stores form) {
+  switch (form) {
+#if GRAPH_X86_FORMS
+    case Stores::kAvx2: return {StoreAvx2, "avx2"};
+    case Stores::kAvx512: return {StoreAvx512, "avx512"};
+    case Stores::kRepStosb: return {StoreRepStosb, "rep stosb"};
+#else
+    case Stores::kAvx2:
+    case Stores::kAvx512:
+    case Stores::kRepStosb: break;
+#endif
+    case Stores::kMemset: return {StoreMemset, "memset"};
+    case Stores::kSse2: break;
+  }
+#if defined(__SSE2__)
+  return {StoreSse2, "sse2"};
+#else
+  return {StoreMemset, "memset"};
+#endif
+}
+
+// Measured on the processors at hand (see the benchmark): the 64-byte stores beat the
+// others on long runs; with 32-byte stores at most, those win.
+Stores Choose() {
+  if (HasStores(Stores::kAvx512)) return Stores::kAvx512;
+  if (HasStores(Stores::kAvx2)) return Stores::kAvx2;
+  return Stores::kSse2;
+}
+
+}  // namespace
+
+// Constant-initialised, so that the stores work before any dynamic initialiser has run;
+// then set to the best form, once, at start.
+#if defined(__SSE2__)
+constinit LongStore longStore = StoreSse2;
+#else
+constinit LongStore longStore = StoreMemset;
+#endif
+
+namespace {
+const Stores kBest = Choose();
+Stores current = Stores::kSse2;
+[[maybe_unused]] const bool kChosen = UseStores(kBest);
+}  // namespace
+
+bool HasStores(Stores form) {
+  switch (form) {
+#if GRAPH_X86_FORMS
+    case Stores::kSse2: return true;
+    // (__builtin_cpu_init: this may run in a static initialiser before the runtime's.)
+    case Stores::kAvx2: return __builtin_cpu_init(), __builtin_cpu_supports("avx2");
+    case Stores::kAvx512: return __builtin_cpu_init(), __builtin_cpu_supports("avx512f");
+    case Stores::kRepStosb: {
+      // CPUID leaf 7, EBX bit 9: enhanced rep movsb / stosb.
+      unsigned a, b, c, d;
+      return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & (1u << 9));
+    }
+#else
+    case Stores::kSse2: return true;
+    case Stores::kAvx2:
+    case Stores::kAvx512:
+    case Stores::kRepStosb: return false;
+#endif
+    case Stores::kMemset: return true;
+  }
+  return false;
+}
+
+Stores BestStores() { return kBest; }
+Stores CurrentStores() { return current; }
+const char* StoresName(Stores form) { return FormOf(form).name; }
+
+bool UseStores(Stores form) {
+  if (!HasStores(form)) return false;
+  longStore = FormOf(form).store;
+  current = form;
+  return true;
+}
+
+}  // namespace graph::detail

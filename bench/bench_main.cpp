@@ -21,6 +21,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <string>
 #include <vector>
@@ -169,10 +172,17 @@ void PointFloor(benchmark::State& state, Work w) {
   const std::vector<Item>& items = Items(w);
   std::vector<std::uint8_t> frame(64000);
   std::uint8_t* const f = frame.data();
+  auto round = [](double v) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_si32(_mm_set_sd(v));  // one instruction, unlike a call of lrint
+#else
+    return int(std::lrint(v));
+#endif
+  };
   for (auto _ : state) {
     for (const Item& it : items) {
       const double x = it.v[0], y = it.v[1];
-      f[std::lrint(x) + 320 * std::lrint(y)] = std::uint8_t(it.r * 36 + it.g * 6 + it.b);
+      f[round(x) + 320 * round(y)] = std::uint8_t(it.r * 36 + it.g * 6 + it.b);
     }
     benchmark::ClobberMemory();
   }

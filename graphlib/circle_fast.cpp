@@ -188,16 +188,13 @@ void DrawRows(const Target& t, double xc, double yc, int R, HalfWidthAt halfWidt
 }
 
 void FilledDisc(const Target& t, double xc, double yc, int R) {
-  int acrossLast = -1, alongFirst = R + 1;  // across[0..acrossLast], along[alongFirst..R]
-  WalkCircle(CircleWalk(std::int16_t(R)), [&](const CircleWalk& w) {
-    const int x = w.x, y = w.y;
-    across[x] = std::int16_t(y);
-    along[y] = std::int16_t(x);  // 0 <= y: the walk stops by the time y < x
-    acrossLast = x;
-    alongFirst = y;
+  const CircleWalk end = WalkCircle(CircleWalk(std::int16_t(R)), [&](const CircleWalk& w) {
+    across[w.x] = std::int16_t(w.y);
+    along[w.y] = std::int16_t(w.x);  // 0 <= y: the walk stops by the time y < x
     // Now and then: whether the rest is off the screen.
-    return (x & 15) != 0 || !RowsGone(t, yc, x + 1, y);
+    return (w.x & 15) != 0 || !RowsGone(t, yc, w.x + 1, w.y);
   });
+  const int acrossLast = end.x, alongFirst = end.y;  // across[0..acrossLast], along[alongFirst..R]
   auto HalfWidth = [&](int k) {
     int hw = k <= acrossLast ? across[k] : -1;
     if (k >= alongFirst && along[k] > hw) hw = along[k];

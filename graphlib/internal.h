@@ -12,15 +12,16 @@ namespace graph {
 
 // Module state, one instance each.
 // (BackBuffer, MaxX, MaxY and CurrentColor are declared in graphlib.h.)
-extern std::uint8_t ClearColor;
-extern bool FillMode;
-extern fontfile::FontTable FontTable;
+// Internal: hidden from the library's exported interface (GRAPH_INTERNAL, pixels.h).
+extern std::uint8_t ClearColor GRAPH_INTERNAL;
+extern bool FillMode GRAPH_INTERNAL;
+extern fontfile::FontTable FontTable GRAPH_INTERNAL;
 
-void LoadFont();       // allocate the back buffer, FillMode off, read font.dat
-void SetCubePalette(); // DAC registers 0..215 := the colour cube
+GRAPH_INTERNAL void LoadFont();        // allocate the back buffer, FillMode off, read font.dat
+GRAPH_INTERNAL void SetCubePalette();  // DAC registers 0..215 := the colour cube
 
-void HLine(double xa, double xb, double y);
-void VLine(double ya, double yb, double x);
-void DrawChar(std::int16_t x0, std::int16_t y0, const fontfile::Glyph& glyph);
+GRAPH_INTERNAL void HLine(double xa, double xb, double y);
+GRAPH_INTERNAL void VLine(double ya, double yb, double x);
+GRAPH_INTERNAL void DrawChar(std::int16_t x0, std::int16_t y0, const fontfile::Glyph& glyph);
 
 }  // namespace graph

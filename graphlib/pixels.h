@@ -105,7 +105,7 @@ GRAPH_INTERNAL const char* StoresName(Stores form);
 // The frame, the screen test's bounds in their one form and the colour, read once when
 // a drawing operation starts: nothing changes them while it draws, and held here they
 // need not be read again after every store into the frame.
-struct Target {
+struct GRAPH_INTERNAL Target {
   std::uint8_t* buffer;  // not null
   // The screen test admits 0 < x < bx and 0 < y < by: MaxX and MaxY, kept within the
   // buffer (so every store stays inside it) and never below 0.

@@ -97,10 +97,12 @@ Form FormOf(Stores form) {
 #endif
 }
 
-// Measured on the processors at hand (see the benchmark): the 64-byte stores beat the
-// others on long runs; with 32-byte stores at most, those win.
+// Measured with the benchmark (README.md): where the processor has 64-byte stores and a
+// fast string store, the C library's memset, which uses both, stores the long runs of the
+// filled shapes fastest; the string store alone is slow to start on runs this short.
+// Without those, the 32-byte stores beat the 16-byte ones.
 Stores Choose() {
-  if (HasStores(Stores::kAvx512)) return Stores::kAvx512;
+  if (HasStores(Stores::kAvx512) && HasStores(Stores::kRepStosb)) return Stores::kMemset;
   if (HasStores(Stores::kAvx2)) return Stores::kAvx2;
   return Stores::kSse2;
 }

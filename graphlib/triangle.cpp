@@ -94,6 +94,21 @@ void DrawFill(const detail::Target& t, TriangleFill f) {
 
 }  // namespace
 
+namespace detail {
+
+TriangleFill PlanTriangleFill(const TriangleCorner corner[3], TriangleCorner order[3]) {
+  const double y1 = corner[0].y, y2 = corner[1].y, y3 = corner[2].y;
+  // The corners in the order of their real y, ties in the order given: each put at its
+  // rank, without the branches of a sort, whose outcome no predictor can know.
+  order[(y2 < y1) + (y3 < y1)] = corner[0];
+  order[(y1 <= y2) + (y3 < y2)] = corner[1];
+  order[(y1 <= y3) + (y2 <= y3)] = corner[2];
+  if (y1 != y2 && y1 != y3 && y2 != y3) return GeneralFill(order[0], order[1], order[2]);
+  return FlatFill(corner);
+}
+
+}  // namespace detail
+
 void Triangle(double x1, double y1, double x2, double y2, double x3, double y3) {
   if (BackBuffer == nullptr) return;
   if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2) || std::isnan(x3) ||
@@ -104,15 +119,8 @@ void Triangle(double x1, double y1, double x2, double y2, double x3, double y3) 
                                     {y3, detail::Round16(x3), detail::Round16(y3)}};
   const detail::Target t;
   if (FillMode) {
-    // The corners in the order of their real y, ties in the order given: each put at its
-    // rank, without the branches of a sort, whose outcome no predictor can know.
     TriangleCorner order[3];
-    order[(y2 < y1) + (y3 < y1)] = corner[0];
-    order[(y1 <= y2) + (y3 < y2)] = corner[1];
-    order[(y1 <= y3) + (y2 <= y3)] = corner[2];
-    const TriangleFill fill = y1 != y2 && y1 != y3 && y2 != y3
-                                  ? GeneralFill(order[0], order[1], order[2])
-                                  : FlatFill(corner);
+    const TriangleFill fill = detail::PlanTriangleFill(corner, order);
     // The fill's rows and the outline below, stored as their union where that is quicker.
     if (detail::FastFilledTriangle(t, fill, order)) return;
     DrawFill(t, fill);

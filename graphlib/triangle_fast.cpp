@@ -193,7 +193,14 @@ void TwoEdgeRows(const Target& target, TriangleFill& walk, double pStep, int fir
     e.template Row<KE>(e0, e1);
     g.template Row<KG>(g0, g1);
     FillSpanOf(f, pStep, lo, hi);
-    JoinedRow<kClip>(t, line, lo, hi, e0, e1, g0, g1);
+    if constexpr (KE == EdgeWalk::kSteep && KG == EdgeWalk::kSteep) {
+      // One pixel of each edge: stored beside the span, whether or not they touch it.
+      Put<kClip>(t, line, lo, hi);
+      if (!kClip || t.ColumnOnScreen(e0)) line[e0] = t.colour;
+      if (!kClip || t.ColumnOnScreen(g0)) line[g0] = t.colour;
+    } else {
+      JoinedRow<kClip>(t, line, lo, hi, e0, e1, g0, g1);
+    }
   }
   walk = f;
   eOut = e;

@@ -16,17 +16,21 @@ namespace graph::detail {
 
 // ---- Circle: the midpoint walk of one octant, from (0, R) until x catches up with y.
 
+// All three are 16-bit signed. Only d ever leaves the 16-bit range and wraps: x grows
+// from 0 while y, starting at R, shrinks, so the walk stops with x at most 32767 and
+// y at least -1; x and y are held as int only to spare the conversions.
 struct CircleWalk {
-  std::int16_t x, y, d;  // all 16-bit signed, wrapping as 16-bit arithmetic does
+  int x, y;
+  std::int16_t d;
 
   explicit CircleWalk(std::int16_t R) : x(0), y(R), d(std::int16_t(1 - R)) {}
-  CircleWalk(std::int16_t x0, std::int16_t y0, std::int16_t d0) : x(x0), y(y0), d(d0) {}
+  CircleWalk(int x0, int y0, std::int16_t d0) : x(x0), y(y0), d(d0) {}
 
   bool Last() const { return x >= y; }  // signed: the walk stops after this step
   void Step() {
-    x = std::int16_t(x + 1);
+    x = x + 1;
     const bool inside = d < 0;  // the midpoint lies inside: stay on this row
-    if (!inside) y = std::int16_t(y - 1);
+    if (!inside) y = y - 1;
     // d + 2x + 1 inside, d + 2(x - y) + 1 outside, with the new x and y. (Written without
     // a branch on the sign of d, which no predictor guesses well.)
     d = std::int16_t(d + 2 * x + 1 - (inside ? 0 : 2 * y));
@@ -35,9 +39,11 @@ struct CircleWalk {
 
 // Calls go(w) at every step from w on, the step's plot; stops after the last step or
 // where go returns false (a fast form that knows nothing later reaches the screen).
+// Returns the step it stopped at.
 template <class Go>
-void WalkCircle(CircleWalk w, Go go) {
+CircleWalk WalkCircle(CircleWalk w, Go go) {
   while (go(static_cast<const CircleWalk&>(w)) && !w.Last()) w.Step();
+  return w;
 }
 
 // The plot of one step: the eight mirrored points, in the rule's order.
@@ -107,6 +113,11 @@ struct TriangleCorner {
   double y;           // as given: decides the order
   std::int16_t X, Y;  // rounded: used for everything else
 };
+
+// The fill of a filled triangle, chosen by the corners' real y (triangle.cpp): `order`
+// receives the corners by real y, ties in the order given.
+GRAPH_INTERNAL TriangleFill PlanTriangleFill(const TriangleCorner corner[3],
+                                             TriangleCorner order[3]);
 
 // A filled triangle whose rounded corners all lie in the frame (0..bx-1, 0..by-1), and
 // whose fill has a row: its fill rows and outline stored as their union, row by row.

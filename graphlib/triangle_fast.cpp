@@ -258,8 +258,8 @@ void OneRow(const Target& t, TriangleFill& f, bool filled, double pStep, int row
 void UnionRows(const Target& s, TriangleFill& f, int ux, int uy, int vx, int vy, int wx, int wy) {
   EdgeWalk lng(ux, uy, wx, wy), upper(ux, uy, vx, vy), lower(vx, vy, wx, wy);
   // The row loops leave out the clip to the screen: the runs keep to their edges'
-  // columns and the fill to the corners', so all lie in 1..right when no corner is in
-  // column 0 (right at most the frame's last column). The fill can leave the corners'
+  // columns and the fill to the corners', so all lie in 1..bx-1 when no corner is in
+  // column 0 (the corners lie in columns below bx). The fill can leave the corners'
   // columns in one case: when the top two corners share a rounded row but not a real y,
   // p never moves before the middle row and then leaves the top corner with the lower
   // edge's step (the two steps differ, unless that step is 0). Otherwise, rare, the

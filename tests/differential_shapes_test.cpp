@@ -150,19 +150,19 @@ TEST_F(DifferentialShapesTest, EveryCircleRadiusUpTo250) {
   c.color = testing_graph::kInk;
   const double centres[][2] = {{160, 100}, {10.5, 190.25}};
   differential::WithEachStores([&] {
-  for (const auto& centre : centres)
-    for (int rad = 0; rad <= 250; ++rad)
-      for (bool fill : {false, true}) {
-        c.fill = fill;
-        c.buffer.fill(0);
-        ref::RefCircle(c, centre[0], centre[1], rad);
-        graph::ClearBuffer();
-        graph::SetFill(fill);
-        graph::Circle(centre[0], centre[1], rad);
-        ASSERT_TRUE(differential::SameFrame(c))
-            << (fill ? "filled" : "outline") << " Circle(" << centre[0] << ", " << centre[1]
-            << ", " << rad << ")";
-      }
+    for (const auto& centre : centres)
+      for (int rad = 0; rad <= 250; ++rad)
+        for (bool fill : {false, true}) {
+          c.fill = fill;
+          c.buffer.fill(0);
+          ref::RefCircle(c, centre[0], centre[1], rad);
+          graph::ClearBuffer();
+          graph::SetFill(fill);
+          graph::Circle(centre[0], centre[1], rad);
+          ASSERT_TRUE(differential::SameFrame(c))
+              << (fill ? "filled" : "outline") << " Circle(" << centre[0] << ", " << centre[1]
+              << ", " << rad << ")";
+        }
   });
 }
 

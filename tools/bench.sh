@@ -36,6 +36,9 @@ json="$build/bench.json"
   --benchmark_out="$json" --benchmark_out_format=json >/dev/null
 
 model="$(lscpu | sed -n 's/^Model name:[[:space:]]*//p' | head -1)"
+family="$(sed -n 's/^cpu family[[:space:]]*:[[:space:]]*//p;' /proc/cpuinfo 2>/dev/null | head -1)"
+number="$(sed -n 's/^model[[:space:]]*:[[:space:]]*//p' /proc/cpuinfo 2>/dev/null | head -1)"
+[[ -n $family ]] && model="$model (family $family, model $number)"
 # The processor's store features that decide our store form, and the form chosen.
 features="$(grep -m1 -ow -E 'sse2|avx2|avx512f|avx512bw|erms|fsrm' /proc/cpuinfo 2>/dev/null | sort -u | tr '\n' ' ' || true)"
 echo

@@ -9,7 +9,9 @@
 // whole-number centre whose spans come to cover the screen's width while the walk is
 // still on its flat part is not walked at all: each of its rows on the screen takes its
 // width from a square root, and the rows of full width need none (FilledWholeDirect).
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
@@ -95,6 +97,8 @@ void WholeWalk(const Target& t, double yc, int rx, int ry, double xStop, Plot pl
 // spans of one y nest, so each row is stored once, with the widest. (Static, as the
 // library is single-threaded.)
 int widest[kEllipseWholeRadius + 1];
+// FilledWholeDirect's estimates of its rows' half-widths, one a row.
+int guesses[kEllipseWholeRadius + 1];
 
 // A square root without the library's error handling (n is positive); only the
 // comparisons after it decide.
@@ -155,85 +159,87 @@ void Guesses(int* guess, int yTop, int count, std::int64_t rx2, int ry) {
 // passes the region-1 test, rx2 y > ry2 x. So while the columns are safe, row y's widest
 // x is the largest X with F(X, y - 0.5) < 0; the safe condition only gets harder as x
 // grows and y falls.
-//
-// Returns false, having drawn nothing, where the rows of full width are not reached in
-// the safe columns; the walk draws those ellipses. cx, cy: the whole-number centre,
-// within 30000; rx != 0, ry >= 1.
-bool FilledWholeDirect(const Target& t, int cx, int cy, int rx, int ry) {
-  const int by = t.by;
-  if (by < 2 || t.bx < 2) return true;  // no row or no column can be drawn
-  const std::int64_t rx2 = std::int64_t(rx) * rx, ry2 = std::int64_t(ry) * ry;
-  // The values of y whose rows cy - y or cy + y lie on the screen, 1..by-1, within 0..ry:
-  // each family gives an interval; both hold y = 0 when both are not empty.
-  int ylo = 1 << 30, yhi = -1;
-  const auto take = [&](int lo, int hi) {
-    if (lo < 0) lo = 0;
-    if (hi > ry) hi = ry;
-    if (lo > hi) return;
-    if (lo < ylo) ylo = lo;
-    if (hi > yhi) yhi = hi;
-  };
-  take(cy - (by - 1), cy - 1);  // rows above the centre
-  take(1 - cy, by - 1 - cy);    // rows below it
-  if (yhi < 0) return true;
-  // A span of half-width x covers columns 1..bx-1 once x >= full.
-  const int full = cx - 1 > t.bx - 1 - cx ? cx - 1 : t.bx - 1 - cx;
-  const auto rows = [&](int xa, int xb, int y) {
-    t.Row(xa, xb, cy - y);
-    if (y != 0) t.Row(xa, xb, cy + y);
-  };
 
-  // The largest X >= 0 with 4 ry2 X^2 < rx2 (4 ry2 - (2y - 1)^2) = n > 0, from a root
-  // within a unit of it (both rounding errors are far below one) and one exact test each way.
-  const auto settle = [&](std::int64_t X, std::int64_t n) {
+// The values of y, within 0..ry, whose rows cy - y or cy + y lie on the screen,
+// 1..by-1: ylo..yhi (each family gives an interval; both hold y = 0 when both are not
+// empty). False where there are none.
+bool VisibleYs(const Target& t, int cy, int ry, int& ylo, int& yhi) {
+  ylo = 1 << 30, yhi = -1;
+  const auto take = [&](int lo, int hi) {
+    lo = std::max(lo, 0);
+    hi = std::min(hi, ry);
+    if (lo > hi) return;
+    ylo = std::min(ylo, lo);
+    yhi = std::max(yhi, hi);
+  };
+  take(cy - (t.by - 1), cy - 1);  // rows above the centre
+  take(1 - cy, t.by - 1 - cy);    // rows below it
+  return yhi >= 0;
+}
+
+// The rows cy - y and cy + y of full width, for y in ylo..y1, as two blocks (the centre
+// row, y = 0, once).
+void FullRowsBothSides(const Target& t, int cy, int ylo, int y1) {
+  if (y1 < ylo) return;
+  const int top0 = std::max(cy - y1, 1), top1 = std::min(cy - ylo, t.by - 1);
+  const int bot0 = std::max(cy + ylo + (ylo == 0), 1), bot1 = std::min(cy + y1, t.by - 1);
+  if (top0 <= top1) t.FullRows(top0, top1);
+  if (bot0 <= bot1) t.FullRows(bot0, bot1);
+}
+
+// The largest y in 0..ry with rx2 (2y - 1)^2 < m: from a root within a unit of it and
+// one exact test each way.
+int LastYBelow(std::int64_t m, std::int64_t rx2, int ry) {
+  std::int64_t g = std::int64_t((Root(double(m) / double(rx2)) + 1.0) * 0.5);
+  if (g > ry) g = ry;
+  if (g < ry && rx2 * (2 * g + 1) * (2 * g + 1) < m) ++g;
+  if (g > 0 && rx2 * (2 * g - 1) * (2 * g - 1) >= m) --g;
+  return int(g);
+}
+
+// The rows cy -+ y for y from yhi down to yPart, each with its widest X: the largest
+// X >= 0 with 4 ry2 X^2 < rx2 (4 ry2 - (2y - 1)^2) = n, from a root within a unit of it
+// (both rounding errors are far below one) and one exact test each way.
+void NarrowRows(const Target& t, int cx, int cy, std::int64_t rx2, int ry, int yPart, int yhi) {
+  const std::int64_t ry2 = std::int64_t(ry) * ry;
+  const int count = yhi - yPart + 1;  // may be 0 or less
+  Guesses(guesses, yhi, count, rx2, ry);
+  for (int k = 0; k < count; ++k) {
+    const int y = yhi - k;
+    const std::int64_t h = 2 * std::int64_t(y) - 1, n = rx2 * (4 * ry2 - h * h);
+    std::int64_t X = guesses[k];
     X += 4 * ry2 * (X + 1) * (X + 1) < n;
     X -= X > 0 && 4 * ry2 * X * X >= n;
-    return X;
-  };
-  const auto need = [&](int y) {
-    const std::int64_t h = 2 * std::int64_t(y) - 1;
-    return rx2 * (4 * ry2 - h * h);
-  };
+    t.Row(cx + int(X), cx - int(X), cy - y);
+    if (y != 0) t.Row(cx + int(X), cx - int(X), cy + y);
+  }
+}
 
+// Returns false, having drawn nothing, where the rows of full width are not reached in
+// the safe columns; the walk draws those ellipses. cx, cy: the whole-number centre,
+// within kEllipseWholeCentre; rx != 0, ry >= 1.
+bool FilledWholeDirect(const Target& t, int cx, int cy, int rx, int ry) {
+  if (t.by < 2 || t.bx < 2) return true;  // no row or no column can be drawn
+  int ylo, yhi;
+  if (!VisibleYs(t, cy, ry, ylo, yhi)) return true;
+  // A span of half-width x covers columns 1..bx-1 once x >= full.
+  const int full = std::max(cx - 1, t.bx - 1 - cx);
+  if (full < 1) {  // every span covers the screen's width
+    FullRowsBothSides(t, cy, ylo, yhi);
+    return true;
+  }
+  if (full >= std::abs(rx)) return false;
   // The first row of full width, yFull: column `full` lies on it, so it is the largest y
   // with F(full, y - 0.5) < 0, that is rx2 (2y - 1)^2 < m = 4 ry2 (rx2 - full^2). That
   // holds when the columns up to there are safe: ry2 (2 full - 1) <= 2 rx2 (yFull - 1)
   // suffices, as column full - 1 lies on row yFull or above it. Then rows above yFull are
   // narrower, safe, and nothing else is needed.
-  if (full < 1) {  // every span covers the screen's width
-    const int r0 = cy - yhi > 1 ? cy - yhi : 1, r1 = cy + yhi < by - 1 ? cy + yhi : by - 1;
-    if (r0 <= r1) t.FullRows(r0, r1);
-    return true;
-  }
-  if (full >= (rx < 0 ? -rx : rx)) return false;
-  {
-    const std::int64_t m = 4 * ry2 * (rx2 - std::int64_t(full) * full);
-    std::int64_t g = std::int64_t((Root(double(m) / double(rx2)) + 1.0) * 0.5);
-    if (g > ry) g = ry;
-    if (g < ry && rx2 * (2 * g + 1) * (2 * g + 1) < m) ++g;
-    if (g > 0 && rx2 * (2 * g - 1) * (2 * g - 1) >= m) --g;
-    const int yFull = int(g);
-    if (ry2 * (2 * std::int64_t(full) - 1) <= 2 * rx2 * (yFull - 1)) {
-      const int yPart = yFull + 1 > ylo ? yFull + 1 : ylo;  // the lowest narrow row
-      const int count = yhi - yPart + 1;  // may be 0 or less
-      Guesses(widest, yhi, count, rx2, ry);
-      for (int k = 0; k < count; ++k) {
-        const int y = yhi - k;
-        const int X = int(settle(widest[k], need(y)));
-        rows(cx + X, cx - X, y);
-      }
-      const int y1 = yhi < yFull ? yhi : yFull;  // the full rows: ylo..y1
-      if (y1 < ylo) return true;
-      const int top0 = cy - y1 > 1 ? cy - y1 : 1, top1 = cy - ylo < by - 1 ? cy - ylo : by - 1;
-      int bot0 = cy + ylo, bot1 = cy + y1 < by - 1 ? cy + y1 : by - 1;
-      if (ylo == 0) ++bot0;  // the centre row is one of the rows above
-      if (bot0 < 1) bot0 = 1;
-      if (top0 <= top1) t.FullRows(top0, top1);
-      if (bot0 <= bot1) t.FullRows(bot0, bot1);
-      return true;
-    }
-  }
-  return false;
+  const std::int64_t rx2 = std::int64_t(rx) * rx, ry2 = std::int64_t(ry) * ry;
+  const int yFull = LastYBelow(4 * ry2 * (rx2 - std::int64_t(full) * full), rx2, ry);
+  if (ry2 * (2 * std::int64_t(full) - 1) > 2 * rx2 * (yFull - 1)) return false;
+  NarrowRows(t, cx, cy, rx2, ry, std::max(yFull + 1, ylo), yhi);
+  FullRowsBothSides(t, cy, ylo, std::min(yhi, yFull));
+  return true;
 }
 
 void FilledWhole(const Target& t, double xc, double yc, int rx, int ry) {

@@ -11,6 +11,7 @@
 // the operations of graphlib.h only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
@@ -87,7 +88,9 @@ enum class Stores : std::uint8_t {
 inline constexpr Stores kAllStores[] = {Stores::kSse2, Stores::kAvx2, Stores::kAvx512,
                                         Stores::kRepStosb, Stores::kMemset};
 
-using LongStore = void (*)(std::uint8_t* p, std::uint8_t c, int n);  // n > 64
+// memset's own signature, so that the C library's memset is a form without a call
+// between: n > 64 bytes of c from p on.
+using LongStore = void* (*)(void* p, int c, std::size_t n);
 extern LongStore longStore GRAPH_INTERNAL;
 
 // Whether this processor can run the form.
@@ -189,7 +192,10 @@ struct GRAPH_INTERNAL Target {
 
   // The store of every run of pixels: n >= 1 bytes of the colour from p on.
   void Store(std::uint8_t* p, int n) const {
-    if (n > 64) return longStore(p, colour, n);
+    if (n > 64) {
+      longStore(p, colour, std::size_t(n));
+      return;
+    }
 #if defined(__SSE2__)
     if (n >= 16) {
       // Two or four stores, the last ones overlapping the first: no loop, whose count

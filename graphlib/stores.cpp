@@ -4,7 +4,9 @@
 // Each form stores the same bytes; they differ in the instructions. The library is built
 // for the plain x86-64 instruction set, so each wider form is compiled for its own
 // instructions alone and is only ever called where the processor reports them.
-#include <cstring>
+#include <string.h>  // ::memset, whose address is taken
+
+#include <cstdint>
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <cpuid.h>
 #include <immintrin.h>
@@ -19,8 +21,9 @@ namespace {
 #if defined(__SSE2__)
 // The first 16 bytes, then 64 a round from the next 16-byte boundary, then the last 64
 // (overlapping the rounds before). Aligned, the rounds never split a cache line.
-void StoreSse2(std::uint8_t* p, std::uint8_t c, int n) {
+void* StoreSse2(void* to, int c, std::size_t n) {
   const __m128i v = _mm_set1_epi8(char(c));
+  std::uint8_t* p = static_cast<std::uint8_t*>(to);
   std::uint8_t* const end = p + n;
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
   p += 16 - (reinterpret_cast<std::uintptr_t>(p) & 15);
@@ -34,40 +37,41 @@ void StoreSse2(std::uint8_t* p, std::uint8_t c, int n) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 48), v);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 32), v);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 16), v);
+  return to;
 }
 #endif
 
-// Out of line, so that the size stays unknown and memset a call (a compiler turns a
-// memset it can see through into `rep stos`, which is slow to start on some processors).
-[[gnu::noinline]] void StoreMemset(std::uint8_t* p, std::uint8_t c, int n) {
-  std::memset(p, c, std::size_t(n));
-}
 
 #if GRAPH_X86_FORMS
 // The first and the last 32 bytes unaligned, the rest aligned.
-__attribute__((target("avx2"))) void StoreAvx2(std::uint8_t* p, std::uint8_t c, int n) {
+__attribute__((target("avx2"))) void* StoreAvx2(void* to, int c, std::size_t n) {
   const __m256i v = _mm256_set1_epi8(char(c));
+  std::uint8_t* const p = static_cast<std::uint8_t*>(to);
   std::uint8_t* const end = p + n;
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
   std::uint8_t* q = p + (32 - (reinterpret_cast<std::uintptr_t>(p) & 31));
   for (; q < end - 32; q += 32) _mm256_store_si256(reinterpret_cast<__m256i*>(q), v);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), v);
+  return to;
 }
 
 // The first and the last 64 bytes unaligned, the rest aligned: at most 320 bytes, so at
 // most four aligned stores between.
-__attribute__((target("avx512f"))) void StoreAvx512(std::uint8_t* p, std::uint8_t c, int n) {
-  const __m512i v = _mm512_set1_epi32(int(0x01010101u * c));
+__attribute__((target("avx512f"))) void* StoreAvx512(void* to, int c, std::size_t n) {
+  const __m512i v = _mm512_set1_epi32(int(0x01010101u * std::uint8_t(c)));
+  std::uint8_t* const p = static_cast<std::uint8_t*>(to);
   std::uint8_t* const end = p + n;
   _mm512_storeu_si512(p, v);
   std::uint8_t* q = p + (64 - (reinterpret_cast<std::uintptr_t>(p) & 63));
   for (; q < end - 64; q += 64) _mm512_store_si512(q, v);
   _mm512_storeu_si512(end - 64, v);
+  return to;
 }
 
-void StoreRepStosb(std::uint8_t* p, std::uint8_t c, int n) {
-  std::size_t count = std::size_t(n);
-  asm volatile("rep stosb" : "+D"(p), "+c"(count) : "a"(c) : "memory");
+void* StoreRepStosb(void* to, int c, std::size_t n) {
+  void* p = to;
+  asm volatile("rep stosb" : "+D"(p), "+c"(n) : "a"(c) : "memory");
+  return to;
 }
 #endif
 
@@ -87,13 +91,13 @@ Form FormOf(Stores form) {
     case Stores::kAvx512:
     case Stores::kRepStosb: break;
 #endif
-    case Stores::kMemset: return {StoreMemset, "memset"};
+    case Stores::kMemset: return {::memset, "memset"};
     case Stores::kSse2: break;
   }
 #if defined(__SSE2__)
   return {StoreSse2, "sse2"};
 #else
-  return {StoreMemset, "memset"};
+  return {::memset, "memset"};
 #endif
 }
 
@@ -114,7 +118,7 @@ Stores Choose() {
 #if defined(__SSE2__)
 constinit LongStore longStore = StoreSse2;
 #else
-constinit LongStore longStore = StoreMemset;
+constinit LongStore longStore = ::memset;
 #endif
 
 namespace {

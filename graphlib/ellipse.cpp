@@ -41,7 +41,7 @@ void Ellipse(double xc, double yc, double rx, double ry) {
       t.Span(xa, xb, detail::Round16(yc + y));
       t.Span(xa, xb, detail::Round16(yc - y));
     } else {
-      detail::EllipsePoints(t, xc, yc, x, y);  // (xc +- x, yc +- y)
+      detail::FourPoints(t, xc, yc, x, y);  // (xc +- x, yc +- y)
     }
   };
   const double rx2 = rx * rx, ry2 = ry * ry;

@@ -280,7 +280,7 @@ bool FastEllipse(const Target& t, double xc, double yc, double rx, double ry, bo
     FilledWhole(t, xc, yc, int(rx), int(ry));
   } else {
     WholeWalk(t, yc, int(rx), int(ry), ColumnsGone(t, xc),
-              [&](bool, int x, int y) { EllipsePoints(t, xc, yc, x, y); });
+              [&](bool, int x, int y) { FourPoints(t, xc, yc, x, y); });
   }
   return true;
 }

@@ -46,16 +46,19 @@ CircleWalk WalkCircle(CircleWalk w, Go go) {
   return w;
 }
 
-// The plot of one step: the eight mirrored points, in the rule's order.
-inline void CirclePoints(const Target& t, double xc, double yc, int x, int y) {
+// The point (x, y) mirrored into the four quadrants around the centre, in the rules'
+// order: (xc + x, yc + y), (xc - x, yc + y), (xc + x, yc - y), (xc - x, yc - y).
+inline void FourPoints(const Target& t, double xc, double yc, double x, double y) {
   t.Pixel(xc + x, yc + y);
   t.Pixel(xc - x, yc + y);
   t.Pixel(xc + x, yc - y);
   t.Pixel(xc - x, yc - y);
-  t.Pixel(xc + y, yc + x);
-  t.Pixel(xc - y, yc + x);
-  t.Pixel(xc + y, yc - x);
-  t.Pixel(xc - y, yc - x);
+}
+
+// The circle's plot of one step: the eight mirrored points, in the rule's order.
+inline void CirclePoints(const Target& t, double xc, double yc, int x, int y) {
+  FourPoints(t, xc, yc, x, y);
+  FourPoints(t, xc, yc, y, x);
 }
 
 // Radii up to this one keep the 16-bit decision term in range: the walk is the exact
@@ -78,14 +81,6 @@ GRAPH_INTERNAL bool FastCircle(const Target& t, double xc, double yc, std::int16
 // 32-bit range that is the 32-bit rounding; beyond it the rounded real is used as it is).
 inline double EllipseRegion2Start(double rx2, double ry2, double x, double y) {
   return RoundWhole(ry2 * ((x + 0.5) * (x + 0.5)) + rx2 * ((y - 1.0) * (y - 1.0)) - rx2 * ry2);
-}
-
-// The outline's plot of one point: its four mirrors, in the rule's order.
-inline void EllipsePoints(const Target& t, double xc, double yc, double x, double y) {
-  t.Pixel(xc + x, yc + y);
-  t.Pixel(xc - x, yc + y);
-  t.Pixel(xc + x, yc - y);
-  t.Pixel(xc - x, yc - y);
 }
 
 // Whole-number radii up to this one walk in integers: every working value of the real

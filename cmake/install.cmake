@@ -22,8 +22,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/graphlib/graphlib.h ${PROJECT_SOURCE_DIR}/gr
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/graphlib)
 install(FILES ${PROJECT_SOURCE_DIR}/fontfile/fontfile.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/fontfile)
-install(FILES ${PROJECT_SOURCE_DIR}/pc/pc.h ${PROJECT_SOURCE_DIR}/pc/headless.h
-  ${PROJECT_SOURCE_DIR}/pc/png.h
+install(FILES ${PROJECT_SOURCE_DIR}/pc/pc.h ${PROJECT_SOURCE_DIR}/pc/headless.h ${PROJECT_SOURCE_DIR}/pc/display.h
+  ${PROJECT_SOURCE_DIR}/pc/png.h ${PROJECT_SOURCE_DIR}/pc/gif.h ${PROJECT_SOURCE_DIR}/pc/capture_file.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pc)
 
 set(GRAPHLIB_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/graphlib)

@@ -5,6 +5,11 @@
 // Keys: QueueKeys() makes keys wait at once; QueueKeyAfterFrame(n, ...) makes a key wait
 // once n frames have been copied in all. When the script is used up, input has ended:
 // KeyPressed() answers yes and the next ReadKey() throws pc::Stop (kStatusInputEnded).
+//
+// Recording: with Options::record_gif set, the frames copied in the first graphics mode
+// are recorded as an animated GIF (pc/gif.h) at the period speed they would run at (each
+// copy of 64000 bytes takes 14 ms), written to that path when the mode ends or the
+// backend shuts down.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/display.h"
 #include "pc/pc.h"
 
 namespace pc {
@@ -22,11 +28,8 @@ class Backend;
 
 namespace pc::headless {
 
-struct Frame {
-  std::uint8_t mode;
-  std::vector<std::uint8_t> pixels;  // the whole video memory after the copy
-  Palette dac;                       // the DAC when the copy was made
-};
+// The whole video memory after a copy, with the DAC when the copy was made.
+using Frame = Picture;
 
 // Everything the program did, in order. Each event is one short line: "mode 13",
 // "line <text>", "frame <n>", "key <value>", so whole runs can be compared as text.
@@ -37,12 +40,15 @@ struct Record {
   std::vector<std::string> events;
   std::size_t frame_count = 0;      // frames copied, also those not kept
   std::size_t keys_read = 0;        // ReadKey() calls answered (a two-read key is two)
+  std::string gif_error;            // why the recording was not written, if it was not
+  bool gif_written = false;
 };
 
 struct Options {
   std::uint32_t seed = 1;           // what the time-of-day seed reads as
   std::size_t keep_frames = 1000;   // frames kept in Record::frames (the first ones)
   bool keep_last_frame = true;      // always keep the latest frame as Record::frames.back()
+  std::string record_gif{};         // a path: record the first graphics mode's frames
 };
 
 // Installs a fresh headless backend and resets the machine (text mode, no keys).

@@ -15,7 +15,9 @@
 // Programs call UseInteractiveBackend() first: a window when a display can be opened,
 // otherwise no display with keys from standard input. Tests and tools install the
 // headless backend (pc/headless.h); with no backend chosen the platform runs headless. Settings (environment, read by this layer
-// only, never by the programs): PCSIM_DISPLAY=auto|window|none, PCSIM_SPEED=period|host.
+// only, never by the programs): PCSIM_DISPLAY=auto|window|none,
+// PCSIM_SPEED=period|host|<percent>, PCSIM_FULLSCREEN=yes|no, PCSIM_SCALE=fit|integer,
+// PCSIM_CAPTURE=<folder> (see PlatformSettings in backend.h).
 //
 // When the platform has to end the program (keyboard input ended, the window was
 // closed, Ctrl-C) it throws pc::Stop out of the call that noticed it; pc::Run turns

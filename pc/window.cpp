@@ -12,6 +12,10 @@
 // window go into a queue that the main thread reads; in text mode the main thread reads
 // the terminal instead. Closing the window, or Ctrl-C in it, makes the next platform call
 // on the main thread throw Stop.
+//
+// The display's own keys (pc/hotkeys.h) are taken by the render thread before the keys
+// reach the queue: it toggles fullscreen, takes screenshots and records what it presents;
+// speed and pause go to the shared Controls, which the main thread looks at in each copy.
 #include "pc/window.h"
 
 #include <SDL.h>
@@ -19,15 +23,24 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <condition_variable>
 #include <deque>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "pc/capture_file.h"
+#include "pc/display.h"
+#include "pc/gif.h"
+#include "pc/hotkeys.h"
+#include "pc/keymap.h"
+#include "pc/png.h"
 #include "pc/terminal.h"
 
 namespace pc {
@@ -39,99 +52,65 @@ Size InitialSize(std::uint8_t mode) {
   return {960, 720};
 }
 
-Rect Letterbox(int w, int h) {
-  if (w <= 0 || h <= 0) return {0, 0, 0, 0};
-  // Compare w/h with 4/3 in integers: wider windows get bars left and right.
-  if (std::int64_t(w) * 3 > std::int64_t(h) * 4) {
-    const int pw = int(std::int64_t(h) * 4 / 3);
-    return {(w - pw) / 2, 0, pw, h};
-  }
-  const int ph = int(std::int64_t(w) * 3 / 4);
-  return {0, (h - ph) / 2, w, ph};
-}
-
 std::optional<Key> KeyFromKeysym(std::int32_t sym, std::uint16_t mod) {
-  namespace s = term::scan;
-  auto ext = [](std::uint8_t code) { return std::optional<Key>(Key{0, code}); };
+  using keymap::Named;
+  auto named = [](Named n) { return std::optional<Key>(keymap::ToPc(n)); };
   const bool numlock = (mod & KMOD_NUM) != 0;
   switch (sym) {
-    case SDLK_RETURN: case SDLK_KP_ENTER: case SDLK_RETURN2: return Key{13, 0};
-    case SDLK_ESCAPE: return Key{27, 0};
-    case SDLK_BACKSPACE: return Key{8, 0};
-    case SDLK_TAB: return Key{9, 0};
-    case SDLK_UP: return ext(s::kUp);
-    case SDLK_DOWN: return ext(s::kDown);
-    case SDLK_LEFT: return ext(s::kLeft);
-    case SDLK_RIGHT: return ext(s::kRight);
-    case SDLK_HOME: return ext(s::kHome);
-    case SDLK_END: return ext(s::kEnd);
-    case SDLK_PAGEUP: return ext(s::kPgUp);
-    case SDLK_PAGEDOWN: return ext(s::kPgDn);
-    case SDLK_INSERT: return ext(s::kIns);
-    case SDLK_DELETE: return ext(s::kDel);
-    case SDLK_F11: return ext(s::kF11);
-    case SDLK_F12: return ext(s::kF12);
+    case SDLK_RETURN: case SDLK_KP_ENTER: case SDLK_RETURN2: return named(Named::kEnter);
+    case SDLK_ESCAPE: return named(Named::kEscape);
+    case SDLK_BACKSPACE: return named(Named::kBackspace);
+    case SDLK_TAB: return named(Named::kTab);
+    case SDLK_UP: return named(Named::kUp);
+    case SDLK_DOWN: return named(Named::kDown);
+    case SDLK_LEFT: return named(Named::kLeft);
+    case SDLK_RIGHT: return named(Named::kRight);
+    case SDLK_HOME: return named(Named::kHome);
+    case SDLK_END: return named(Named::kEnd);
+    case SDLK_PAGEUP: return named(Named::kPageUp);
+    case SDLK_PAGEDOWN: return named(Named::kPageDown);
+    case SDLK_INSERT: return named(Named::kInsert);
+    case SDLK_DELETE: return named(Named::kDelete);
+    case SDLK_F11: return named(Named::kF11);
+    case SDLK_F12: return named(Named::kF12);
     default: break;
   }
-  if (sym >= SDLK_F1 && sym <= SDLK_F10) return ext(std::uint8_t(s::kF1 + (sym - SDLK_F1)));
+  if (sym >= SDLK_F1 && sym <= SDLK_F10) return named(keymap::FunctionKey(1 + (sym - SDLK_F1)));
   if (!numlock) {  // the keypad without Num Lock is the cursor block
     switch (sym) {
-      case SDLK_KP_8: return ext(s::kUp);
-      case SDLK_KP_2: return ext(s::kDown);
-      case SDLK_KP_4: return ext(s::kLeft);
-      case SDLK_KP_6: return ext(s::kRight);
-      case SDLK_KP_7: return ext(s::kHome);
-      case SDLK_KP_1: return ext(s::kEnd);
-      case SDLK_KP_9: return ext(s::kPgUp);
-      case SDLK_KP_3: return ext(s::kPgDn);
-      case SDLK_KP_0: return ext(s::kIns);
-      case SDLK_KP_PERIOD: return ext(s::kDel);
+      case SDLK_KP_8: return named(Named::kUp);
+      case SDLK_KP_2: return named(Named::kDown);
+      case SDLK_KP_4: return named(Named::kLeft);
+      case SDLK_KP_6: return named(Named::kRight);
+      case SDLK_KP_7: return named(Named::kHome);
+      case SDLK_KP_1: return named(Named::kEnd);
+      case SDLK_KP_9: return named(Named::kPageUp);
+      case SDLK_KP_3: return named(Named::kPageDown);
+      case SDLK_KP_0: return named(Named::kInsert);
+      case SDLK_KP_PERIOD: return named(Named::kDelete);
       default: break;
     }
   }
   // Ctrl+letter types a control code, which the window sends as no text.
-  if ((mod & KMOD_CTRL) != 0 && (mod & KMOD_ALT) == 0 && sym >= SDLK_a && sym <= SDLK_z) {
-    return Key{std::uint8_t(sym - SDLK_a + 1), 0};
-  }
+  if ((mod & KMOD_CTRL) != 0 && (mod & KMOD_ALT) == 0 && sym >= SDLK_a && sym <= SDLK_z)
+    return keymap::CtrlLetter(char('a' + (sym - SDLK_a)));
   return std::nullopt;
 }
 
-void DacToPixels(const Palette& dac, std::uint32_t (&lut)[256]) {
-  for (int i = 0; i < 256; ++i) {
-    lut[i] = 0xff000000u | std::uint32_t(dac[i].r) << 16 | std::uint32_t(dac[i].g) << 8 |
-             std::uint32_t(dac[i].b);
+hotkeys::Key HotkeyFromKeysym(std::int32_t sym) {
+  switch (sym) {
+    case SDLK_RETURN: case SDLK_KP_ENTER: return hotkeys::Key::kEnter;
+    case SDLK_F5: return hotkeys::Key::kF5;
+    case SDLK_F11: return hotkeys::Key::kF11;
+    case SDLK_F12: return hotkeys::Key::kF12;
+    case SDLK_PAUSE: return hotkeys::Key::kPause;
+    case SDLK_LALT: case SDLK_RALT: return hotkeys::Key::kAlt;
+    default: return hotkeys::Key::kOther;
   }
 }
 
-void ScaleFrame(const std::uint8_t* memory, int w, int h, const std::uint32_t (&lut)[256],
-                Rect to, std::uint32_t* pixels, int pitch_pixels) {
-  if (w <= 0 || h <= 0 || to.w <= 0 || to.h <= 0) return;
-  std::vector<int> column(std::size_t(to.w));
-  for (int x = 0; x < to.w; ++x)
-    column[std::size_t(x)] = int((std::int64_t(2 * x + 1) * w) / (2 * std::int64_t(to.w)));
-  const std::uint32_t* previous = nullptr;
-  int previousRow = -1;
-  for (int y = 0; y < to.h; ++y) {
-    const int row = int((std::int64_t(2 * y + 1) * h) / (2 * std::int64_t(to.h)));
-    std::uint32_t* dst = pixels + std::size_t(to.y + y) * std::size_t(pitch_pixels) + to.x;
-    if (row == previousRow) {
-      std::memcpy(dst, previous, std::size_t(to.w) * sizeof(std::uint32_t));
-    } else {
-      const std::uint8_t* src = memory + std::size_t(row) * std::size_t(w);
-      for (int x = 0; x < to.w; ++x) dst[x] = lut[src[column[std::size_t(x)]]];
-    }
-    previous = dst;
-    previousRow = row;
-  }
-}
-
-void ConvertFrame(const std::uint8_t* memory, int w, int h, const std::uint32_t (&lut)[256],
-                  std::uint32_t* pixels, int pitch_pixels) {
-  for (int y = 0; y < h; ++y) {
-    const std::uint8_t* src = memory + std::size_t(y) * std::size_t(w);
-    std::uint32_t* dst = pixels + std::size_t(y) * std::size_t(pitch_pixels);
-    for (int x = 0; x < w; ++x) dst[x] = lut[src[x]];
-  }
+hotkeys::Mods HotkeyMods(std::uint16_t mod) {
+  return {(mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0, (mod & KMOD_SHIFT) != 0};
 }
 
 }  // namespace window
@@ -173,6 +152,8 @@ struct Shared {
   std::uint64_t mode_requests = 0;
   std::uint8_t mode = kModeText;
   bool quit = false;
+  // Both ways: the keys set it, each copy to video memory reads it.
+  hotkeys::Controls controls{PlatformSettings().speed_percent};
 };
 
 class RenderThread {
@@ -186,6 +167,16 @@ class RenderThread {
   void CloseWindow();
   void Present();
   void PresentToSurface();
+  // The display's own keys, and what the window does for them.
+  bool HotkeyDown(const SDL_KeyboardEvent& e);
+  void HotkeyUp(const SDL_KeyboardEvent& e);
+  void ToggleFullscreen();
+  void Screenshot();
+  void ReportScreenshots(bool wait);  // those written by now, or all of them
+  void ToggleRecording();
+  void FinishRecording();
+  void UpdateTitle();
+  display::Rect Placement(int area_w, int area_h) const;
   void PushKey(Key k) {
     std::lock_guard lock(sh_.mutex);
     sh_.keys.push_back(k);
@@ -201,9 +192,18 @@ class RenderThread {
   bool surface_ = false;
   int tex_w_ = 0, tex_h_ = 0;
   std::uint64_t shown_version_ = ~std::uint64_t(0);
-  std::vector<std::uint8_t> shadow_;  // the video memory and DAC being shown
-  Palette shadow_dac_{};
+  Picture shown_;  // the video memory and DAC being shown
   bool dirty_ = true;
+  bool fullscreen_ = PlatformSettings().fullscreen;
+  // On the heap: this object is moved into its thread, a recorder cannot be.
+  std::unique_ptr<gif::Recorder> recorder_ = std::make_unique<gif::Recorder>();
+  struct Saved {
+    std::string path, error;
+  };
+  std::deque<std::future<Saved>> saving_;  // screenshots being written, oldest first
+  std::string note_;  // a word in the title for a while ("screenshot saved")
+  Clock::time_point note_until_{};
+  std::string title_;
 };
 
 void RenderThread::operator()() {
@@ -230,12 +230,13 @@ void RenderThread::operator()() {
   std::uint64_t requests_done = 0;
   auto next_tick = Clock::now() + kRefresh;
   for (;;) {
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_tick - Clock::now());
+    // Events are taken once a refresh, never waited for: SDL's wait on X11 wakes itself
+    // with a message sent to a window over a second connection, which fails when the
+    // window has gone by the time the server reads it, and Xlib ends the process at
+    // SDL_Quit for that. A refresh (1/70 s) is as soon as anything must be seen.
+    std::this_thread::sleep_until(next_tick);
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, int(std::max<std::int64_t>(wait.count(), 0))) != 0) {
-      Handle(e);
-      while (SDL_PollEvent(&e) != 0) Handle(e);
-    }
+    while (SDL_PollEvent(&e) != 0) Handle(e);
 
     std::uint64_t requests;
     std::uint8_t mode;
@@ -254,6 +255,8 @@ void RenderThread::operator()() {
       sh_.changed.notify_all();
     }
 
+    ReportScreenshots(false);
+    UpdateTitle();
     const auto now = Clock::now();
     if (now >= next_tick) {
       Present();
@@ -261,6 +264,8 @@ void RenderThread::operator()() {
       if (next_tick <= now) next_tick = now + kRefresh;  // fell behind: do not race to catch up
     }
   }
+  ReportScreenshots(true);
+  FinishRecording();  // every way out passes here: the recording is never left cut off
   CloseWindow();
   SDL_Quit();
 }
@@ -276,11 +281,16 @@ void RenderThread::Handle(const SDL_Event& e) {
         sh_.closed = true;
         sh_.changed.notify_all();
       } else {
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) sh_.controls.EndFastForward();
         dirty_ = true;  // exposed, resized, restored: draw again
       }
       break;
+    case SDL_KEYUP:
+      HotkeyUp(e.key);
+      break;
     case SDL_KEYDOWN: {
       const SDL_Keysym& k = e.key.keysym;
+      if (HotkeyDown(e.key)) break;
       if ((k.mod & KMOD_CTRL) != 0 && k.sym == SDLK_c) {
         if (e.key.repeat == 0) term::RaiseInterrupt();  // held down is still one Ctrl-C
         std::lock_guard lock(sh_.mutex);
@@ -293,8 +303,7 @@ void RenderThread::Handle(const SDL_Event& e) {
     case SDL_TEXTINPUT:
       // Characters: the PC reads their codes. Only ASCII has the same code on the PC.
       for (const char* p = e.text.text; *p != '\0'; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c >= 0x20 && c < 0x7f) PushKey(Key{c, 0});
+        if (auto key = keymap::Character(static_cast<unsigned char>(*p))) PushKey(*key);
       }
       break;
     default:
@@ -304,6 +313,7 @@ void RenderThread::Handle(const SDL_Event& e) {
 
 void RenderThread::ApplyMode(std::uint8_t mode) {
   std::string error;
+  FinishRecording();  // a recording holds one mode's pictures
   if (mode == kModeText) {
     CloseWindow();
   } else {
@@ -312,12 +322,16 @@ void RenderThread::ApplyMode(std::uint8_t mode) {
       window::Size size = window::InitialSize(mode);
       SDL_Rect desk{};
       if (SDL_GetDisplayUsableBounds(0, &desk) == 0 && (size.w > desk.w || size.h > desk.h)) {
-        const window::Rect fit = window::Letterbox(desk.w * 9 / 10, desk.h * 9 / 10);
+        const display::Rect fit = display::Letterbox(desk.w * 9 / 10, desk.h * 9 / 10);
         size = {fit.w, fit.h};  // a small desktop: as large as fits, still 4:3
       }
+      const Uint32 flags =
+          SDL_WINDOW_RESIZABLE | (fullscreen_ ? Uint32(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
       window_ = SDL_CreateWindow(term::ProgramName(), SDL_WINDOWPOS_CENTERED,
-                                 SDL_WINDOWPOS_CENTERED, size.w, size.h, SDL_WINDOW_RESIZABLE);
+                                 SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
+      title_.clear();
       if (window_ != nullptr) {
+        SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
         SDL_SetWindowMinimumSize(window_, 320, 240);
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (renderer_ != nullptr && RasterizedByProcessor(renderer_)) {
@@ -370,37 +384,31 @@ void RenderThread::CloseWindow() {
 
 void RenderThread::Present() {
   if (texture_ == nullptr && !surface_) return;
-  bool fresh;
-  {
-    // Take a copy and let go: the program's next frame copy need not wait for the GPU.
-    Vga& vga = Machine();
-    std::lock_guard lock(vga.mutex);
-    fresh = vga.version != shown_version_;
-    if (!fresh && !dirty_) return;  // the same picture is on the glass already
-    if (fresh) {
-      if (vga.memory.size() != std::size_t(tex_w_) * std::size_t(tex_h_)) return;  // mid-switch
-      shadow_.assign(vga.memory.begin(), vga.memory.end());
-      shadow_dac_ = vga.dac;
-      shown_version_ = vga.version;
-    }
+  // Take a copy and let go: the program's next frame copy need not wait for the GPU.
+  const bool fresh = TakePicture(Machine(), shown_version_, shown_);
+  if (!fresh && !dirty_) return;  // the same picture is on the glass already
+  if (shown_.pixels.size() != std::size_t(tex_w_) * std::size_t(tex_h_)) {
+    shown_version_ = ~std::uint64_t(0);  // mid-switch: take it again at the next tick
+    return;
   }
+  if (fresh) recorder_->Add(shown_, Clock::now());
   if (surface_) {
     PresentToSurface();
     return;
   }
   if (fresh) {
     std::uint32_t lut[256];
-    window::DacToPixels(shadow_dac_, lut);
+    display::DacToArgb(shown_.dac, lut);
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-    window::ConvertFrame(shadow_.data(), tex_w_, tex_h_, lut, static_cast<std::uint32_t*>(pixels),
+    display::ConvertFrame(shown_.pixels.data(), tex_w_, tex_h_, lut, static_cast<std::uint32_t*>(pixels),
                          pitch / 4);
     SDL_UnlockTexture(texture_);
   }
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-  const window::Rect r = window::Letterbox(ow, oh);
+  const display::Rect r = Placement(ow, oh);
   const SDL_Rect dst{r.x, r.y, r.w, r.h};
   if (r.x > 0 || r.y > 0 || r.w < ow || r.h < oh) {  // black bars beside the picture
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -412,21 +420,131 @@ void RenderThread::Present() {
 }
 
 void RenderThread::PresentToSurface() {
-  if (shadow_.size() != std::size_t(tex_w_) * std::size_t(tex_h_)) return;  // nothing shown yet
+  if (shown_.pixels.size() != std::size_t(tex_w_) * std::size_t(tex_h_)) return;  // nothing shown yet
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
   if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   std::uint32_t lut[256];
   for (int i = 0; i < 256; ++i)
-    lut[i] = SDL_MapRGB(surface->format, shadow_dac_[i].r, shadow_dac_[i].g, shadow_dac_[i].b);
-  const window::Rect r = window::Letterbox(surface->w, surface->h);
+    lut[i] = SDL_MapRGB(surface->format, shown_.dac[i].r, shown_.dac[i].g, shown_.dac[i].b);
+  const display::Rect r = Placement(surface->w, surface->h);
   if (r.x > 0 || r.y > 0 || r.w < surface->w || r.h < surface->h)
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));  // the bars
-  window::ScaleFrame(shadow_.data(), tex_w_, tex_h_, lut, r,
+  display::ScaleFrame(shown_.pixels.data(), tex_w_, tex_h_, lut, r,
                      static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   SDL_UpdateWindowSurface(window_);
   dirty_ = false;
+}
+
+// ---- The display's own keys ----
+
+bool RenderThread::HotkeyDown(const SDL_KeyboardEvent& e) {
+  const hotkeys::Action a = hotkeys::Decide(window::HotkeyFromKeysym(e.keysym.sym),
+                                            window::HotkeyMods(e.keysym.mod));
+  if (a == hotkeys::Action::kNone) return false;
+  if (e.repeat != 0) return true;  // held down: still the window's, but only once
+  if (sh_.controls.Apply(a)) return true;
+  switch (a) {
+    case hotkeys::Action::kFullscreen: ToggleFullscreen(); break;
+    case hotkeys::Action::kScreenshot: Screenshot(); break;
+    case hotkeys::Action::kRecord: ToggleRecording(); break;
+    default: break;
+  }
+  return true;
+}
+
+void RenderThread::HotkeyUp(const SDL_KeyboardEvent& e) {
+  if (hotkeys::EndsFastForward(window::HotkeyFromKeysym(e.keysym.sym)))
+    sh_.controls.EndFastForward();
+}
+
+void RenderThread::ToggleFullscreen() {
+  if (window_ == nullptr) return;
+  const bool on = !fullscreen_;
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    std::fprintf(stderr, "%s: cannot switch fullscreen: %s\n", term::ProgramName(),
+                 SDL_GetError());
+    return;
+  }
+  fullscreen_ = on;
+  SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
+  dirty_ = true;
+}
+
+void RenderThread::Screenshot() {
+  Picture now;
+  std::uint64_t version = ~std::uint64_t(0);
+  TakePicture(Machine(), version, now);  // what the next refresh shows
+  // Compressing 1600x1200 takes several refreshes: done beside the display, not in it.
+  saving_.push_back(std::async(std::launch::async, [picture = std::move(now)] {
+    Saved s;
+    s.path = capture::SaveScreenshot(picture, PlatformSettings().capture_folder,
+                                     term::ProgramName(), s.error);
+    return s;
+  }));
+}
+
+void RenderThread::ReportScreenshots(bool wait) {
+  while (!saving_.empty() &&
+         (wait || saving_.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
+    const Saved s = saving_.front().get();
+    saving_.pop_front();
+    if (s.path.empty()) {
+      std::fprintf(stderr, "%s: no screenshot: %s\n", term::ProgramName(), s.error.c_str());
+      continue;
+    }
+    std::fprintf(stderr, "%s: screenshot saved as %s\n", term::ProgramName(), s.path.c_str());
+    note_ = "screenshot saved";
+    note_until_ = Clock::now() + std::chrono::seconds(2);
+  }
+}
+
+void RenderThread::ToggleRecording() {
+  if (recorder_->Active()) {
+    FinishRecording();
+    return;
+  }
+  const std::string& folder = PlatformSettings().capture_folder;
+  std::string error;
+  if (!display::Complete(shown_) || !capture::MakeFolder(folder, error) ||
+      !recorder_->Start(folder, shown_, Clock::now(), error)) {
+    if (error.empty()) error = "nothing shown yet";
+    std::fprintf(stderr, "%s: no recording: %s\n", term::ProgramName(), error.c_str());
+    return;
+  }
+  std::fprintf(stderr, "%s: recording into %s\n", term::ProgramName(), folder.c_str());
+}
+
+void RenderThread::FinishRecording() {
+  if (!recorder_->Active()) return;
+  const std::string& folder = PlatformSettings().capture_folder;
+  std::string error;
+  int n = 0;
+  if (recorder_->Finish(Clock::now(), error))
+    n = capture::NameWithNextNumber(*recorder_->File(), folder, term::ProgramName(), ".gif", error);
+  if (n == 0) {
+    std::fprintf(stderr, "%s: recording lost: %s\n", term::ProgramName(), error.c_str());
+    return;
+  }
+  std::fprintf(stderr, "%s: recording saved as %s/%s (%d frames)\n", term::ProgramName(),
+               folder.c_str(), capture::NumberedName(term::ProgramName(), n, ".gif").c_str(),
+               recorder_->FramesWritten());
+}
+
+void RenderThread::UpdateTitle() {
+  if (window_ == nullptr) return;
+  if (!note_.empty() && Clock::now() >= note_until_) note_.clear();
+  std::string title = hotkeys::Title(term::ProgramName(), sh_.controls, recorder_->Active(), note_);
+  if (title == title_) return;
+  SDL_SetWindowTitle(window_, title.c_str());
+  title_ = std::move(title);
+}
+
+display::Rect RenderThread::Placement(int area_w, int area_h) const {
+  if (PlatformSettings().scaling == Scaling::kInteger)
+    return display::IntegerScale(area_w, area_h, tex_h_);
+  return display::Letterbox(area_w, area_h);
 }
 
 class Window final : public Backend {
@@ -464,7 +582,6 @@ class Window final : public Backend {
       std::unique_lock lock(sh_.mutex);
       sh_.mode = mode;
       const std::uint64_t request = ++sh_.mode_requests;
-      Wake();
       // The switch is done when the window is open (or closed): keys typed from then on
       // go to the right place.
       sh_.changed.wait(lock, [&] { return sh_.mode_done >= request; });
@@ -479,8 +596,14 @@ class Window final : public Backend {
 
   void FrameCopied(Vga&, std::size_t bytes) override {
     CheckOpen();
-    if (!PlatformSettings().period_speed) return;
-    term::SleepUntil(bus_.CopyEnds(bytes, Clock::now()));
+    // Paused: the program waits here, in its copy, while the window goes on.
+    while (sh_.controls.Paused()) {
+      sh_.controls.WaitWhilePaused(100);
+      CheckOpen();
+    }
+    const int percent = sh_.controls.EffectiveSpeed();
+    if (percent == speed::kHostSpeed) return;
+    term::SleepUntil(bus_.CopyEnds(bytes, Clock::now(), percent));
     CheckOpen();
   }
 
@@ -524,7 +647,6 @@ class Window final : public Backend {
         // Under the lock: the render thread quits SDL only after it has seen `quit`.
         std::lock_guard lock(sh_.mutex);
         sh_.quit = true;
-        Wake();
       }
       thread_.join();
     }
@@ -544,11 +666,7 @@ class Window final : public Backend {
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
 
-  void Wake() {
-    SDL_Event e{};
-    e.type = SDL_USEREVENT;
-    SDL_PushEvent(&e);
-  }
+  // The render thread looks at its requests once a refresh (1/70 s): nothing wakes it.
 
   void CheckOpen() {
     term::ThrowIfStopped();

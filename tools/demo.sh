@@ -6,7 +6,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ROOT/tools/setup.sh"
 
-need_packages build-essential cmake libsdl2-dev libpng-dev zlib1g-dev
+need_packages build-essential cmake libsdl2-dev libpng-dev zlib1g-dev libgif-dev
 build -DGRAPH_TESTS=OFF
 
 cd "$ROOT/build/bin"

@@ -2,8 +2,11 @@
 // golden frames.
 //
 //   render_scenes [--out DIR] [--font FILE] [--seed N] [--scale N] [--scene K] [--frames N]
+//                 [--gif SECONDS]
 //   render_scenes --golden DIR
 //
+// --gif: each scene as an animated GIF, DIR/sceneNN-<name>.gif, of its first SECONDS at
+// period speed (70 frames a second), in place of the picture.
 // Pictures: DIR/sceneNN-<name>.png, the frame after each scene's default number of
 // frames (or --frames), scaled up with sharp pixels to 4:3. --font takes a font.dat;
 // without it the pattern stand-in font is used. --golden writes the lossless golden
@@ -27,7 +30,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "usage: render_scenes [--out DIR] [--font FILE] [--seed N] [--scale N]"
-    " [--scene K] [--frames N]\n"
+    " [--scene K] [--frames N] [--gif SECONDS]\n"
     "       render_scenes --golden DIR\n";
 
 int Usage(const std::string& why) {
@@ -50,7 +53,7 @@ int main(int argc, char** argv) {
   std::string out = "docs";
   std::string golden;
   std::string font_path;
-  long seed = 1, scale = 2, only_scene = 0, frames = 0;
+  long seed = 1, scale = 2, only_scene = 0, frames = 0, gif_seconds = 0;
 
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -68,6 +71,7 @@ int main(int argc, char** argv) {
     else if (arg == "--scale") ok = ParseInt(value, 1, 16, scale);
     else if (arg == "--scene") ok = ParseInt(value, 1, demo::kSceneCount, only_scene);
     else if (arg == "--frames") ok = ParseInt(value, 1, 1000000, frames);
+    else if (arg == "--gif") ok = ParseInt(value, 1, 60, gif_seconds);
     else return Usage("unknown option " + std::string(arg));
     if (!ok) return Usage("bad value for " + std::string(arg) + ": " + std::string(value));
   }
@@ -98,6 +102,12 @@ int main(int argc, char** argv) {
       if (!golden.empty()) {
         path = (fs::path(dir) / shots::GoldenName(scene)).string();
         saved = pc::headless::SaveIndexedPng(shots::RenderGolden(scene), path);
+      } else if (gif_seconds != 0) {
+        path = (fs::path(dir) / shots::PictureName(scene, ".gif")).string();
+        // 64000-byte copies take 14 ms each at period speed: 1000/14 frames a second.
+        const int n = int(gif_seconds * 1000 / 14);
+        shots::RenderScene(scene, n, std::uint32_t(seed), font, path);
+        saved = true;
       } else {
         const int n = frames != 0 ? int(frames) : shots::DefaultFrames(scene);
         const auto picture = shots::RenderScene(scene, n, std::uint32_t(seed), font);

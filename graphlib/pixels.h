@@ -103,6 +103,21 @@ GRAPH_INTERNAL Stores CurrentStores();
 GRAPH_INTERNAL bool UseStores(Stores form);
 GRAPH_INTERNAL const char* StoresName(Stores form);
 
+// ---- One pixel: PutPixel's rule.
+
+// The test 0 < v < bound on the real and the test of the rounded value against the bound
+// come down to v > 0 and round(v) < bound, as a real at or beyond the bound rounds to the
+// bound or more. NaN fails v > 0; beyond 2^31 the rounded value is -2^31, which as
+// unsigned fails every bound. The bounds are MaxX and MaxY as they are (any 16-bit value)
+// or already kept within the buffer: a pixel is stored only inside both.
+inline void PlotPixel(std::uint8_t* buffer, int boundX, int boundY, std::uint8_t colour,
+                      double x, double y) {
+  if (!(y > 0) || !(x > 0)) return;
+  const unsigned rx = unsigned(RoundInt(x)), ry = unsigned(RoundInt(y));
+  if (rx < unsigned(kWidth) && ry < unsigned(kHeight) && int(rx) < boundX && int(ry) < boundY)
+    buffer[rx + kWidth * ry] = colour;
+}
+
 // ---- What one drawing call draws with.
 
 // The frame, the screen test's bounds in their one form and the colour, read once when
@@ -143,16 +158,8 @@ struct GRAPH_INTERNAL Target {
   bool ClipColumns(int& lo, int& hi) const { return Clip(lo, hi, bx); }
   bool ClipRows(int& lo, int& hi) const { return Clip(lo, hi, by); }
 
-  // -- The screen test on reals: PutPixel's rule.
-  // The test 0 < v < bound on the real and the test of the rounded value against the
-  // bound come down to v > 0 and round(v) < bound, as a real at or beyond the bound
-  // rounds to the bound or more. NaN fails v > 0; beyond 2^31 the rounded value is
-  // -2^31, which as unsigned fails the bound.
-  void Pixel(double x, double y) const {
-    if (!(y > 0) || !(x > 0)) return;
-    const unsigned rx = unsigned(RoundInt(x)), ry = unsigned(RoundInt(y));
-    if (rx < unsigned(bx) && ry < unsigned(by)) buffer[rx + kWidth * ry] = colour;
-  }
+  // -- The screen test on reals: PutPixel's rule (PlotPixel, above).
+  void Pixel(double x, double y) const { PlotPixel(buffer, bx, by, colour, x, y); }
 
   // HLine's rule: the real row tested before rounding, each integer column after.
   void Span(double xa, double xb, double y) const {
@@ -247,8 +254,11 @@ inline void SetColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 }
 
 inline void PutPixel(double x, double y) {
-  if (BackBuffer == nullptr) return;
-  detail::Target().Pixel(x, y);
+  std::uint8_t* const buffer = BackBuffer;
+  if (buffer == nullptr) return;
+  // MaxX and MaxY as they are: PlotPixel keeps the store inside the buffer itself, which
+  // costs fewer instructions than bringing them within it first.
+  detail::PlotPixel(buffer, MaxX, MaxY, CurrentColor, x, y);
 }
 
 }  // namespace graph

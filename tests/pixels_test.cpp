@@ -1,9 +1,11 @@
 // Rounding, the screen test and the three lowest drawing operations.
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "tests/differential.h"
 #include "tests/graph_fixture.h"
 
 namespace {
@@ -140,6 +142,39 @@ TEST_F(SpanTest, SpansWriteTheColourOfTheMomentAndNothingElse) {
   EXPECT_EQ(At(3, 1), 51);
   EXPECT_EQ(At(5, 3), 215);
   EXPECT_EQ(Lit().size(), 6u);
+}
+
+// Screen bounds that no caller sets (beyond the buffer, or negative): every store still
+// lands inside the 320 x 200 frame, and a negative bound admits nothing. Each pixel of
+// the frame's own edges is drawn exactly where the bounds reach past it.
+TEST_F(PutPixelTest, BoundsBeyondTheBufferKeepEveryStoreInTheFrame) {
+  differential::GuardedFrame guarded;
+  const double points[][2] = {{319, 199}, {320, 10}, {10, 200}, {400.2, 150}, {1e4, 1e4},
+                              {32766.6, 5}, {5, 32766.6}};
+  for (const std::int16_t bound : {std::int16_t(32767), std::int16_t(-5)}) {
+    std::memset(graph::BackBuffer, 0, 64000);
+    graph::MaxX = bound;
+    graph::MaxY = bound;
+    for (const auto& p : points) graph::PutPixel(p[0], p[1]);
+    graph::HLine(-10, 1e4, 199);
+    graph::VLine(-10, 1e4, 319);
+    graph::Line(-100, 50, 1e4, 60);
+    for (const bool fill : {false, true}) {
+      graph::SetFill(fill);
+      graph::Circle(300, 180, 150);
+      graph::Ellipse(300, 180, 150, 90);
+      graph::Triangle(0, 0, 319, 199, 400, 20);
+      graph::Rectangle(250, 150, 5000, 5000);
+    }
+    if (bound < 0) {
+      EXPECT_TRUE(Lit().empty()) << "a negative bound drew";
+    } else {
+      EXPECT_EQ(At(319, 199), testing_graph::kInk);
+    }
+  }
+  graph::MaxX = 320;
+  graph::MaxY = 200;
+  EXPECT_TRUE(guarded.Intact());
 }
 
 TEST(NoBuffer, DrawingBeforeStartAndAfterStopDoesNothing) {

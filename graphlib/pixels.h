@@ -16,6 +16,8 @@
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 #include "graphlib/graphlib.h"
@@ -56,6 +58,11 @@ inline double RoundWhole(double v) {
 inline int RoundInt(double v) {
 #if defined(__SSE2__)
   return _mm_cvtsd_si32(_mm_set_sd(v));
+#elif defined(__wasm__) && defined(__wasm_nontrapping_fptoint__)
+  // WebAssembly: f64.nearest rounds halves to even, and the saturating conversion gives
+  // -2^31 below the range; above it, and for NaN, -2^31 is the processor's answer too.
+  if (!(v < 2147483647.5)) return -2147483647 - 1;
+  return __builtin_wasm_trunc_saturate_s_i32_f64(__builtin_nearbyint(v));
 #else
   if (!(v > -2147483648.0 && v < 2147483648.0)) return -2147483647 - 1;
   return int(RoundWhole(v));
@@ -133,6 +140,8 @@ struct GRAPH_INTERNAL Target {
   std::uint64_t colour8;  // the colour in every byte
 #if defined(__SSE2__)
   __m128i colour16;
+#elif defined(__wasm_simd128__)
+  v128_t colour16;
 #endif
 
   Target()
@@ -146,6 +155,9 @@ struct GRAPH_INTERNAL Target {
 #if defined(__SSE2__)
         ,
         colour16(_mm_set1_epi8(char(CurrentColor)))
+#elif defined(__wasm_simd128__)
+        ,
+        colour16(wasm_i8x16_splat(std::int8_t(CurrentColor)))
 #endif
   {
   }
@@ -213,6 +225,17 @@ struct GRAPH_INTERNAL Target {
       if (n > 32) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), colour16);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 32), colour16);
+      }
+      return;
+    }
+#elif defined(__wasm_simd128__)
+    if (n >= 16) {  // the same, with WebAssembly's 16-byte stores
+      std::uint8_t* const end = p + n;
+      wasm_v128_store(p, colour16);
+      wasm_v128_store(end - 16, colour16);
+      if (n > 32) {
+        wasm_v128_store(p + 16, colour16);
+        wasm_v128_store(end - 32, colour16);
       }
       return;
     }

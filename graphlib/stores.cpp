@@ -19,6 +19,12 @@ namespace graph::detail {
 namespace {
 
 #if defined(__SSE2__)
+constexpr bool kSse2Built = true;  // on every x86-64 processor
+#else
+constexpr bool kSse2Built = false;
+#endif
+
+#if defined(__SSE2__)
 // The first 16 bytes, then 64 a round from the next 16-byte boundary, then the last 64
 // (overlapping the rounds before). Aligned, the rounds never split a cache line.
 void* StoreSse2(void* to, int c, std::size_t n) {
@@ -105,10 +111,11 @@ Form FormOf(Stores form) {
 // fast string store, the C library's memset, which uses both, stores the long runs of the
 // filled shapes fastest; the string store alone is slow to start on runs this short.
 // Without those, the 32-byte stores beat the 16-byte ones.
+// Elsewhere (WebAssembly: memory.fill) the C library's memset.
 Stores Choose() {
   if (HasStores(Stores::kAvx512) && HasStores(Stores::kRepStosb)) return Stores::kMemset;
   if (HasStores(Stores::kAvx2)) return Stores::kAvx2;
-  return Stores::kSse2;
+  return HasStores(Stores::kSse2) ? Stores::kSse2 : Stores::kMemset;
 }
 
 }  // namespace
@@ -129,8 +136,9 @@ Stores current = Stores::kSse2;
 
 bool HasStores(Stores form) {
   switch (form) {
+    case Stores::kSse2: return kSse2Built;
+    case Stores::kMemset: return true;
 #if GRAPH_X86_FORMS
-    case Stores::kSse2: return true;
     // (__builtin_cpu_init: this may run in a static initialiser before the runtime's.)
     case Stores::kAvx2: return __builtin_cpu_init(), __builtin_cpu_supports("avx2");
     case Stores::kAvx512: return __builtin_cpu_init(), __builtin_cpu_supports("avx512f");
@@ -140,12 +148,10 @@ bool HasStores(Stores form) {
       return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & (1u << 9));
     }
 #else
-    case Stores::kSse2: return true;
     case Stores::kAvx2:
     case Stores::kAvx512:
     case Stores::kRepStosb: return false;
 #endif
-    case Stores::kMemset: return true;
   }
   return false;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,13 +50,27 @@ class Backend {
   virtual void KeyRead(std::uint8_t /*value*/) {}
   virtual void WriteLine(std::string_view line) = 0;
   virtual std::uint32_t TimeOfDaySeed() = 0;
-  // Close windows, restore the terminal. Called once by pc::Run and on backend change.
+  // Stop threads, close windows, finish files (a recording, a capture). pc::Run calls it
+  // on every ending that unwinds: the program's return, a pc::Stop, SIGINT, SIGTERM,
+  // SIGHUP, SIGPIPE and the other signals that end a process without a core dump (their
+  // handlers only note the signal; the main thread comes back to pc::Run), and std::exit
+  // (at exit). It is also called when another backend is installed, and it may be called
+  // more than once. It is not called for a second signal or a signal that dumps core:
+  // anything that must be undone then goes to pc::AtFatalSignal, async-signal-safe.
+  // The terminal is not the backend's to restore: modes, the screen (see
+  // term::SetScreenRestore) and unread input are given back by pc::Run after Shutdown,
+  // and by the signal handlers, in one place. Shutdown may throw Stop (a file that could
+  // not be finished); the run then ends with it unless it was ending otherwise already.
   virtual void Shutdown() {}
 };
 
 // Replaces the current backend (shutting the old one down) and resets the machine to
 // text mode with fresh state.
 void InstallBackend(std::unique_ptr<Backend> backend);
+// The installed backend, or null (never makes one).
+Backend* CurrentBackend();
+// Shuts the installed backend down, if there is one (step 1 of pc::Run's ending).
+void ShutdownBackend();
 Vga& Machine();
 
 // Period speed in percent of the old machine's: a copy to video memory costs 100/percent
@@ -72,9 +87,10 @@ std::string Name(int percent);
 }  // namespace speed
 
 // The platform settings (PCSIM_DISPLAY, PCSIM_SPEED, PCSIM_FULLSCREEN, PCSIM_SCALE,
-// PCSIM_CAPTURE), read once from the environment. A bad value is named on standard error
+// PCSIM_CAPTURE, PCSIM_SEED; the terminal display reads its own PCSIM_TERMINAL), read
+// once from the environment. A bad value is named on standard error
 // with the valid ones, and the default is used.
-enum class DisplayChoice { kAuto, kWindow, kNone };
+enum class DisplayChoice { kAuto, kWindow, kTerminal, kNone };
 enum class Scaling { kFit, kInteger };
 struct Settings {
   DisplayChoice display = DisplayChoice::kAuto;
@@ -83,10 +99,15 @@ struct Settings {
   bool fullscreen = false;   // the window starts fullscreen
   Scaling scaling = Scaling::kFit;
   std::string capture_folder = "capture";  // screenshots and recordings
+  // What the time-of-day seed reads as, in place of the clock: repeatable runs.
+  std::optional<std::uint32_t> seed;
 };
 const Settings& PlatformSettings();
 // The settings as given by `get` (a getenv), for tests.
 Settings ParseSettings(const char* (*get)(const char* name));
+
+// The time-of-day seed of a backend on a real machine: the clock, or PCSIM_SEED.
+std::uint32_t ClockSeed();
 
 // What a display shows: when the machine changed since `shown_version` (the version of
 // the picture a display holds), copies mode, video memory and DAC into `out`, updates
@@ -95,6 +116,8 @@ bool TakePicture(Vga& vga, std::uint64_t& shown_version, Picture& out);
 
 // Backend factories. MakeWindowBackend returns null when no display can be opened.
 std::unique_ptr<Backend> MakeWindowBackend();
+// MakeTerminalBackend returns null when standard output is no terminal or TERM is dumb.
+std::unique_ptr<Backend> MakeTerminalBackend();
 std::unique_ptr<Backend> MakeNoDisplayBackend();
 
 }  // namespace pc

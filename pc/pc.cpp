@@ -1,16 +1,17 @@
 // pc.cpp - the machine state shared by all backends, the two-read key split, the
-// generator, and the choice of backend at first use.
+// generator, and the choice of backend at first use. pc::Run is in run.cpp.
 #include "pc/pc.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cerrno>
+#include <chrono>
 #include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <random>
+#include <string>
 
 #include "pc/backend.h"
 #include "pc/headless.h"
@@ -39,8 +40,9 @@ Backend& Current() {
 DisplayChoice ParseDisplay(const char* v) {
   if (v == nullptr || std::strcmp(v, "auto") == 0 || *v == '\0') return DisplayChoice::kAuto;
   if (std::strcmp(v, "window") == 0) return DisplayChoice::kWindow;
+  if (std::strcmp(v, "terminal") == 0) return DisplayChoice::kTerminal;
   if (std::strcmp(v, "none") == 0) return DisplayChoice::kNone;
-  std::fprintf(stderr, "pc: ignoring PCSIM_DISPLAY=%s (auto, window or none)\n", v);
+  std::fprintf(stderr, "pc: ignoring PCSIM_DISPLAY=%s (auto, window, terminal or none)\n", v);
   return DisplayChoice::kAuto;
 }
 
@@ -72,6 +74,23 @@ Scaling ParseScaling(const char* v) {
   std::fprintf(stderr, "pc: ignoring PCSIM_SCALE=%s (fit or integer)\n", v);
   return Scaling::kFit;
 }
+
+std::optional<std::uint32_t> ParseSeed(const char* v) {
+  if (v == nullptr || *v == '\0') return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long n = std::strtoull(v, &end, 10);
+  if (*v >= '0' && *v <= '9' && *end == '\0' && errno == 0 && n <= 0xFFFFFFFFull)
+    return std::uint32_t(n);
+  std::fprintf(stderr, "pc: ignoring PCSIM_SEED=%s (a number 0 to 4294967295)\n", v);
+  return std::nullopt;
+}
+
+// A call the program must not make: checked in every build, it ends the run through
+// pc::Run like any other stop, with a line that names the call.
+[[noreturn]] void Misuse(const std::string& what) { throw Stop{kStatusMisuse, "pc: " + what}; }
+
+std::string Count(std::size_t n) { return std::to_string(n); }
 
 }  // namespace
 
@@ -107,6 +126,7 @@ Settings ParseSettings(const char* (*get)(const char*)) {
   s.scaling = ParseScaling(get("PCSIM_SCALE"));
   if (const char* folder = get("PCSIM_CAPTURE"); folder != nullptr && *folder != '\0')
     s.capture_folder = folder;
+  s.seed = ParseSeed(get("PCSIM_SEED"));
   return s;
 }
 
@@ -118,6 +138,12 @@ const Settings& PlatformSettings() {
 }
 
 Vga& Machine() { return S().vga; }
+
+Backend* CurrentBackend() { return S().backend.get(); }
+
+void ShutdownBackend() {
+  if (Backend* b = S().backend.get()) b->Shutdown();
+}
 
 void InstallBackend(std::unique_ptr<Backend> backend) {
   State& s = S();
@@ -162,7 +188,10 @@ Palette DefaultPalette(std::uint8_t mode) {
 }
 
 void SetVideoMode(std::uint8_t mode) {
-  assert(mode == kModeText || mode == kMode13h || mode == kMode12h);
+  if (mode != kModeText && mode != kMode13h && mode != kMode12h) {
+    static const char* hex = "0123456789ABCDEF";
+    Misuse(std::string("SetVideoMode: no video mode ") + hex[mode >> 4] + hex[mode & 15] + "h");
+  }
   Backend& b = Current();
   Vga& vga = S().vga;
   {
@@ -187,8 +216,11 @@ void CopyToVideoMemory(const std::uint8_t* src, std::size_t bytes) {
   Vga& vga = S().vga;
   {
     std::lock_guard lock(vga.mutex);
-    assert(bytes <= vga.memory.size());
-    std::memcpy(vga.memory.data(), src, bytes);
+    if (bytes > vga.memory.size())
+      Misuse("CopyToVideoMemory: " + Count(bytes) + " bytes into " + Count(vga.memory.size()) +
+             " bytes of video memory" + (vga.mode == kModeText ? " (text mode has none)" : ""));
+    if (bytes > 0 && src == nullptr) Misuse("CopyToVideoMemory: no source");
+    if (bytes > 0) std::memcpy(vga.memory.data(), src, bytes);
     ++vga.version;
   }
   b.FrameCopied(vga, bytes);
@@ -197,15 +229,20 @@ void CopyToVideoMemory(const std::uint8_t* src, std::size_t bytes) {
 void WriteVideoMemory(std::size_t offset, const std::uint8_t* src, std::size_t bytes) {
   Vga& vga = S().vga;
   std::lock_guard lock(vga.mutex);
-  assert(offset <= vga.memory.size() && bytes <= vga.memory.size() - offset);
-  std::memcpy(vga.memory.data() + offset, src, bytes);
+  if (offset > vga.memory.size() || bytes > vga.memory.size() - offset)
+    Misuse("WriteVideoMemory: " + Count(bytes) + " bytes at offset " + Count(offset) + " of " +
+           Count(vga.memory.size()) + " bytes of video memory");
+  if (bytes > 0 && src == nullptr) Misuse("WriteVideoMemory: no source");
+  if (bytes > 0) std::memcpy(vga.memory.data() + offset, src, bytes);
   ++vga.version;
 }
 
 std::uint8_t ReadVideoMemory(std::size_t offset) {
   Vga& vga = S().vga;
   std::lock_guard lock(vga.mutex);
-  assert(offset < vga.memory.size());
+  if (offset >= vga.memory.size())
+    Misuse("ReadVideoMemory: offset " + Count(offset) + " of " + Count(vga.memory.size()) +
+           " bytes of video memory");
   return vga.memory[offset];
 }
 
@@ -234,25 +271,15 @@ void WriteLine(std::string_view line) { Current().WriteLine(line); }
 
 void Randomize() { S().rng.seed(Current().TimeOfDaySeed()); }
 
+std::uint32_t ClockSeed() {
+  if (const std::optional<std::uint32_t> fixed = PlatformSettings().seed) return *fixed;
+  return std::uint32_t(std::chrono::system_clock::now().time_since_epoch().count());
+}
+
 int Random(int n) {
   if (n <= 0) return 0;
   // Multiply-shift keeps the draw to one generator step and is exact to define.
   return int((std::uint64_t(S().rng()) * std::uint64_t(n)) >> 32);
-}
-
-int Run(int (*body)()) {
-  int status = 0;
-  try {
-    status = body();
-  } catch (const Stop& stop) {
-    if (S().backend) S().backend->Shutdown();
-    std::fflush(stdout);
-    if (!stop.message.empty()) std::fprintf(stderr, "%s\n", stop.message.c_str());
-    return stop.status;
-  }
-  if (S().backend) S().backend->Shutdown();
-  std::fflush(stdout);
-  return status;
 }
 
 }  // namespace pc

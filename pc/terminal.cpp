@@ -1,128 +1,26 @@
 // terminal.cpp - standard input as the keyboard, standard output as the text screen,
-// Ctrl-C, the period bus; see terminal.h.
+// Ctrl-C; see terminal.h.
 #include "pc/terminal.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <stdio_ext.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace pc::term {
-namespace {
 
-// ---- State the signal handler may touch (async-signal-safe only) ----
-volatile sig_atomic_t g_signal = 0;
-int g_wake[2] = {-1, -1};          // readable once a signal arrived; never drained
-termios g_saved_termios{};         // the terminal as we found it
-termios g_key_termios{};           // the terminal as we set it for single keys
-volatile sig_atomic_t g_termios_changed = 0;
-char g_screen_restore[64];                 // see SetScreenRestore
-volatile sig_atomic_t g_screen_restore_len = 0;
-
-void RestoreTerminal() {
-  if (const int n = g_screen_restore_len; n > 0) {
-    g_screen_restore_len = 0;
-    for (int done = 0; done < n;) {
-      const ssize_t w = write(STDOUT_FILENO, g_screen_restore + done, std::size_t(n - done));
-      if (w > 0) done += int(w);
-      else if (w < 0 && errno == EINTR) continue;
-      else break;
-    }
-  }
-  if (g_termios_changed) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
-    g_termios_changed = 0;
-  }
-}
-
-void OnSignal(int sig) {
-  if (g_signal != 0) {
-    // The program has not come back to the platform since the first one: leave now.
-    RestoreTerminal();
-    _exit(128 + sig);
-  }
-  g_signal = sig;
-  if (g_wake[1] >= 0) {
-    const char c = 1;
-    [[maybe_unused]] const ssize_t n = write(g_wake[1], &c, 1);
-  }
-}
-
-// Ctrl-Z: the shell gets its terminal back while we are stopped, and we take it again
-// when continued.
-void OnStop(int) {
-  const int saved_errno = errno;
-  const bool engaged = g_termios_changed != 0;
-  RestoreTerminal();
-  signal(SIGTSTP, SIG_DFL);
-  sigset_t tstp;
-  sigemptyset(&tstp);
-  sigaddset(&tstp, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // blocked while its own handler runs
-  raise(SIGTSTP);                            // stops here until SIGCONT
-  signal(SIGTSTP, OnStop);
-  if (engaged && tcsetattr(STDIN_FILENO, TCSANOW, &g_key_termios) == 0) g_termios_changed = 1;
-  errno = saved_errno;
-}
-
-void AtExitRestore() { RestoreTerminal(); }
-
-int WakeFd() { return g_wake[0]; }
-
-}  // namespace
-
-const char* ProgramName() {
-  return program_invocation_short_name != nullptr && *program_invocation_short_name != '\0'
-             ? program_invocation_short_name
-             : "pc";
-}
-
-void InstallSignalHandlers() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  // A closed standard stream would be taken over by the next file opened (our own wake
-  // pipe, say); give it /dev/null instead: closed input reads as ended input.
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      const int nul = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-      if (nul >= 0 && nul != fd) {
-        dup2(nul, fd);
-        close(nul);
-      }
-    }
-  }
-  if (pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
-  std::atexit(AtExitRestore);
-  struct sigaction sa {};
-  sa.sa_handler = OnSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no SA_RESTART: a blocked wait returns and looks at the flag
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-  struct sigaction stop {};
-  stop.sa_handler = OnStop;
-  sigemptyset(&stop.sa_mask);
-  stop.sa_flags = SA_RESTART;
-  sigaction(SIGTSTP, &stop, nullptr);
-}
-
-void RaiseInterrupt() { OnSignal(SIGINT); }  // a second one ends the program as in a terminal
-
-int PendingSignal() { return g_signal; }
-
-void ThrowIfStopped() {
-  const int sig = g_signal;
-  if (sig == 0) return;
-  const char* what = sig == SIGINT ? "interrupted" : "terminated";
-  throw Stop{128 + sig, std::string(ProgramName()) + ": " + what};
-}
+void SetScreenRestore(std::string_view bytes) { pc::SetScreenRestore(bytes); }
 
 void SleepUntil(Clock::time_point deadline) {
   for (;;) {
@@ -261,20 +159,76 @@ Keyboard::Keyboard() : tty_(isatty(STDIN_FILENO) == 1), decoder_(tty_) {
 Keyboard::~Keyboard() { Release(); }
 
 void Keyboard::Engage() {
-  if (!tty_ || g_termios_changed) return;
-  termios t{};
-  if (tcgetattr(STDIN_FILENO, &t) != 0) return;
-  g_saved_termios = t;
+  if (!tty_ || KeyModesBorrowed()) return;
+  termios found{};
+  if (tcgetattr(STDIN_FILENO, &found) != 0) return;
+  termios t = found;
   t.c_lflag &= ~tcflag_t(ICANON | ECHO | IEXTEN);  // ISIG stays: Ctrl-C is still SIGINT
   t.c_iflag &= ~tcflag_t(ICRNL | INLCR | IXON);    // Enter reads as 13, Ctrl-S/Q as keys
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
-  g_key_termios = t;
-  g_termios_changed = 1;
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &t) != 0) g_termios_changed = 0;
+  BorrowKeyModes(found, t);
 }
 
-void Keyboard::Release() { RestoreTerminal(); }
+void Keyboard::Release() { GiveBackKeyModes(); }
+
+bool Keyboard::CanAsk() const {
+  if (!tty_ || isatty(STDOUT_FILENO) != 1) return false;
+  struct stat in {}, out {};
+  if (fstat(STDIN_FILENO, &in) != 0 || fstat(STDOUT_FILENO, &out) != 0) return false;
+  // In the background, reading the terminal would stop the program.
+  return in.st_rdev == out.st_rdev && tcgetpgrp(STDIN_FILENO) == getpgrp();
+}
+
+std::optional<std::string> Keyboard::Ask(std::string_view request, std::string_view reply_start,
+                                         char reply_final, std::chrono::milliseconds timeout) {
+  if (!CanAsk()) return std::nullopt;
+  Engage();
+  if (!KeyModesBorrowed()) return std::nullopt;  // the answer would be echoed
+  for (std::size_t done = 0; done < request.size();) {
+    const ssize_t w = write(STDOUT_FILENO, request.data() + done, request.size() - done);
+    if (w > 0) done += std::size_t(w);
+    else if (w < 0 && errno == EINTR) continue;
+    else return std::nullopt;
+  }
+  // The answer: reply_start, parameter bytes, reply_final; anything else is typed keys.
+  auto find_reply = [&](std::string_view raw) -> std::optional<std::pair<std::size_t, std::size_t>> {
+    for (std::size_t at = raw.find(reply_start); at != std::string_view::npos;
+         at = raw.find(reply_start, at + 1)) {
+      for (std::size_t i = at + reply_start.size(); i < raw.size(); ++i) {
+        const auto c = static_cast<unsigned char>(raw[i]);
+        if (c == static_cast<unsigned char>(reply_final)) return std::pair(at, i + 1 - at);
+        if (c < 0x20 || c > 0x3f) break;
+      }
+    }
+    return std::nullopt;
+  };
+  std::string raw;
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (const auto found = find_reply(raw)) {
+      std::string reply = raw.substr(found->first, found->second);
+      raw.erase(found->first, found->second);
+      decoder_.Feed(raw);
+      return reply;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0 || PendingSignal() != 0) break;
+    pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
+    if (poll(p, WakeFd() >= 0 ? 2 : 1, int(left.count())) <= 0) continue;
+    if ((p[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+    char buf[256];
+    const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n > 0) {
+      raw.append(buf, std::size_t(n));
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      ended_ = true;
+      break;
+    }
+  }
+  decoder_.Feed(raw);  // a late answer is dropped by the decoder as a sequence of no key
+  return std::nullopt;
+}
 
 bool Keyboard::ReadAvailable(int timeout_ms) {
   if (ended_) return false;
@@ -313,7 +267,7 @@ void Keyboard::Decode() {
 }
 
 bool Keyboard::Waiting() {
-  ThrowIfStopped();
+  Check();
   Engage();
   while (keys_.empty() && ReadAvailable(0)) Decode();
   return !keys_.empty() || ended_;
@@ -322,7 +276,7 @@ bool Keyboard::Waiting() {
 Key Keyboard::Wait() {
   Engage();
   for (;;) {
-    ThrowIfStopped();
+    Check();
     Decode();
     if (!keys_.empty()) {
       const Key k = keys_.front();
@@ -338,28 +292,50 @@ Key Keyboard::Wait() {
 
 // ---- Text screen ----
 
-void SetScreenRestore(std::string_view bytes) {
-  if (bytes.size() > sizeof g_screen_restore) return;
-  g_screen_restore_len = 0;  // a signal meanwhile writes nothing rather than half
-  std::memcpy(g_screen_restore, bytes.data(), bytes.size());
-  g_screen_restore_len = sig_atomic_t(bytes.size());
-}
-
 void WriteLine(std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
-  std::fflush(stdout);
+  if (std::fflush(stdout) == 0) return;
+  const int error = errno;
+  __fpurge(stdout);  // the lost line is not tried again at exit
+  clearerr(stdout);
+  ThrowIfStopped();  // a broken pipe's signal says it better
+  throw OutputFailed(error);
 }
 
-// ---- Period speed ----
+ScreenWriter::ScreenWriter() : fd_(-1) {
+  // A description of its own, non-blocking, on the same terminal: the flag would
+  // otherwise be shared with the shell that started us.
+  char name[256];
+  if (ttyname_r(STDOUT_FILENO, name, sizeof name) == 0)
+    fd_ = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) fd_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+}
 
-Clock::time_point PeriodBus::CopyEnds(std::size_t bytes, Clock::time_point now, int percent) {
-  // Coming back within a millisecond of the last copy's end counts as back to back:
-  // the late part is our own sleep's overshoot, not the program's time.
-  constexpr auto kSlack = std::chrono::milliseconds(1);
-  const Clock::time_point start = now <= busy_until_ + kSlack ? busy_until_ : now;
-  busy_until_ = start + CopyCost(bytes, percent);
-  return busy_until_;
+ScreenWriter::~ScreenWriter() {
+  if (fd_ >= 0) close(fd_);
+}
+
+void ScreenWriter::Cancel() { cancelled_ = true; }
+void ScreenWriter::Resume() { cancelled_ = false; }
+
+bool ScreenWriter::Write(std::string_view bytes, unsigned continued) {
+  constexpr std::size_t kChunk = 16384;
+  for (std::size_t done = 0; done < bytes.size();) {
+    if (cancelled_ || fd_ < 0) return false;
+    if (!BeginScreenWrite(continued)) return false;
+    const ssize_t w = write(fd_, bytes.data() + done, std::min(kChunk, bytes.size() - done));
+    EndScreenWrite();
+    if (w > 0) {
+      done += std::size_t(w);
+    } else if (w < 0 && (errno == EAGAIN || errno == EINTR)) {
+      pollfd p{fd_, POLLOUT, 0};
+      poll(&p, 1, 20);  // short, so that Cancel and the restore are seen soon
+    } else {
+      return false;  // the terminal is gone
+    }
+  }
+  return true;
 }
 
 }  // namespace pc::term

@@ -142,7 +142,9 @@ TEST(StoreForms, EachFormStoresExactlyTheRun) {
 
 TEST(StoreForms, TheFormChosenAtStartIsOneTheProcessorHas) {
   EXPECT_TRUE(d::HasStores(d::BestStores()));
+#if defined(__x86_64__)
   EXPECT_TRUE(d::HasStores(d::Stores::kSse2));  // every x86-64 processor
+#endif
   EXPECT_TRUE(d::HasStores(d::Stores::kMemset));
   for (const d::Stores form : d::kAllStores)
     if (!d::HasStores(form)) {

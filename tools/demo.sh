@@ -6,7 +6,8 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ROOT/tools/setup.sh"
 
-need_packages build-essential cmake libsdl2-dev libpng-dev zlib1g-dev libgif-dev
+need_packages build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev \
+  libgif-dev libchafa-dev
 build -DGRAPH_TESTS=OFF
 
 cd "$ROOT/build/bin"

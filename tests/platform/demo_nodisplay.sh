@@ -31,6 +31,14 @@ expect_eq "stderr, no font.dat" "" "$ERR"
 run xxxxxxxxxxxxx -u PCSIM_DISPLAY -u DISPLAY -u WAYLAND_DISPLAY
 expect_eq "status, no DISPLAY" 0 "$RC"
 
+# The terminal display asked for, with standard output a file: an error, and no escape
+# byte in the file.
+run x PCSIM_DISPLAY=terminal
+expect_eq "status, PCSIM_DISPLAY=terminal to a file" 1 "$RC"
+expect_eq "stderr, PCSIM_DISPLAY=terminal to a file" \
+  "graphdemo: PCSIM_DISPLAY=terminal, but standard output is not a terminal (or TERM is dumb)" "$ERR"
+expect_eq "output, PCSIM_DISPLAY=terminal to a file" "" "$OUT"
+
 # A font file: twelve keys suffice, and the font message is not written.
 head -c 32768 /dev/zero >font.dat
 run xxxxxxxxxxxx

@@ -11,18 +11,20 @@
 //   --check          draw a few known shapes with every library, check the pictures are
 //                    plausible (the right library's function was called), and exit
 //   --pictures=DIR   write DIR/<workload>_<library>.png: the first shapes of each workload
-//                    as each library draws them, for a look by eye
+//                    as each library draws them, for a look by eye (DIR is made if need be)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/workloads.h"
 #include "pc/headless.h"
 #include "pc/png.h"
+#include "tools/cli.h"
 
 namespace bench {
 namespace {
@@ -86,7 +88,7 @@ void RowRange(Work w, const Item& it, int& lo, int& hi) {
 }
 
 const Spans& SpansOf(Work w) {
-  static std::vector<Spans> cache(std::size_t(Work::kCount));
+  static std::vector<Spans> cache = std::vector<Spans>(std::size_t(Work::kCount));
   Spans& s = cache[std::size_t(w)];
   if (!s.first.empty()) return s;
   const Library& ours = OursStarted();
@@ -231,6 +233,12 @@ int Check() {
 }
 
 int Pictures(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (!std::filesystem::is_directory(dir)) {
+    std::fprintf(stderr, "graph_bench: cannot make directory %s\n", dir.c_str());
+    return 1;
+  }
   pc::headless::Frame frame;
   frame.mode = pc::kMode13h;
   frame.pixels.resize(64000);
@@ -279,17 +287,40 @@ void Register() {
 }  // namespace
 }  // namespace bench
 
+namespace {
+
+constexpr cli::Program kProgram{
+    "graph_bench", "graph_bench [--check | --pictures=DIR | BENCHMARK-OPTIONS...]",
+    "Times the demonstration's workloads through our library and the peer libraries\n"
+    "found at build time. Without options it runs every benchmark.\n"
+    "  --check          draw known shapes with every library, check that each drew what it\n"
+    "                   was asked to, and exit (status 1 when one did not)\n"
+    "  --pictures=DIR   write DIR/<workload>_<library>.png, each library's picture of every\n"
+    "                   workload (DIR is made when missing), and exit\n"
+    "Google Benchmark's own options follow.\n\n"};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::vector<char*> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--check") return bench::Check();
     if (arg.rfind("--pictures=", 0) == 0) return bench::Pictures(arg.substr(11));
+    if (arg == "--pictures") return cli::Usage(kProgram, "--pictures needs a directory: --pictures=DIR");
+    if (arg == "--version") return cli::Version(kProgram);
+    if (arg == "--help" || arg == "-h") {
+      cli::Help(kProgram);
+      std::fflush(stdout);
+      static char help[] = "--help";
+      rest.push_back(help);  // Google Benchmark prints its options and exits
+      continue;
+    }
     rest.push_back(argv[i]);
   }
   int n = int(rest.size());
   benchmark::Initialize(&n, rest.data());
-  if (benchmark::ReportUnrecognizedArguments(n, rest.data())) return 1;
+  if (n > 1) return cli::Usage(kProgram, std::string("unknown option ") + rest[1]);
   bench::Register();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,5 +1,6 @@
-// backend.h - what the program gives the platform: the one small interface every backend
-// (window, no display, headless) implements, and the machine state they all show.
+// backend.h - what a backend gives the platform: the one small interface every backend
+// (window, no display, headless) implements, and the machine state they all show. Only
+// the platform (pc/) includes it; programs and libraries use pc/pc.h.
 //
 // pc.cpp owns the machine state (mode, DAC, video memory) and the two-read key split;
 // a backend only shows frames, supplies keys and text lines, and decides pacing.
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -64,8 +66,11 @@ struct Settings {
 };
 const Settings& PlatformSettings();
 
-// Backend factories. MakeWindowBackend returns null when no display can be opened.
-std::unique_ptr<Backend> MakeWindowBackend();
-std::unique_ptr<Backend> MakeNoDisplayBackend();
+// Backend factories. MakeWindowBackend returns null when no window can be opened, and
+// says why in `why`. The no-display backend says once on standard error, at the first
+// switch to graphics, that the frames are not shown and why (`why_no_window`; nothing
+// when it is empty).
+std::unique_ptr<Backend> MakeWindowBackend(std::string& why);
+std::unique_ptr<Backend> MakeNoDisplayBackend(std::string why_no_window);
 
 }  // namespace pc

@@ -3,19 +3,26 @@
 #include "pc/pc.h"
 
 #include <cassert>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <random>
 
 #include "pc/backend.h"
-#include "pc/headless.h"
 
 namespace pc {
 namespace {
 
+int Finish(const Stop* stop);
+[[noreturn]] void EndOnUncaughtStop();
+
 struct State {
+  // A program that calls the platform outside pc::Run still ends as pc::Run would end it.
+  State() : previous_terminate(std::set_terminate(EndOnUncaughtStop)) {}
+  std::terminate_handler previous_terminate;
   Vga vga;
   std::unique_ptr<Backend> backend;
   std::optional<std::uint8_t> pending_scan;  // second read of a key without a character code
@@ -29,8 +36,38 @@ State& S() {
 
 Backend& Current() {
   State& s = S();
-  if (!s.backend) s.backend = headless::MakeBackend();  // nothing chosen: run headless
+  // Nothing chosen: the machine without a display, which at least shows the text lines
+  // and reads the keys of the terminal.
+  if (!s.backend) {
+    s.backend = MakeNoDisplayBackend(
+        "no display was chosen (a program calls pc::UseInteractiveBackend() first)");
+  }
   return *s.backend;
+}
+
+// What ends every run: the backend shut down (window closed, terminal restored), the
+// text screen flushed, the reason on standard error. Returns the status.
+int Finish(const Stop* stop) {
+  State& s = S();
+  if (s.backend) s.backend->Shutdown();
+  std::fflush(stdout);
+  if (stop == nullptr) return 0;
+  if (!stop->message.empty()) std::fprintf(stderr, "%s\n", stop->message.c_str());
+  return stop->status;
+}
+
+[[noreturn]] void EndOnUncaughtStop() {
+  if (const std::exception_ptr e = std::current_exception()) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const Stop& stop) {
+      std::exit(Finish(&stop));
+    } catch (...) {
+    }
+  }
+  const std::terminate_handler previous = S().previous_terminate;
+  if (previous != nullptr) previous();
+  std::abort();
 }
 
 DisplayChoice ParseDisplay(const char* v) {
@@ -114,6 +151,12 @@ void SetVideoMode(std::uint8_t mode) {
   b.ModeSet(vga);
 }
 
+std::uint8_t VideoMode() {
+  Vga& vga = S().vga;
+  std::lock_guard lock(vga.mutex);
+  return vga.mode;
+}
+
 void SetDacRegister(std::uint8_t reg, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   Vga& vga = S().vga;
   std::lock_guard lock(vga.mutex);
@@ -179,18 +222,20 @@ int Random(int n) {
   return int((std::uint64_t(S().rng()) * std::uint64_t(n)) >> 32);
 }
 
+const char* ProgramName() {
+  return program_invocation_short_name != nullptr && *program_invocation_short_name != '\0'
+             ? program_invocation_short_name
+             : "pc";
+}
+
 int Run(int (*body)()) {
   int status = 0;
   try {
     status = body();
   } catch (const Stop& stop) {
-    if (S().backend) S().backend->Shutdown();
-    std::fflush(stdout);
-    if (!stop.message.empty()) std::fprintf(stderr, "%s\n", stop.message.c_str());
-    return stop.status;
+    return Finish(&stop);
   }
-  if (S().backend) S().backend->Shutdown();
-  std::fflush(stdout);
+  Finish(nullptr);
   return status;
 }
 

@@ -39,6 +39,8 @@ inline constexpr std::uint8_t kMode12h = 0x12;    // 640x480x16
 // Video BIOS: set video mode (INT 10h, AH=00h). Loads the mode's default palette and
 // clears its video memory. Unknown modes are a programming error.
 void SetVideoMode(std::uint8_t mode);
+// The video mode in force (what the last SetVideoMode set; text mode at start).
+std::uint8_t VideoMode();
 // Video BIOS: set one DAC register (INT 10h, AX=1010h). Components are 8-bit.
 void SetDacRegister(std::uint8_t reg, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
@@ -70,6 +72,9 @@ struct Stop {
 // Exit statuses of the platform's own endings.
 inline constexpr int kStatusInputEnded = 3;   // standard input closed or window closed
 inline constexpr int kStatusInterrupted = 130; // Ctrl-C (128 + SIGINT)
+
+// The name the program was started as ("graphdemo"), for its messages.
+const char* ProgramName();
 
 // Picks the window, or no display when no window can be opened (PCSIM_DISPLAY decides).
 // Part of the interactive platform library (target pc); the rest is in pc_core.

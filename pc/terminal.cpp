@@ -66,11 +66,7 @@ int WakeFd() { return g_wake[0]; }
 
 }  // namespace
 
-const char* ProgramName() {
-  return program_invocation_short_name != nullptr && *program_invocation_short_name != '\0'
-             ? program_invocation_short_name
-             : "pc";
-}
+const char* ProgramName() { return pc::ProgramName(); }
 
 void InstallSignalHandlers() {
   static bool installed = false;

@@ -27,9 +27,26 @@ expect_eq "status, no font.dat" 0 "$RC"
 expect_eq "output, no font.dat" $'\n'"$TITLE"$'\n'"$MISSING"$'\n\n'"$TITLE" "$OUT"
 expect_eq "stderr, no font.dat" "" "$ERR"
 
-# Also when no display is named at all, rather than PCSIM_DISPLAY=none.
+# Also when no display is named at all, rather than PCSIM_DISPLAY=none; then the frames
+# going nowhere is said once, with how to see them (PCSIM_DISPLAY=none asked for it).
 run xxxxxxxxxxxxx -u PCSIM_DISPLAY -u DISPLAY -u WAYLAND_DISPLAY
 expect_eq "status, no DISPLAY" 0 "$RC"
+expect_eq "stderr, no DISPLAY" "graphdemo: the frames are not shown: there is no display (neither\
+ DISPLAY nor WAYLAND_DISPLAY is set); run it where a window can be opened (on a desktop, or\
+ with DISPLAY naming a running X server) to see them" "$ERR"
+
+# PCSIM_DISPLAY=window where no window can be opened: status 1 before anything else, and
+# the reason.
+run x -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER PCSIM_DISPLAY=window
+expect_eq "status, window without a display" 1 "$RC"
+expect_eq "output, window without a display" "" "$OUT"
+expect_eq "stderr, window without a display" "graphdemo: cannot open the window: there is no\
+ display (neither DISPLAY nor WAYLAND_DISPLAY is set)" "$ERR"
+run x -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER PCSIM_DISPLAY=window DISPLAY=:7/no-such-display
+expect_eq "status, window on a display that is not there" 1 "$RC"
+# (SDL may print a complaint of its own first.)
+[[ "$(tail -n 1 err.txt)" == "graphdemo: cannot open the window: no window can be opened ("?*")" ]] ||
+  fail "stderr, window on a display that is not there: [$ERR]"
 
 # A font file: twelve keys suffice, and the font message is not written.
 head -c 32768 /dev/zero >font.dat

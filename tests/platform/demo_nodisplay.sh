@@ -78,6 +78,21 @@ wait_exit "$pid" 10
 exec 8>&-
 expect_eq "status after the key wait" 0 "$RC"
 
+# A program that chooses no backend and calls the platform outside pc::Run: no display,
+# said once, and the end of input ends it as pc::Run would, not as an uncaught exception.
+printf q | "$PROBE" bare >out.txt 2>err.txt &
+wait_exit $! 10
+expect_eq "status, bare program" 0 "$RC"
+expect_eq "output, bare program" $'ready\nkey 113\ndone' "$(cat out.txt)"
+NOTSHOWN="pcprobe: the frames are not shown: no display was chosen (a program calls\
+ pc::UseInteractiveBackend() first)"
+expect_eq "stderr, bare program" "$NOTSHOWN" "$(cat err.txt)"
+"$PROBE" bare </dev/null >out.txt 2>err.txt &
+wait_exit $! 10
+expect_eq "status, bare program at the end of input" 3 "$RC"
+expect_eq "stderr, bare program at the end of input" "$NOTSHOWN"$'\npcprobe: keyboard input ended' \
+  "$(cat err.txt)"
+
 # Input the program does not read is left in the pipe for whatever reads it next.
 printf 'abq-rest' | { "$PROBE" text >out.txt; cat >rest.txt; }
 expect_eq "keys read" $'ready\nkey 97\nkey 98\nkey 113\ndone' "$(cat out.txt)"

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <chrono>
 #include <string>
@@ -225,16 +226,23 @@ class OnTerminal : public ::testing::Test {
     ASSERT_NE(Expect("ready"), std::string::npos) << out_;
   }
   void Spawn(std::vector<const char*> argv) {
-    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    // The terminal's modes are read before the child exists: read after the fork, they
+    // may already be the child's key-by-key modes.
+    int slave = -1;
+    ASSERT_EQ(openpty(&master_, &slave, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(tcgetattr(slave, &before_), 0);
+    pid_ = fork();
     ASSERT_GE(pid_, 0);
     if (pid_ == 0) {
+      close(master_);
+      if (login_tty(slave) != 0) _exit(126);
       setenv("PCSIM_DISPLAY", "none", 1);
       setenv("PS1", "$ ", 1);
       argv.push_back(nullptr);
       execvp(argv[0], const_cast<char* const*>(argv.data()));
       _exit(127);
     }
-    tcgetattr(master_, &before_);
+    close(slave);
   }
   void TearDown() override {
     if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0) {

@@ -8,7 +8,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 
 need_packages build-essential cmake libsdl2-dev libpng-dev zlib1g-dev \
   libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick
-build -DGRAPH_TESTS=ON
+build "$ROOT/build" -DGRAPH_TESTS=ON
 
 if [[ -z "${DISPLAY:-}" ]]; then
   displayfd=$(mktemp)

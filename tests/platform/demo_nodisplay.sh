@@ -42,7 +42,9 @@ expect_eq "status, window without a display" 1 "$RC"
 expect_eq "output, window without a display" "" "$OUT"
 expect_eq "stderr, window without a display" "graphdemo: cannot open the window: there is no\
  display (neither DISPLAY nor WAYLAND_DISPLAY is set)" "$ERR"
-run x -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER PCSIM_DISPLAY=window DISPLAY=:7/no-such-display
+# (SDL's display libraries keep a block to the end: no leak check of that run.)
+run x -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER PCSIM_DISPLAY=window DISPLAY=:7/no-such-display \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 expect_eq "status, window on a display that is not there" 1 "$RC"
 # (SDL may print a complaint of its own first.)
 [[ "$(tail -n 1 err.txt)" == "graphdemo: cannot open the window: no window can be opened ("?*")" ]] ||

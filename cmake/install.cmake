@@ -2,7 +2,8 @@
 #   cmake --install <build> --prefix <dir>
 # gives, under <dir>, only names that carry the package's name:
 #   include/graphlib/graphlib.h                      the drawing library
-#   include/graphlib/pc/{pc,headless,png}.h          the platform, its recording backend, PNG
+#   include/graphlib/pc/{pc,headless,display,png}.h  the platform, its recording backend,
+#                                                  the picture a display shows, PNG
 #   include/graphlib/fontfile/fontfile.h             the font file
 #   lib/libgraphlib*.a                               the static libraries
 #   lib/cmake/graphlib/                              find_package(graphlib)
@@ -51,7 +52,7 @@ function(graphlib_install_header source subdir)
 endfunction()
 graphlib_install_header(graphlib/graphlib.h graphlib)
 graphlib_install_header(fontfile/fontfile.h graphlib/fontfile)
-foreach(header pc.h headless.h png.h)
+foreach(header pc.h headless.h display.h png.h)
   graphlib_install_header(pc/${header} graphlib/pc)
 endforeach()
 

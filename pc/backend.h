@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/display.h"
 #include "pc/pc.h"
 
 namespace pc {
@@ -65,6 +66,11 @@ struct Settings {
   bool period_speed = true;  // a 64000-byte block copy costs about 14 ms, as on an ISA card
 };
 const Settings& PlatformSettings();
+
+// What a display shows: when the machine changed since `shown_version` (the version of
+// the picture a display holds), copies mode, video memory and DAC into `out`, updates
+// the version and answers true; otherwise leaves both alone. Takes vga.mutex briefly.
+bool TakePicture(Vga& vga, std::uint64_t& shown_version, Picture& out);
 
 // Backend factories. MakeWindowBackend returns null when no window can be opened, and
 // says why in `why`. The no-display backend says once on standard error, at the first

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/display.h"
 #include "pc/pc.h"
 
 namespace pc {
@@ -22,11 +23,8 @@ class Backend;
 
 namespace pc::headless {
 
-struct Frame {
-  std::uint8_t mode;
-  std::vector<std::uint8_t> pixels;  // the whole video memory after the copy
-  Palette dac;                       // the DAC when the copy was made
-};
+// The whole video memory after a copy, with the DAC when the copy was made.
+using Frame = Picture;
 
 // Everything the program did, in order. Each event is one short line: "mode 13",
 // "line <text>", "frame <n>", "key <value>", so whole runs can be compared as text.

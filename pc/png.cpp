@@ -45,12 +45,10 @@ bool Write(const std::string& path, int width, int height, int color_type,
 
 }  // namespace
 
-int FrameWidth(const Frame& frame) { return ModeWidth(frame.mode); }
-int FrameHeight(const Frame& frame) { return ModeHeight(frame.mode); }
 
 bool SavePng(const Frame& frame, const std::string& path, PngLayout layout) {
-  const int w = FrameWidth(frame);
-  const int h = FrameHeight(frame);
+  const int w = display::Width(frame);
+  const int h = display::Height(frame);
   if (w == 0 || frame.pixels.size() != std::size_t(w) * std::size_t(h) || layout.scale < 1)
     return false;
   const int out_w = w * layout.scale;
@@ -70,8 +68,8 @@ bool SavePng(const Frame& frame, const std::string& path, PngLayout layout) {
 }
 
 bool SaveIndexedPng(const Frame& frame, const std::string& path) {
-  const int w = FrameWidth(frame);
-  const int h = FrameHeight(frame);
+  const int w = display::Width(frame);
+  const int h = display::Height(frame);
   if (w == 0 || frame.pixels.size() != std::size_t(w) * std::size_t(h)) return false;
   return Write(path, w, h, PNG_COLOR_TYPE_PALETTE, frame.pixels, std::size_t(w), &frame.dac);
 }

@@ -16,10 +16,6 @@ struct PngLayout {
   bool four_by_three = false; // stretch the height so the picture is 4:3, as a monitor shows it
 };
 
-// Width and height of a frame's mode in pixels.
-int FrameWidth(const Frame& frame);
-int FrameHeight(const Frame& frame);
-
 // Returns false (and writes nothing usable) on any error.
 bool SavePng(const Frame& frame, const std::string& path, PngLayout layout = {});
 bool SaveIndexedPng(const Frame& frame, const std::string& path);

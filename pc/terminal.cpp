@@ -22,8 +22,19 @@ int g_wake[2] = {-1, -1};          // readable once a signal arrived; never drai
 termios g_saved_termios{};         // the terminal as we found it
 termios g_key_termios{};           // the terminal as we set it for single keys
 volatile sig_atomic_t g_termios_changed = 0;
+char g_screen_restore[64];                 // see SetScreenRestore
+volatile sig_atomic_t g_screen_restore_len = 0;
 
 void RestoreTerminal() {
+  if (const int n = g_screen_restore_len; n > 0) {
+    g_screen_restore_len = 0;
+    for (int done = 0; done < n;) {
+      const ssize_t w = write(STDOUT_FILENO, g_screen_restore + done, std::size_t(n - done));
+      if (w > 0) done += int(w);
+      else if (w < 0 && errno == EINTR) continue;
+      else break;
+    }
+  }
   if (g_termios_changed) {
     tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
     g_termios_changed = 0;
@@ -124,33 +135,32 @@ void SleepUntil(Clock::time_point deadline) {
 // ---- Escape sequences ----
 
 namespace {
+using keymap::Named;
 // The final byte that names a cursor key or F1-F4 in both SS3 and CSI sequences.
-std::optional<Key> CursorOrFunctionKey(char final) {
-  auto ext = [](std::uint8_t s) { return std::optional<Key>(Key{0, s}); };
+std::optional<Named> CursorOrFunctionKey(char final) {
   switch (final) {
-    case 'A': return ext(scan::kUp);
-    case 'B': return ext(scan::kDown);
-    case 'C': return ext(scan::kRight);
-    case 'D': return ext(scan::kLeft);
-    case 'H': return ext(scan::kHome);
-    case 'F': return ext(scan::kEnd);
-    case 'P': case 'Q': case 'R': case 'S': return ext(std::uint8_t(scan::kF1 + (final - 'P')));
+    case 'A': return Named::kUp;
+    case 'B': return Named::kDown;
+    case 'C': return Named::kRight;
+    case 'D': return Named::kLeft;
+    case 'H': return Named::kHome;
+    case 'F': return Named::kEnd;
+    case 'P': case 'Q': case 'R': case 'S': return keymap::FunctionKey(1 + (final - 'P'));
     default: return std::nullopt;
   }
 }
-}  // namespace
 
-std::optional<Key> KeyFromEscapeSequence(std::string_view seq) {
-  auto ext = [](std::uint8_t s) { return std::optional<Key>(Key{0, s}); };
+// The named key of a complete escape sequence (starting with ESC).
+std::optional<Named> NamedFromEscapeSequence(std::string_view seq) {
   if (seq.size() < 3 || seq[0] != '\x1b') return std::nullopt;
   const char final = seq.back();
   if (seq[1] == 'O' && seq.size() == 3) {  // SS3: application cursor keys, F1-F4
-    if (final == 'M') return Key{13, 0};  // keypad Enter
+    if (final == 'M') return Named::kEnter;  // keypad Enter
     return CursorOrFunctionKey(final);
   }
   if (seq[1] != '[') return std::nullopt;
   if (seq.size() == 4 && seq[2] == '[') {  // Linux console F1-F5: ESC [ [ A..E
-    if (final >= 'A' && final <= 'E') return ext(std::uint8_t(scan::kF1 + (final - 'A')));
+    if (final >= 'A' && final <= 'E') return keymap::FunctionKey(1 + (final - 'A'));
     return std::nullopt;
   }
   // CSI: parameters (digits and ';'), then the final byte; modifiers are ignored.
@@ -167,18 +177,24 @@ std::optional<Key> KeyFromEscapeSequence(std::string_view seq) {
   if (final != '~') return CursorOrFunctionKey(final);
   if (!have_first) return std::nullopt;
   switch (first) {
-    case 1: case 7: return ext(scan::kHome);
-    case 2: return ext(scan::kIns);
-    case 3: return ext(scan::kDel);
-    case 4: case 8: return ext(scan::kEnd);
-    case 5: return ext(scan::kPgUp);
-    case 6: return ext(scan::kPgDn);
-    case 11: case 12: case 13: case 14: case 15: return ext(std::uint8_t(scan::kF1 + first - 11));
-    case 17: case 18: case 19: case 20: case 21: return ext(std::uint8_t(scan::kF1 + 5 + first - 17));
-    case 23: return ext(scan::kF11);
-    case 24: return ext(scan::kF12);
+    case 1: case 7: return Named::kHome;
+    case 2: return Named::kInsert;
+    case 3: return Named::kDelete;
+    case 4: case 8: return Named::kEnd;
+    case 5: return Named::kPageUp;
+    case 6: return Named::kPageDown;
+    case 11: case 12: case 13: case 14: case 15: return keymap::FunctionKey(first - 10);
+    case 17: case 18: case 19: case 20: case 21: return keymap::FunctionKey(first - 11);
+    case 23: return Named::kF11;
+    case 24: return Named::kF12;
     default: return std::nullopt;
   }
+}
+}  // namespace
+
+std::optional<Key> KeyFromEscapeSequence(std::string_view seq) {
+  if (const auto named = NamedFromEscapeSequence(seq)) return keymap::ToPc(*named);
+  return std::nullopt;
 }
 
 namespace {
@@ -317,6 +333,13 @@ Key Keyboard::Wait() {
 }
 
 // ---- Text screen ----
+
+void SetScreenRestore(std::string_view bytes) {
+  if (bytes.size() > sizeof g_screen_restore) return;
+  g_screen_restore_len = 0;  // a signal meanwhile writes nothing rather than half
+  std::memcpy(g_screen_restore, bytes.data(), bytes.size());
+  g_screen_restore_len = sig_atomic_t(bytes.size());
+}
 
 void WriteLine(std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), stdout);

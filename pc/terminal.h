@@ -27,6 +27,7 @@
 #include <string_view>
 
 #include "pc/backend.h"
+#include "pc/keymap.h"
 
 namespace pc::term {
 
@@ -47,13 +48,7 @@ void SleepUntil(Clock::time_point deadline);
 
 // ---- Terminal bytes to PC keys ----
 
-// Scan codes of the keys without a character code.
-namespace scan {
-inline constexpr std::uint8_t kF1 = 59;   // F1..F10 are 59..68
-inline constexpr std::uint8_t kF11 = 133, kF12 = 134;
-inline constexpr std::uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77;
-inline constexpr std::uint8_t kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
-}  // namespace scan
+namespace scan = keymap::scan;
 
 // Turns the bytes a terminal sends into keys. With `translate` off (pipes, files) every
 // byte is one key as it stands.
@@ -106,6 +101,12 @@ class Keyboard {
 };
 
 // ---- Text screen ----
+
+// Bytes that give the terminal's screen back (leave the alternate screen, show the
+// cursor, reset colours), registered by a display that borrowed the screen and written to
+// standard output, whole, wherever the terminal is restored; empty to forget them. At
+// most 64 bytes (longer ones are a programming error and are not registered).
+void SetScreenRestore(std::string_view bytes);
 
 void WriteLine(std::string_view line);  // standard output, flushed
 

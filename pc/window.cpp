@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "pc/display.h"
+#include "pc/keymap.h"
 #include "pc/terminal.h"
 
 namespace pc {
@@ -39,99 +41,49 @@ Size InitialSize(std::uint8_t mode) {
   return {960, 720};
 }
 
-Rect Letterbox(int w, int h) {
-  if (w <= 0 || h <= 0) return {0, 0, 0, 0};
-  // Compare w/h with 4/3 in integers: wider windows get bars left and right.
-  if (std::int64_t(w) * 3 > std::int64_t(h) * 4) {
-    const int pw = int(std::int64_t(h) * 4 / 3);
-    return {(w - pw) / 2, 0, pw, h};
-  }
-  const int ph = int(std::int64_t(w) * 3 / 4);
-  return {0, (h - ph) / 2, w, ph};
-}
-
 std::optional<Key> KeyFromKeysym(std::int32_t sym, std::uint16_t mod) {
-  namespace s = term::scan;
-  auto ext = [](std::uint8_t code) { return std::optional<Key>(Key{0, code}); };
+  using keymap::Named;
+  auto named = [](Named n) { return std::optional<Key>(keymap::ToPc(n)); };
   const bool numlock = (mod & KMOD_NUM) != 0;
   switch (sym) {
-    case SDLK_RETURN: case SDLK_KP_ENTER: case SDLK_RETURN2: return Key{13, 0};
-    case SDLK_ESCAPE: return Key{27, 0};
-    case SDLK_BACKSPACE: return Key{8, 0};
-    case SDLK_TAB: return Key{9, 0};
-    case SDLK_UP: return ext(s::kUp);
-    case SDLK_DOWN: return ext(s::kDown);
-    case SDLK_LEFT: return ext(s::kLeft);
-    case SDLK_RIGHT: return ext(s::kRight);
-    case SDLK_HOME: return ext(s::kHome);
-    case SDLK_END: return ext(s::kEnd);
-    case SDLK_PAGEUP: return ext(s::kPgUp);
-    case SDLK_PAGEDOWN: return ext(s::kPgDn);
-    case SDLK_INSERT: return ext(s::kIns);
-    case SDLK_DELETE: return ext(s::kDel);
-    case SDLK_F11: return ext(s::kF11);
-    case SDLK_F12: return ext(s::kF12);
+    case SDLK_RETURN: case SDLK_KP_ENTER: case SDLK_RETURN2: return named(Named::kEnter);
+    case SDLK_ESCAPE: return named(Named::kEscape);
+    case SDLK_BACKSPACE: return named(Named::kBackspace);
+    case SDLK_TAB: return named(Named::kTab);
+    case SDLK_UP: return named(Named::kUp);
+    case SDLK_DOWN: return named(Named::kDown);
+    case SDLK_LEFT: return named(Named::kLeft);
+    case SDLK_RIGHT: return named(Named::kRight);
+    case SDLK_HOME: return named(Named::kHome);
+    case SDLK_END: return named(Named::kEnd);
+    case SDLK_PAGEUP: return named(Named::kPageUp);
+    case SDLK_PAGEDOWN: return named(Named::kPageDown);
+    case SDLK_INSERT: return named(Named::kInsert);
+    case SDLK_DELETE: return named(Named::kDelete);
+    case SDLK_F11: return named(Named::kF11);
+    case SDLK_F12: return named(Named::kF12);
     default: break;
   }
-  if (sym >= SDLK_F1 && sym <= SDLK_F10) return ext(std::uint8_t(s::kF1 + (sym - SDLK_F1)));
+  if (sym >= SDLK_F1 && sym <= SDLK_F10) return named(keymap::FunctionKey(1 + (sym - SDLK_F1)));
   if (!numlock) {  // the keypad without Num Lock is the cursor block
     switch (sym) {
-      case SDLK_KP_8: return ext(s::kUp);
-      case SDLK_KP_2: return ext(s::kDown);
-      case SDLK_KP_4: return ext(s::kLeft);
-      case SDLK_KP_6: return ext(s::kRight);
-      case SDLK_KP_7: return ext(s::kHome);
-      case SDLK_KP_1: return ext(s::kEnd);
-      case SDLK_KP_9: return ext(s::kPgUp);
-      case SDLK_KP_3: return ext(s::kPgDn);
-      case SDLK_KP_0: return ext(s::kIns);
-      case SDLK_KP_PERIOD: return ext(s::kDel);
+      case SDLK_KP_8: return named(Named::kUp);
+      case SDLK_KP_2: return named(Named::kDown);
+      case SDLK_KP_4: return named(Named::kLeft);
+      case SDLK_KP_6: return named(Named::kRight);
+      case SDLK_KP_7: return named(Named::kHome);
+      case SDLK_KP_1: return named(Named::kEnd);
+      case SDLK_KP_9: return named(Named::kPageUp);
+      case SDLK_KP_3: return named(Named::kPageDown);
+      case SDLK_KP_0: return named(Named::kInsert);
+      case SDLK_KP_PERIOD: return named(Named::kDelete);
       default: break;
     }
   }
   // Ctrl+letter types a control code, which the window sends as no text.
-  if ((mod & KMOD_CTRL) != 0 && (mod & KMOD_ALT) == 0 && sym >= SDLK_a && sym <= SDLK_z) {
-    return Key{std::uint8_t(sym - SDLK_a + 1), 0};
-  }
+  if ((mod & KMOD_CTRL) != 0 && (mod & KMOD_ALT) == 0 && sym >= SDLK_a && sym <= SDLK_z)
+    return keymap::CtrlLetter(char('a' + (sym - SDLK_a)));
   return std::nullopt;
-}
-
-void DacToPixels(const Palette& dac, std::uint32_t (&lut)[256]) {
-  for (int i = 0; i < 256; ++i) {
-    lut[i] = 0xff000000u | std::uint32_t(dac[i].r) << 16 | std::uint32_t(dac[i].g) << 8 |
-             std::uint32_t(dac[i].b);
-  }
-}
-
-void ScaleFrame(const std::uint8_t* memory, int w, int h, const std::uint32_t (&lut)[256],
-                Rect to, std::uint32_t* pixels, int pitch_pixels) {
-  if (w <= 0 || h <= 0 || to.w <= 0 || to.h <= 0) return;
-  std::vector<int> column(std::size_t(to.w));
-  for (int x = 0; x < to.w; ++x)
-    column[std::size_t(x)] = int((std::int64_t(2 * x + 1) * w) / (2 * std::int64_t(to.w)));
-  const std::uint32_t* previous = nullptr;
-  int previousRow = -1;
-  for (int y = 0; y < to.h; ++y) {
-    const int row = int((std::int64_t(2 * y + 1) * h) / (2 * std::int64_t(to.h)));
-    std::uint32_t* dst = pixels + std::size_t(to.y + y) * std::size_t(pitch_pixels) + to.x;
-    if (row == previousRow) {
-      std::memcpy(dst, previous, std::size_t(to.w) * sizeof(std::uint32_t));
-    } else {
-      const std::uint8_t* src = memory + std::size_t(row) * std::size_t(w);
-      for (int x = 0; x < to.w; ++x) dst[x] = lut[src[column[std::size_t(x)]]];
-    }
-    previous = dst;
-    previousRow = row;
-  }
-}
-
-void ConvertFrame(const std::uint8_t* memory, int w, int h, const std::uint32_t (&lut)[256],
-                  std::uint32_t* pixels, int pitch_pixels) {
-  for (int y = 0; y < h; ++y) {
-    const std::uint8_t* src = memory + std::size_t(y) * std::size_t(w);
-    std::uint32_t* dst = pixels + std::size_t(y) * std::size_t(pitch_pixels);
-    for (int x = 0; x < w; ++x) dst[x] = lut[src[x]];
-  }
 }
 
 }  // namespace window
@@ -201,8 +153,7 @@ class RenderThread {
   bool surface_ = false;
   int tex_w_ = 0, tex_h_ = 0;
   std::uint64_t shown_version_ = ~std::uint64_t(0);
-  std::vector<std::uint8_t> shadow_;  // the video memory and DAC being shown
-  Palette shadow_dac_{};
+  Picture shown_;  // the video memory and DAC being shown
   bool dirty_ = true;
 };
 
@@ -298,8 +249,7 @@ void RenderThread::Handle(const SDL_Event& e) {
     case SDL_TEXTINPUT:
       // Characters: the PC reads their codes. Only ASCII has the same code on the PC.
       for (const char* p = e.text.text; *p != '\0'; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c >= 0x20 && c < 0x7f) PushKey(Key{c, 0});
+        if (auto key = keymap::Character(static_cast<unsigned char>(*p))) PushKey(*key);
       }
       break;
     default:
@@ -317,7 +267,7 @@ void RenderThread::ApplyMode(std::uint8_t mode) {
       window::Size size = window::InitialSize(mode);
       SDL_Rect desk{};
       if (SDL_GetDisplayUsableBounds(0, &desk) == 0 && (size.w > desk.w || size.h > desk.h)) {
-        const window::Rect fit = window::Letterbox(desk.w * 9 / 10, desk.h * 9 / 10);
+        const display::Rect fit = display::Letterbox(desk.w * 9 / 10, desk.h * 9 / 10);
         size = {fit.w, fit.h};  // a small desktop: as large as fits, still 4:3
       }
       window_ = SDL_CreateWindow(term::ProgramName(), SDL_WINDOWPOS_CENTERED,
@@ -375,19 +325,12 @@ void RenderThread::CloseWindow() {
 
 void RenderThread::Present() {
   if (texture_ == nullptr && !surface_) return;
-  bool fresh;
-  {
-    // Take a copy and let go: the program's next frame copy need not wait for the GPU.
-    Vga& vga = Machine();
-    std::lock_guard lock(vga.mutex);
-    fresh = vga.version != shown_version_;
-    if (!fresh && !dirty_) return;  // the same picture is on the glass already
-    if (fresh) {
-      if (vga.memory.size() != std::size_t(tex_w_) * std::size_t(tex_h_)) return;  // mid-switch
-      shadow_.assign(vga.memory.begin(), vga.memory.end());
-      shadow_dac_ = vga.dac;
-      shown_version_ = vga.version;
-    }
+  // Take a copy and let go: the program's next frame copy need not wait for the GPU.
+  const bool fresh = TakePicture(Machine(), shown_version_, shown_);
+  if (!fresh && !dirty_) return;  // the same picture is on the glass already
+  if (shown_.pixels.size() != std::size_t(tex_w_) * std::size_t(tex_h_)) {
+    shown_version_ = ~std::uint64_t(0);  // mid-switch: take it again at the next tick
+    return;
   }
   if (surface_) {
     PresentToSurface();
@@ -395,17 +338,17 @@ void RenderThread::Present() {
   }
   if (fresh) {
     std::uint32_t lut[256];
-    window::DacToPixels(shadow_dac_, lut);
+    display::DacToArgb(shown_.dac, lut);
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-    window::ConvertFrame(shadow_.data(), tex_w_, tex_h_, lut, static_cast<std::uint32_t*>(pixels),
+    display::ConvertFrame(shown_.pixels.data(), tex_w_, tex_h_, lut, static_cast<std::uint32_t*>(pixels),
                          pitch / 4);
     SDL_UnlockTexture(texture_);
   }
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-  const window::Rect r = window::Letterbox(ow, oh);
+  const display::Rect r = display::Letterbox(ow, oh);
   const SDL_Rect dst{r.x, r.y, r.w, r.h};
   if (r.x > 0 || r.y > 0 || r.w < ow || r.h < oh) {  // black bars beside the picture
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -417,17 +360,17 @@ void RenderThread::Present() {
 }
 
 void RenderThread::PresentToSurface() {
-  if (shadow_.size() != std::size_t(tex_w_) * std::size_t(tex_h_)) return;  // nothing shown yet
+  if (shown_.pixels.size() != std::size_t(tex_w_) * std::size_t(tex_h_)) return;  // nothing shown yet
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
   if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   std::uint32_t lut[256];
   for (int i = 0; i < 256; ++i)
-    lut[i] = SDL_MapRGB(surface->format, shadow_dac_[i].r, shadow_dac_[i].g, shadow_dac_[i].b);
-  const window::Rect r = window::Letterbox(surface->w, surface->h);
+    lut[i] = SDL_MapRGB(surface->format, shown_.dac[i].r, shown_.dac[i].g, shown_.dac[i].b);
+  const display::Rect r = display::Letterbox(surface->w, surface->h);
   if (r.x > 0 || r.y > 0 || r.w < surface->w || r.h < surface->h)
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));  // the bars
-  window::ScaleFrame(shadow_.data(), tex_w_, tex_h_, lut, r,
+  display::ScaleFrame(shown_.pixels.data(), tex_w_, tex_h_, lut, r,
                      static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   SDL_UpdateWindowSurface(window_);

@@ -45,7 +45,7 @@ TEST_P(Golden, FrameMatchesTheStoredOne) {
   ASSERT_EQ(actual.mode, expected.mode);
   ASSERT_EQ(actual.pixels.size(), expected.pixels.size());
 
-  const int width = pc::headless::FrameWidth(actual);
+  const int width = pc::display::Width(actual);
   std::size_t differ = 0, first = 0;
   for (std::size_t i = 0; i < actual.pixels.size(); ++i) {
     if (actual.pixels[i] == expected.pixels[i]) continue;

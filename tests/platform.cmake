@@ -2,6 +2,7 @@
 # interactive backends, and process tests that run the real binaries.
 
 graph_test(pc_test SOURCES pc_test.cpp LIBS pc_core)
+graph_test(display_test SOURCES display_test.cpp LIBS pc_core)
 find_package(SDL2 REQUIRED)
 graph_test(terminal_test SOURCES terminal_test.cpp LIBS pc SDL2::SDL2)
 add_dependencies(terminal_test pcprobe)

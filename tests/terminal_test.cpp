@@ -117,7 +117,7 @@ TEST(PeriodBus, ACopyCostsItsSizeAtIsaSpeedAndBackToBackCopiesDoNotDrift) {
 }
 
 TEST(Window, PictureIsTheLargestCentred4To3Rectangle) {
-  using pc::window::Rect;
+  using pc::display::Rect;
   struct Case {
     int w, h;
     Rect r;
@@ -132,7 +132,7 @@ TEST(Window, PictureIsTheLargestCentred4To3Rectangle) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-    EXPECT_EQ(pc::window::Letterbox(c.w, c.h), c.r);
+    EXPECT_EQ(pc::display::Letterbox(c.w, c.h), c.r);
   }
   EXPECT_EQ(pc::window::InitialSize(pc::kMode13h), (pc::window::Size{960, 720}));
   EXPECT_EQ(pc::window::InitialSize(pc::kMode12h), (pc::window::Size{640, 480}));
@@ -170,11 +170,11 @@ TEST(Window, FrameGoesThroughTheDacIntoRowsOfTheTexturePitch) {
   dac[2] = {0x12, 0x34, 0x56};
   dac[255] = {1, 2, 3};
   std::uint32_t lut[256];
-  pc::window::DacToPixels(dac, lut);
+  pc::display::DacToArgb(dac, lut);
   const std::uint8_t memory[] = {0, 1, 2,  //
                                  255, 2, 1};
   std::vector<std::uint32_t> pixels(2 * 4, 0xdeadbeef);  // rows padded to 4 pixels
-  pc::window::ConvertFrame(memory, 3, 2, lut, pixels.data(), 4);
+  pc::display::ConvertFrame(memory, 3, 2, lut, pixels.data(), 4);
   EXPECT_EQ(pixels, (std::vector<std::uint32_t>{0xff000000, 0xffff0000, 0xff123456, 0xdeadbeef,
                                                 0xff010203, 0xff123456, 0xffff0000, 0xdeadbeef}));
 }
@@ -188,7 +188,7 @@ TEST(Window, FrameScalesIntoItsRectangleWithTheNearestPixel) {
                                  3, 4};
   struct Case {
     const char* what;
-    pc::window::Rect to;
+    pc::display::Rect to;
     int pitch, rows;
     std::vector<std::uint32_t> expected;  // 0 stands for "untouched"
   };
@@ -210,7 +210,7 @@ TEST(Window, FrameScalesIntoItsRectangleWithTheNearestPixel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<std::uint32_t> pixels(std::size_t(c.pitch * c.rows), 0xff000000u);
-    pc::window::ScaleFrame(memory, 2, 2, lut, c.to, pixels.data(), c.pitch);
+    pc::display::ScaleFrame(memory, 2, 2, lut, c.to, pixels.data(), c.pitch);
     std::vector<std::uint32_t> expected;
     for (std::uint32_t v : c.expected) expected.push_back(0xff000000u + v);
     EXPECT_EQ(pixels, expected);

@@ -20,8 +20,8 @@ void BM_DacAndFrame(benchmark::State& state) {
   std::vector<std::uint32_t> pixels(memory.size());
   for (auto _ : state) {
     std::uint32_t lut[256];
-    pc::window::DacToPixels(dac, lut);
-    pc::window::ConvertFrame(memory.data(), w, h, lut, pixels.data(), w);
+    pc::display::DacToArgb(dac, lut);
+    pc::display::ConvertFrame(memory.data(), w, h, lut, pixels.data(), w);
     benchmark::DoNotOptimize(pixels.data());
     benchmark::ClobberMemory();
   }
@@ -39,7 +39,7 @@ void BM_ScaleIntoSurface(benchmark::State& state) {
   for (std::size_t i = 0; i < memory.size(); ++i) memory[i] = std::uint8_t(i * 7);
   std::vector<std::uint32_t> pixels(std::size_t(sw) * std::size_t(sh));
   for (auto _ : state) {
-    pc::window::ScaleFrame(memory.data(), w, h, lut, pc::window::Letterbox(sw, sh), pixels.data(), sw);
+    pc::display::ScaleFrame(memory.data(), w, h, lut, pc::display::Letterbox(sw, sh), pixels.data(), sw);
     benchmark::DoNotOptimize(pixels.data());
     benchmark::ClobberMemory();
   }

@@ -14,12 +14,15 @@
 //
 // Programs call UseInteractiveBackend() first: a window when a display can be opened,
 // otherwise no display with keys from standard input. Tests and tools install the
-// headless backend (pc/headless.h); with no backend chosen the platform runs headless. Settings (environment, read by this layer
-// only, never by the programs): PCSIM_DISPLAY=auto|window|none, PCSIM_SPEED=period|host.
+// headless backend (pc/headless.h). With no backend chosen the platform runs with no
+// display, keys from standard input, and says so at the first switch to graphics.
+// Settings (environment, read by this layer only, never by the programs):
+// PCSIM_DISPLAY=auto|window|none, PCSIM_SPEED=period|host.
 //
 // When the platform has to end the program (keyboard input ended, the window was
 // closed, Ctrl-C) it throws pc::Stop out of the call that noticed it; pc::Run turns
-// that into a message on standard error and an exit status.
+// that into a message on standard error and an exit status. A Stop that no pc::Run
+// catches ends the program in the same way rather than as an uncaught exception.
 #pragma once
 
 #include <array>
@@ -76,8 +79,10 @@ inline constexpr int kStatusInterrupted = 130; // Ctrl-C (128 + SIGINT)
 // The name the program was started as ("graphdemo"), for its messages.
 const char* ProgramName();
 
-// Picks the window, or no display when no window can be opened (PCSIM_DISPLAY decides).
-// Part of the interactive platform library (target pc); the rest is in pc_core.
+// Picks the window, or no display when no window can be opened (PCSIM_DISPLAY decides;
+// with PCSIM_DISPLAY=window and no window the program ends with status 1 and the reason).
+// Part of the interactive platform library (target pc, installed as graphlib::interactive,
+// pkg-config graphlib-interactive); the rest is in pc_core.
 void UseInteractiveBackend();
 
 // Runs a program's body, shuts the backend down (window closed, terminal restored) and

@@ -52,7 +52,7 @@ function(graphlib_install_header source subdir)
 endfunction()
 graphlib_install_header(graphlib/graphlib.h graphlib)
 graphlib_install_header(fontfile/fontfile.h graphlib/fontfile)
-foreach(header pc.h headless.h display.h png.h)
+foreach(header pc.h headless.h display.h png.h gif.h capture_file.h)
   graphlib_install_header(pc/${header} graphlib/pc)
 endforeach()
 

@@ -59,13 +59,35 @@ class Backend {
 void InstallBackend(std::unique_ptr<Backend> backend);
 Vga& Machine();
 
-// The platform settings (PCSIM_DISPLAY, PCSIM_SPEED), read once from the environment.
+// Period speed in percent of the old machine's: a copy to video memory costs 100/percent
+// times its period time. kHostSpeed: copies cost nothing more than they take.
+namespace speed {
+inline constexpr int kHostSpeed = 0;
+inline constexpr int kSteps[] = {25, 50, 75, 100, 150, 200, 400};  // then host speed
+// The next step down or up from any speed (host speed is above the last step; the
+// slowest step and host speed stay where they are).
+int Slower(int percent);
+int Faster(int percent);
+// "100%", "host speed".
+std::string Name(int percent);
+}  // namespace speed
+
+// The platform settings (PCSIM_DISPLAY, PCSIM_SPEED, PCSIM_FULLSCREEN, PCSIM_SCALE,
+// PCSIM_CAPTURE), read once from the environment. A bad value is named on standard error
+// with the valid ones, and the default is used.
 enum class DisplayChoice { kAuto, kWindow, kNone };
+enum class Scaling { kFit, kInteger };
 struct Settings {
   DisplayChoice display = DisplayChoice::kAuto;
   bool period_speed = true;  // a 64000-byte block copy costs about 14 ms, as on an ISA card
+  int speed_percent = 100;   // the speed at the start; speed::kHostSpeed when !period_speed
+  bool fullscreen = false;   // the window starts fullscreen
+  Scaling scaling = Scaling::kFit;
+  std::string capture_folder = "capture";  // screenshots and recordings
 };
 const Settings& PlatformSettings();
+// The settings as given by `get` (a getenv), for tests.
+Settings ParseSettings(const char* (*get)(const char* name));
 
 // What a display shows: when the machine changed since `shown_version` (the version of
 // the picture a display holds), copies mode, video memory and DAC into `out`, updates

@@ -36,6 +36,16 @@ Rect Letterbox(int w, int h) {
   return {0, (h - ph) / 2, w, ph};
 }
 
+Rect IntegerScale(int w, int h, int rows) {
+  if (rows <= 0) return Letterbox(w, h);
+  int k = h / rows;
+  while (k >= 1 && std::int64_t(k) * rows * 4 > std::int64_t(w) * 3) --k;  // 4:3 must fit
+  if (k < 1) return Letterbox(w, h);
+  const int ph = k * rows;
+  const int pw = int((std::int64_t(ph) * 4 + 1) / 3);  // nearest whole width at 4:3
+  return {(w - pw) / 2, (h - ph) / 2, pw, ph};
+}
+
 void DacToArgb(const Palette& dac, std::uint32_t (&lut)[256]) {
   for (int i = 0; i < 256; ++i) {
     lut[i] = 0xff000000u | std::uint32_t(dac[i].r) << 16 | std::uint32_t(dac[i].g) << 8 |

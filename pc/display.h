@@ -45,6 +45,10 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 Rect Letterbox(int area_w, int area_h);
+// The same, but every one of the picture's `rows` is the same whole number of the area's
+// rows (the width follows at 4:3, so columns may differ by one); Letterbox when the area
+// is too small for even one area row per picture row.
+Rect IntegerScale(int area_w, int area_h, int rows);
 
 // The 256 DAC registers as 0xAARRGGBB pixels.
 void DacToArgb(const Palette& dac, std::uint32_t (&lut)[256]);

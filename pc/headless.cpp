@@ -3,9 +3,12 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "pc/backend.h"
+#include "pc/gif.h"
+#include "pc/terminal.h"
 
 namespace pc::headless {
 namespace {
@@ -17,18 +20,24 @@ struct Scripted {
 
 class Headless final : public Backend {
  public:
-  explicit Headless(const Options& o) : options_(o) {}
+  explicit Headless(const Options& o) : options_(o) {
+    if (!o.record_gif.empty()) gif_.emplace(o.record_gif);
+  }
+  ~Headless() override { FinishGif(); }
 
   void ModeSet(Vga& vga) override {
+    FinishGif();
     if (!options_.record) return;
     record_.modes.push_back(vga.mode);
     record_.events.push_back("mode " + Hex(vga.mode));
   }
 
-  void FrameCopied(Vga& vga, std::size_t) override {
+  void FrameCopied(Vga& vga, std::size_t bytes) override {
     ++record_.frame_count;
-    if (!options_.record) return;
+    if (!options_.record && !gif_) return;
     Frame f{vga.mode, vga.memory, vga.dac};
+    RecordGif(f, bytes);
+    if (!options_.record) return;
     record_.events.push_back("frame " + std::to_string(record_.frame_count));
     if (record_.frames.size() < options_.keep_frames) {
       record_.frames.push_back(std::move(f));
@@ -71,12 +80,36 @@ class Headless final : public Backend {
 
   std::uint32_t TimeOfDaySeed() override { return options_.seed; }
 
+  void Shutdown() override { FinishGif(); }
+
   Options options_;
   Record record_;
   std::deque<Scripted> keys_;
   bool last_is_extra_ = false;
 
  private:
+  // The period time a program would have taken: the copies' cost, back to back.
+  void RecordGif(const Frame& f, std::size_t bytes) {
+    if (!gif_ || gif_done_) return;
+    gif::Recorder& r = gif_->recorder();
+    if (!r.Active()) {
+      if (!gif_->Start(f, gif_clock_, record_.gif_error)) gif_done_ = true;
+    } else {
+      r.Add(f, gif_clock_);
+    }
+    gif_clock_ += term::PeriodBus::CopyCost(bytes);
+  }
+
+  void FinishGif() {
+    if (!gif_ || gif_done_ || !gif_->recorder().Active()) return;
+    gif_done_ = true;
+    record_.gif_written = gif_->Finish(gif_clock_, record_.gif_error);
+  }
+
+  std::optional<gif::FileRecorder> gif_;
+  bool gif_done_ = false;  // one recording per backend
+  gif::Clock::time_point gif_clock_{};
+
   static std::string Hex(std::uint8_t v) {
     static const char* d = "0123456789abcdef";
     return std::string{d[v >> 4], d[v & 15]};

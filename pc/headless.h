@@ -5,6 +5,11 @@
 // Keys: QueueKeys() makes keys wait at once; QueueKeyAfterFrame(n, ...) makes a key wait
 // once n frames have been copied in all. When the script is used up, input has ended:
 // KeyPressed() answers yes and the next ReadKey() throws pc::Stop (kStatusInputEnded).
+//
+// Recording: with Options::record_gif set, the frames copied in the first graphics mode
+// are recorded as an animated GIF (pc/gif.h) at the period speed they would run at (each
+// copy of 64000 bytes takes 14 ms), written to that path when the mode ends or the
+// backend shuts down.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +40,8 @@ struct Record {
   std::vector<std::string> events;
   std::size_t frame_count = 0;      // frames copied, also those not kept
   std::size_t keys_read = 0;        // ReadKey() calls answered (a two-read key is two)
+  std::string gif_error;            // why the recording was not written, if it was not
+  bool gif_written = false;
 };
 
 struct Options {
@@ -42,6 +49,7 @@ struct Options {
   std::size_t keep_frames = 1000;   // frames kept in Record::frames (the first ones)
   bool keep_last_frame = true;      // always keep the latest frame as Record::frames.back()
   bool record = true;               // false: only count frames and keys (benchmarks)
+  std::string record_gif{};         // a path: record the first graphics mode's frames
 };
 
 // Installs a fresh headless backend and resets the machine (text mode, no keys).

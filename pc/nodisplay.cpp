@@ -29,8 +29,9 @@ class NoDisplay final : public Backend {
 
   void FrameCopied(Vga&, std::size_t bytes) override {
     term::ThrowIfStopped();
-    if (!PlatformSettings().period_speed) return;
-    term::SleepUntil(bus_.CopyEnds(bytes, term::Clock::now()));
+    const int percent = PlatformSettings().speed_percent;
+    if (percent == speed::kHostSpeed) return;
+    term::SleepUntil(bus_.CopyEnds(bytes, term::Clock::now(), percent));
   }
 
   bool KeyWaiting() override { return keyboard_.Waiting(); }

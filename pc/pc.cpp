@@ -2,8 +2,10 @@
 // generator, and the choice of backend at first use.
 #include "pc/pc.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,18 +80,76 @@ DisplayChoice ParseDisplay(const char* v) {
   return DisplayChoice::kAuto;
 }
 
-bool ParsePeriodSpeed(const char* v) {
-  if (v == nullptr || *v == '\0' || std::strcmp(v, "period") == 0) return true;
-  if (std::strcmp(v, "host") == 0) return false;
-  std::fprintf(stderr, "pc: ignoring PCSIM_SPEED=%s (period or host)\n", v);
-  return true;
+// period (100%), host, or a percentage of period speed such as 50 or 200%.
+int ParseSpeed(const char* v) {
+  if (v == nullptr || *v == '\0' || std::strcmp(v, "period") == 0) return 100;
+  if (std::strcmp(v, "host") == 0) return speed::kHostSpeed;
+  char* end = nullptr;
+  errno = 0;
+  const long n = std::strtol(v, &end, 10);
+  if (end != v && errno == 0 && (*end == '\0' || (end[0] == '%' && end[1] == '\0')) && n >= 1 &&
+      n <= 10000)
+    return int(n);
+  std::fprintf(stderr, "pc: ignoring PCSIM_SPEED=%s (period, host or a percentage 1 to 10000)\n",
+               v);
+  return 100;
+}
+
+bool ParseFullscreen(const char* v) {
+  if (v == nullptr || *v == '\0' || std::strcmp(v, "no") == 0) return false;
+  if (std::strcmp(v, "yes") == 0) return true;
+  std::fprintf(stderr, "pc: ignoring PCSIM_FULLSCREEN=%s (yes or no)\n", v);
+  return false;
+}
+
+Scaling ParseScaling(const char* v) {
+  if (v == nullptr || *v == '\0' || std::strcmp(v, "fit") == 0) return Scaling::kFit;
+  if (std::strcmp(v, "integer") == 0) return Scaling::kInteger;
+  std::fprintf(stderr, "pc: ignoring PCSIM_SCALE=%s (fit or integer)\n", v);
+  return Scaling::kFit;
 }
 
 }  // namespace
 
+namespace speed {
+
+int Slower(int percent) {
+  if (percent == kHostSpeed) return kSteps[std::size(kSteps) - 1];
+  int next = kSteps[0];
+  for (int step : kSteps)
+    if (step < percent) next = step;
+  return std::min(next, percent);
+}
+
+int Faster(int percent) {
+  if (percent == kHostSpeed) return kHostSpeed;
+  for (int step : kSteps)
+    if (step > percent) return step;
+  return kHostSpeed;
+}
+
+std::string Name(int percent) {
+  return percent == kHostSpeed ? "host speed" : std::to_string(percent) + "%";
+}
+
+}  // namespace speed
+
+Settings ParseSettings(const char* (*get)(const char*)) {
+  Settings s;
+  s.display = ParseDisplay(get("PCSIM_DISPLAY"));
+  s.speed_percent = ParseSpeed(get("PCSIM_SPEED"));
+  s.period_speed = s.speed_percent != speed::kHostSpeed;
+  s.fullscreen = ParseFullscreen(get("PCSIM_FULLSCREEN"));
+  s.scaling = ParseScaling(get("PCSIM_SCALE"));
+  if (const char* folder = get("PCSIM_CAPTURE"); folder != nullptr && *folder != '\0')
+    s.capture_folder = folder;
+  return s;
+}
+
 const Settings& PlatformSettings() {
-  static const Settings settings{ParseDisplay(std::getenv("PCSIM_DISPLAY")),
-                                 ParsePeriodSpeed(std::getenv("PCSIM_SPEED"))};
+  static const Settings settings = ParseSettings([](const char* name) -> const char* {
+    return std::getenv(name);
+  });
   return settings;
 }
 

@@ -17,7 +17,9 @@
 // headless backend (pc/headless.h). With no backend chosen the platform runs with no
 // display, keys from standard input, and says so at the first switch to graphics.
 // Settings (environment, read by this layer only, never by the programs):
-// PCSIM_DISPLAY=auto|window|none, PCSIM_SPEED=period|host.
+// PCSIM_DISPLAY=auto|window|none, PCSIM_SPEED=period|host|<percent>,
+// PCSIM_FULLSCREEN=yes|no, PCSIM_SCALE=fit|integer, PCSIM_CAPTURE=<folder> (see
+// PlatformSettings in backend.h).
 //
 // When the platform has to end the program (keyboard input ended, the window was
 // closed, Ctrl-C) it throws pc::Stop out of the call that noticed it; pc::Run turns

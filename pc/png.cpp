@@ -3,9 +3,13 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
+
+#include "pc/capture_file.h"
 
 namespace pc::headless {
 namespace {
@@ -15,11 +19,12 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// Writes rows of `row_bytes` each; palette may be null for RGB.
-bool Write(const std::string& path, int width, int height, int color_type,
-           const std::vector<std::uint8_t>& data, std::size_t row_bytes, const Palette* palette) {
-  File f(std::fopen(path.c_str(), "wb"));
-  if (!f) return false;
+// Writes rows of `row_bytes` each; palette may be null for RGB. `aspect` is the shape of
+// one pixel (width:height), recorded in pHYs as pixels per unit, which is its inverse.
+bool WriteTo(std::FILE* f, int width, int height, int color_type,
+             const std::vector<std::uint8_t>& data, std::size_t row_bytes,
+             const Palette* palette, display::Aspect aspect) {
+  if (f == nullptr) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -27,7 +32,7 @@ bool Write(const std::string& path, int width, int height, int color_type,
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, f.get());
+  png_init_io(png, f);
   png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, color_type,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_color> colours;
@@ -35,24 +40,21 @@ bool Write(const std::string& path, int width, int height, int color_type,
     for (const Rgb& c : *palette) colours.push_back({c.r, c.g, c.b});
     png_set_PLTE(png, info, colours.data(), int(colours.size()));
   }
+  png_set_pHYs(png, info, png_uint_32(aspect.y), png_uint_32(aspect.x), PNG_RESOLUTION_UNKNOWN);
   png_write_info(png, info);
   for (int y = 0; y < height; ++y)
     png_write_row(png, const_cast<png_bytep>(data.data() + std::size_t(y) * row_bytes));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return std::fflush(f.get()) == 0;
+  return std::fflush(f) == 0 && std::ferror(f) == 0;
 }
 
-}  // namespace
-
-
-bool SavePng(const Frame& frame, const std::string& path, PngLayout layout) {
+// The monitor form's RGB rows.
+std::vector<std::uint8_t> MonitorRows(const Frame& frame, PngLayout layout, int& out_w, int& out_h) {
   const int w = display::Width(frame);
   const int h = display::Height(frame);
-  if (w == 0 || frame.pixels.size() != std::size_t(w) * std::size_t(h) || layout.scale < 1)
-    return false;
-  const int out_w = w * layout.scale;
-  const int out_h = layout.four_by_three ? out_w * 3 / 4 : h * layout.scale;
+  out_w = w * layout.scale;
+  out_h = layout.four_by_three ? out_w * 3 / 4 : h * layout.scale;
   std::vector<std::uint8_t> rgb(std::size_t(out_w) * std::size_t(out_h) * 3);
   for (int oy = 0; oy < out_h; ++oy) {
     const int sy = int(std::int64_t(oy) * h / out_h);  // nearest source row: sharp pixels
@@ -64,14 +66,53 @@ bool SavePng(const Frame& frame, const std::string& path, PngLayout layout) {
       p[2] = c.b;
     }
   }
-  return Write(path, out_w, out_h, PNG_COLOR_TYPE_RGB, rgb, std::size_t(out_w) * 3, nullptr);
+  return rgb;
+}
+
+bool WriteMonitor(const Frame& frame, PngLayout layout, capture::TempFile& file) {
+  int out_w = 0, out_h = 0;
+  const auto rgb = MonitorRows(frame, layout, out_w, out_h);
+  const display::Aspect aspect = layout.four_by_three
+                                     ? display::Aspect{1, 1}
+                                     : display::PixelAspect(display::Width(frame), display::Height(frame));
+  return WriteTo(file.Stream(), out_w, out_h, PNG_COLOR_TYPE_RGB, rgb, std::size_t(out_w) * 3,
+                 nullptr, aspect) &&
+         file.Close();
+}
+
+bool WriteIndexed(const Frame& frame, capture::TempFile& file) {
+  const int w = display::Width(frame), h = display::Height(frame);
+  return WriteTo(file.Stream(), w, h, PNG_COLOR_TYPE_PALETTE, frame.pixels, std::size_t(w),
+                 &frame.dac, display::PixelAspect(w, h)) &&
+         file.Close();
+}
+
+// Writes through a temporary file next to `path`, which takes the name when it is whole.
+template <typename WriteFn>
+bool SaveAs(const std::string& path, WriteFn write) {
+  std::string error;
+  auto file = capture::TempFile::Create(capture::FolderOf(path), error);
+  return file && write(*file) && file->ReplaceAs(path);
+}
+
+}  // namespace
+
+
+bool SavePng(const Frame& frame, const std::string& path, PngLayout layout) {
+  if (!display::Complete(frame) || layout.scale < 1) return false;
+  return SaveAs(path, [&](capture::TempFile& f) { return WriteMonitor(frame, layout, f); });
 }
 
 bool SaveIndexedPng(const Frame& frame, const std::string& path) {
-  const int w = display::Width(frame);
-  const int h = display::Height(frame);
-  if (w == 0 || frame.pixels.size() != std::size_t(w) * std::size_t(h)) return false;
-  return Write(path, w, h, PNG_COLOR_TYPE_PALETTE, frame.pixels, std::size_t(w), &frame.dac);
+  if (!display::Complete(frame)) return false;
+  return SaveAs(path, [&](capture::TempFile& f) { return WriteIndexed(frame, f); });
+}
+
+PngLayout ScreenshotLayout(int width, int height) {
+  const display::Aspect a = display::PixelAspect(width, height);
+  int k = 1;
+  while (height * a.y * k < 960) ++k;
+  return {a.x * k, true};
 }
 
 bool LoadIndexedPng(const std::string& path, Frame& frame) {
@@ -111,3 +152,34 @@ bool LoadIndexedPng(const std::string& path, Frame& frame) {
 }
 
 }  // namespace pc::headless
+
+namespace pc::capture {
+
+std::string SaveScreenshot(const Picture& picture, const std::string& folder,
+                           const std::string& program, std::string& error) {
+  if (!display::Complete(picture)) {
+    error = "nothing to take a screenshot of in text mode";
+    return "";
+  }
+  if (!MakeFolder(folder, error)) return "";
+  auto raw = TempFile::Create(folder, error);
+  auto big = raw ? TempFile::Create(folder, error) : std::nullopt;
+  if (!big) return "";
+  const headless::PngLayout layout =
+      headless::ScreenshotLayout(display::Width(picture), display::Height(picture));
+  if (!headless::WriteIndexed(picture, *raw) || !headless::WriteMonitor(picture, layout, *big)) {
+    error = "cannot write a screenshot into " + folder;
+    return "";
+  }
+  const int n = NameWithNextNumber(*raw, folder, program, ".png", error);
+  if (n == 0) return "";
+  // The number is ours now; a file in the way of its 4:3 twin was planted there.
+  const std::string twin = folder + "/" + NumberedName(program, n, "-4x3.png");
+  if (!big->LinkAsNew(twin)) {
+    error = "cannot write " + twin + ": " + std::strerror(errno);
+    return "";
+  }
+  return folder + "/" + NumberedName(program, n, ".png");
+}
+
+}  // namespace pc::capture

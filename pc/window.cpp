@@ -12,6 +12,10 @@
 // window go into a queue that the main thread reads; in text mode the main thread reads
 // the terminal instead. Closing the window, or Ctrl-C in it, makes the next platform call
 // on the main thread throw Stop.
+//
+// The display's own keys (pc/hotkeys.h) are taken by the render thread before the keys
+// reach the queue: it toggles fullscreen, takes screenshots and records what it presents;
+// speed and pause go to the shared Controls, which the main thread looks at in each copy.
 #include "pc/window.h"
 
 #include <SDL.h>
@@ -19,17 +23,24 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <condition_variable>
 #include <deque>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "pc/capture_file.h"
 #include "pc/display.h"
+#include "pc/gif.h"
+#include "pc/hotkeys.h"
 #include "pc/keymap.h"
+#include "pc/png.h"
 #include "pc/terminal.h"
 
 namespace pc {
@@ -86,6 +97,22 @@ std::optional<Key> KeyFromKeysym(std::int32_t sym, std::uint16_t mod) {
   return std::nullopt;
 }
 
+hotkeys::Key HotkeyFromKeysym(std::int32_t sym) {
+  switch (sym) {
+    case SDLK_RETURN: case SDLK_KP_ENTER: return hotkeys::Key::kEnter;
+    case SDLK_F5: return hotkeys::Key::kF5;
+    case SDLK_F11: return hotkeys::Key::kF11;
+    case SDLK_F12: return hotkeys::Key::kF12;
+    case SDLK_PAUSE: return hotkeys::Key::kPause;
+    case SDLK_LALT: case SDLK_RALT: return hotkeys::Key::kAlt;
+    default: return hotkeys::Key::kOther;
+  }
+}
+
+hotkeys::Mods HotkeyMods(std::uint16_t mod) {
+  return {(mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0, (mod & KMOD_SHIFT) != 0};
+}
+
 }  // namespace window
 
 namespace {
@@ -125,6 +152,8 @@ struct Shared {
   std::uint64_t mode_requests = 0;
   std::uint8_t mode = kModeText;
   bool quit = false;
+  // Both ways: the keys set it, each copy to video memory reads it.
+  hotkeys::Controls controls{PlatformSettings().speed_percent};
 };
 
 class RenderThread {
@@ -138,6 +167,16 @@ class RenderThread {
   void CloseWindow();
   void Present();
   void PresentToSurface();
+  // The display's own keys, and what the window does for them.
+  bool HotkeyDown(const SDL_KeyboardEvent& e);
+  void HotkeyUp(const SDL_KeyboardEvent& e);
+  void ToggleFullscreen();
+  void Screenshot();
+  void ReportScreenshots(bool wait);  // those written by now, or all of them
+  void ToggleRecording();
+  void FinishRecording();
+  void UpdateTitle();
+  display::Rect Placement(int area_w, int area_h) const;
   void PushKey(Key k) {
     std::lock_guard lock(sh_.mutex);
     sh_.keys.push_back(k);
@@ -155,6 +194,16 @@ class RenderThread {
   std::uint64_t shown_version_ = ~std::uint64_t(0);
   Picture shown_;  // the video memory and DAC being shown
   bool dirty_ = true;
+  bool fullscreen_ = PlatformSettings().fullscreen;
+  // On the heap: this object is moved into its thread, a recorder cannot be.
+  std::unique_ptr<gif::Recorder> recorder_ = std::make_unique<gif::Recorder>();
+  struct Saved {
+    std::string path, error;
+  };
+  std::deque<std::future<Saved>> saving_;  // screenshots being written, oldest first
+  std::string note_;  // a word in the title for a while ("screenshot saved")
+  Clock::time_point note_until_{};
+  std::string title_;
 };
 
 void RenderThread::operator()() {
@@ -186,12 +235,13 @@ void RenderThread::operator()() {
   std::uint64_t requests_done = 0;
   auto next_tick = Clock::now() + kRefresh;
   for (;;) {
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_tick - Clock::now());
+    // Events are taken once a refresh, never waited for: SDL's wait on X11 wakes itself
+    // with a message sent to a window over a second connection, which fails when the
+    // window has gone by the time the server reads it, and Xlib ends the process at
+    // SDL_Quit for that. A refresh (1/70 s) is as soon as anything must be seen.
+    std::this_thread::sleep_until(next_tick);
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, int(std::max<std::int64_t>(wait.count(), 0))) != 0) {
-      Handle(e);
-      while (SDL_PollEvent(&e) != 0) Handle(e);
-    }
+    while (SDL_PollEvent(&e) != 0) Handle(e);
 
     std::uint64_t requests;
     std::uint8_t mode;
@@ -210,6 +260,8 @@ void RenderThread::operator()() {
       sh_.changed.notify_all();
     }
 
+    ReportScreenshots(false);
+    UpdateTitle();
     const auto now = Clock::now();
     if (now >= next_tick) {
       Present();
@@ -217,6 +269,8 @@ void RenderThread::operator()() {
       if (next_tick <= now) next_tick = now + kRefresh;  // fell behind: do not race to catch up
     }
   }
+  ReportScreenshots(true);
+  FinishRecording();  // every way out passes here: the recording is never left cut off
   CloseWindow();
   SDL_Quit();
 }
@@ -232,11 +286,16 @@ void RenderThread::Handle(const SDL_Event& e) {
         sh_.closed = true;
         sh_.changed.notify_all();
       } else {
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) sh_.controls.EndFastForward();
         dirty_ = true;  // exposed, resized, restored: draw again
       }
       break;
+    case SDL_KEYUP:
+      HotkeyUp(e.key);
+      break;
     case SDL_KEYDOWN: {
       const SDL_Keysym& k = e.key.keysym;
+      if (HotkeyDown(e.key)) break;
       if ((k.mod & KMOD_CTRL) != 0 && k.sym == SDLK_c) {
         if (e.key.repeat == 0) term::RaiseInterrupt();  // held down is still one Ctrl-C
         std::lock_guard lock(sh_.mutex);
@@ -259,6 +318,7 @@ void RenderThread::Handle(const SDL_Event& e) {
 
 void RenderThread::ApplyMode(std::uint8_t mode) {
   std::string error;
+  FinishRecording();  // a recording holds one mode's pictures
   if (mode == kModeText) {
     CloseWindow();
   } else {
@@ -270,9 +330,13 @@ void RenderThread::ApplyMode(std::uint8_t mode) {
         const display::Rect fit = display::Letterbox(desk.w * 9 / 10, desk.h * 9 / 10);
         size = {fit.w, fit.h};  // a small desktop: as large as fits, still 4:3
       }
+      const Uint32 flags =
+          SDL_WINDOW_RESIZABLE | (fullscreen_ ? Uint32(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
       window_ = SDL_CreateWindow(term::ProgramName(), SDL_WINDOWPOS_CENTERED,
-                                 SDL_WINDOWPOS_CENTERED, size.w, size.h, SDL_WINDOW_RESIZABLE);
+                                 SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
+      title_.clear();
       if (window_ != nullptr) {
+        SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
         SDL_SetWindowMinimumSize(window_, 320, 240);
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (renderer_ != nullptr && RasterizedByProcessor(renderer_)) {
@@ -332,6 +396,7 @@ void RenderThread::Present() {
     shown_version_ = ~std::uint64_t(0);  // mid-switch: take it again at the next tick
     return;
   }
+  if (fresh) recorder_->Add(shown_, Clock::now());
   if (surface_) {
     PresentToSurface();
     return;
@@ -348,7 +413,7 @@ void RenderThread::Present() {
   }
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-  const display::Rect r = display::Letterbox(ow, oh);
+  const display::Rect r = Placement(ow, oh);
   const SDL_Rect dst{r.x, r.y, r.w, r.h};
   if (r.x > 0 || r.y > 0 || r.w < ow || r.h < oh) {  // black bars beside the picture
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -367,7 +432,7 @@ void RenderThread::PresentToSurface() {
   std::uint32_t lut[256];
   for (int i = 0; i < 256; ++i)
     lut[i] = SDL_MapRGB(surface->format, shown_.dac[i].r, shown_.dac[i].g, shown_.dac[i].b);
-  const display::Rect r = display::Letterbox(surface->w, surface->h);
+  const display::Rect r = Placement(surface->w, surface->h);
   if (r.x > 0 || r.y > 0 || r.w < surface->w || r.h < surface->h)
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));  // the bars
   display::ScaleFrame(shown_.pixels.data(), tex_w_, tex_h_, lut, r,
@@ -375,6 +440,116 @@ void RenderThread::PresentToSurface() {
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   SDL_UpdateWindowSurface(window_);
   dirty_ = false;
+}
+
+// ---- The display's own keys ----
+
+bool RenderThread::HotkeyDown(const SDL_KeyboardEvent& e) {
+  const hotkeys::Action a = hotkeys::Decide(window::HotkeyFromKeysym(e.keysym.sym),
+                                            window::HotkeyMods(e.keysym.mod));
+  if (a == hotkeys::Action::kNone) return false;
+  if (e.repeat != 0) return true;  // held down: still the window's, but only once
+  if (sh_.controls.Apply(a)) return true;
+  switch (a) {
+    case hotkeys::Action::kFullscreen: ToggleFullscreen(); break;
+    case hotkeys::Action::kScreenshot: Screenshot(); break;
+    case hotkeys::Action::kRecord: ToggleRecording(); break;
+    default: break;
+  }
+  return true;
+}
+
+void RenderThread::HotkeyUp(const SDL_KeyboardEvent& e) {
+  if (hotkeys::EndsFastForward(window::HotkeyFromKeysym(e.keysym.sym)))
+    sh_.controls.EndFastForward();
+}
+
+void RenderThread::ToggleFullscreen() {
+  if (window_ == nullptr) return;
+  const bool on = !fullscreen_;
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    std::fprintf(stderr, "%s: cannot switch fullscreen: %s\n", term::ProgramName(),
+                 SDL_GetError());
+    return;
+  }
+  fullscreen_ = on;
+  SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
+  dirty_ = true;
+}
+
+void RenderThread::Screenshot() {
+  Picture now;
+  std::uint64_t version = ~std::uint64_t(0);
+  TakePicture(Machine(), version, now);  // what the next refresh shows
+  // Compressing 1600x1200 takes several refreshes: done beside the display, not in it.
+  saving_.push_back(std::async(std::launch::async, [picture = std::move(now)] {
+    Saved s;
+    s.path = capture::SaveScreenshot(picture, PlatformSettings().capture_folder,
+                                     term::ProgramName(), s.error);
+    return s;
+  }));
+}
+
+void RenderThread::ReportScreenshots(bool wait) {
+  while (!saving_.empty() &&
+         (wait || saving_.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
+    const Saved s = saving_.front().get();
+    saving_.pop_front();
+    if (s.path.empty()) {
+      std::fprintf(stderr, "%s: no screenshot: %s\n", term::ProgramName(), s.error.c_str());
+      continue;
+    }
+    std::fprintf(stderr, "%s: screenshot saved as %s\n", term::ProgramName(), s.path.c_str());
+    note_ = "screenshot saved";
+    note_until_ = Clock::now() + std::chrono::seconds(2);
+  }
+}
+
+void RenderThread::ToggleRecording() {
+  if (recorder_->Active()) {
+    FinishRecording();
+    return;
+  }
+  const std::string& folder = PlatformSettings().capture_folder;
+  std::string error;
+  if (!display::Complete(shown_) || !capture::MakeFolder(folder, error) ||
+      !recorder_->Start(folder, shown_, Clock::now(), error)) {
+    if (error.empty()) error = "nothing shown yet";
+    std::fprintf(stderr, "%s: no recording: %s\n", term::ProgramName(), error.c_str());
+    return;
+  }
+  std::fprintf(stderr, "%s: recording into %s\n", term::ProgramName(), folder.c_str());
+}
+
+void RenderThread::FinishRecording() {
+  if (!recorder_->Active()) return;
+  const std::string& folder = PlatformSettings().capture_folder;
+  std::string error;
+  int n = 0;
+  if (recorder_->Finish(Clock::now(), error))
+    n = capture::NameWithNextNumber(*recorder_->File(), folder, term::ProgramName(), ".gif", error);
+  if (n == 0) {
+    std::fprintf(stderr, "%s: recording lost: %s\n", term::ProgramName(), error.c_str());
+    return;
+  }
+  std::fprintf(stderr, "%s: recording saved as %s/%s (%d frames)\n", term::ProgramName(),
+               folder.c_str(), capture::NumberedName(term::ProgramName(), n, ".gif").c_str(),
+               recorder_->FramesWritten());
+}
+
+void RenderThread::UpdateTitle() {
+  if (window_ == nullptr) return;
+  if (!note_.empty() && Clock::now() >= note_until_) note_.clear();
+  std::string title = hotkeys::Title(term::ProgramName(), sh_.controls, recorder_->Active(), note_);
+  if (title == title_) return;
+  SDL_SetWindowTitle(window_, title.c_str());
+  title_ = std::move(title);
+}
+
+display::Rect RenderThread::Placement(int area_w, int area_h) const {
+  if (PlatformSettings().scaling == Scaling::kInteger)
+    return display::IntegerScale(area_w, area_h, tex_h_);
+  return display::Letterbox(area_w, area_h);
 }
 
 class Window final : public Backend {
@@ -417,7 +592,6 @@ class Window final : public Backend {
       std::unique_lock lock(sh_.mutex);
       sh_.mode = mode;
       const std::uint64_t request = ++sh_.mode_requests;
-      Wake();
       // The switch is done when the window is open (or closed): keys typed from then on
       // go to the right place.
       sh_.changed.wait(lock, [&] { return sh_.mode_done >= request; });
@@ -432,8 +606,14 @@ class Window final : public Backend {
 
   void FrameCopied(Vga&, std::size_t bytes) override {
     CheckOpen();
-    if (!PlatformSettings().period_speed) return;
-    term::SleepUntil(bus_.CopyEnds(bytes, Clock::now()));
+    // Paused: the program waits here, in its copy, while the window goes on.
+    while (sh_.controls.Paused()) {
+      sh_.controls.WaitWhilePaused(100);
+      CheckOpen();
+    }
+    const int percent = sh_.controls.EffectiveSpeed();
+    if (percent == speed::kHostSpeed) return;
+    term::SleepUntil(bus_.CopyEnds(bytes, Clock::now(), percent));
     CheckOpen();
   }
 
@@ -477,7 +657,6 @@ class Window final : public Backend {
         // Under the lock: the render thread quits SDL only after it has seen `quit`.
         std::lock_guard lock(sh_.mutex);
         sh_.quit = true;
-        Wake();
       }
       thread_.join();
     }
@@ -497,11 +676,7 @@ class Window final : public Backend {
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
 
-  void Wake() {
-    SDL_Event e{};
-    e.type = SDL_USEREVENT;
-    SDL_PushEvent(&e);
-  }
+  // The render thread looks at its requests once a refresh (1/70 s): nothing wakes it.
 
   void CheckOpen() {
     term::ThrowIfStopped();

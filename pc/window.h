@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "pc/backend.h"
+#include "pc/hotkeys.h"
 
 namespace pc::window {
 
@@ -20,5 +21,9 @@ Size InitialSize(std::uint8_t mode);
 // come as text input instead and are not answered here. `sym` is an SDL key code and
 // `mod` SDL key modifiers.
 std::optional<Key> KeyFromKeysym(std::int32_t sym, std::uint16_t mod);
+
+// An SDL key code and modifiers as the display's own keys see them.
+hotkeys::Key HotkeyFromKeysym(std::int32_t sym);
+hotkeys::Mods HotkeyMods(std::uint16_t mod);
 
 }  // namespace pc::window

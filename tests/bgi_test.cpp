@@ -9,12 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bgi/driverfile.h"
@@ -176,14 +179,19 @@ TEST(FontText, MalformedSourceIsRefusedWithItsLineNumber) {
   }
 }
 
-TEST(FontText, TheBuildMadeTheDriverFileFromTheFontSource) {
+// The font as its source draws it.
+df::GlyphRows SourceFont() {
   std::ifstream in(FONT_TEXT_FILE, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   df::GlyphRows font{};
   std::string error;
-  ASSERT_TRUE(df::ParseFontText(text.str(), font, error)) << FONT_TEXT_FILE << ": " << error;
-  EXPECT_EQ(ReadAll(PCVGA_DRV_FILE), df::Encode(font));
+  EXPECT_TRUE(df::ParseFontText(text.str(), font, error)) << FONT_TEXT_FILE << ": " << error;
+  return font;
+}
+
+TEST(FontText, TheBuildMadeTheDriverFileFromTheFontSource) {
+  EXPECT_EQ(ReadAll(PCVGA_DRV_FILE), df::Encode(SourceFont()));
 }
 
 TEST(FontText, MkdriverReportsTheLineAndLeavesNoOutput) {
@@ -197,6 +205,123 @@ TEST(FontText, MkdriverReportsTheLineAndLeavesNoOutput) {
   std::string message((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
   EXPECT_NE(message.find("bad.txt: line 6: end of file inside code 0"), std::string::npos) << message;
   EXPECT_FALSE(fs::exists("bad.drv"));
+}
+
+// ---- The font's own rules, as its source's header states them ----
+
+class FontRules : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { font_ = SourceFont(); }
+  static bool Ink(int code, int x, int y) { return df::Ink(font_, code, x, y); }
+  static std::uint8_t Row(int code, int y) { return font_[std::size_t(code)][std::size_t(y)]; }
+  // The inked columns of rows from..to as one row (bit 7 column 0).
+  static std::uint8_t Columns(int code, int from = 0, int to = 7) {
+    std::uint8_t mask = 0;
+    for (int y = from; y <= to; ++y) mask |= Row(code, y);
+    return mask;
+  }
+  // The inked rows, bit y for row y.
+  static unsigned Rows(int code) {
+    unsigned mask = 0;
+    for (int y = 0; y < 8; ++y) mask |= Row(code, y) != 0 ? 1u << y : 0u;
+    return mask;
+  }
+  static std::string Name(int code) {
+    return code > 32 && code < 127 ? std::string(1, char(code)) : "code " + std::to_string(code);
+  }
+  static df::GlyphRows font_;
+};
+df::GlyphRows FontRules::font_{};
+
+TEST_F(FontRules, TextLeavesColumnSevenEmpty) {
+  // Symbols, blocks, box lines and the low line may join their neighbours; text may not.
+  std::vector<int> codes;
+  for (int c = 33; c <= 126; ++c)
+    if (c != '_') codes.push_back(c);
+  for (int c = 128; c <= 175; ++c) codes.push_back(c);  // accented letters, currency, fractions
+  for (int c = 224; c <= 235; ++c) codes.push_back(c);  // the Greek letters
+  for (int c : codes) EXPECT_EQ(Columns(c) & 1, 0) << Name(c);
+}
+
+TEST_F(FontRules, PairsAreExactImagesOfEachOther) {
+  enum Kind { kMirror, kFlip, kQuarterTurn };
+  struct Case {
+    int a, b;
+    Kind kind;
+  };
+  const Case cases[] = {
+      {'(', ')', kMirror}, {'[', ']', kMirror}, {'{', '}', kMirror}, {'<', '>', kMirror},
+      {'/', '\\', kMirror}, {174, 175, kMirror},  // guillemets
+      {169, 170, kMirror},                          // reversed not and not
+      {243, 242, kMirror},                          // less- and greater-than or equal
+      {17, 16, kMirror}, {27, 26, kMirror},         // triangle and arrow left, right
+      {30, 31, kFlip}, {24, 25, kFlip},             // triangle and arrow up, down
+      {16, 30, kQuarterTurn},                       // triangles right and up
+  };
+  for (const Case& c : cases) {
+    const std::string pair = Name(c.a) + " and " + Name(c.b);
+    if (c.kind == kMirror) {
+      // Over the same columns, one is the other read right to left.
+      ASSERT_EQ(Columns(c.a), Columns(c.b)) << pair;
+      const int lo = std::countl_zero(Columns(c.a)), hi = 7 - std::countr_zero(Columns(c.a));
+      for (int y = 0; y < 8; ++y)
+        for (int x = lo; x <= hi; ++x)
+          EXPECT_EQ(Ink(c.a, x, y), Ink(c.b, lo + hi - x, y)) << pair << " at " << x << "," << y;
+    } else if (c.kind == kFlip) {
+      ASSERT_EQ(Rows(c.a), Rows(c.b)) << pair;
+      const int lo = std::countr_zero(Rows(c.a)), hi = 31 - std::countl_zero(Rows(c.a));
+      for (int y = lo; y <= hi; ++y)
+        EXPECT_EQ(Row(c.a, y), Row(c.b, lo + hi - y)) << pair << " row " << y;
+    } else {
+      // Turned a quarter to the left in the 7x7 square at the top left.
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+          EXPECT_EQ(Ink(c.b, x, y), x < 7 && y < 7 && Ink(c.a, 6 - y, x))
+              << pair << " at " << x << "," << y;
+    }
+  }
+}
+
+TEST_F(FontRules, EveryBowlSitsOnTheBaseline) {
+  // Above the baseline a descending letter is the letter whose bowl it shares.
+  const std::pair<char, char> twins[] = {{'p', 'b'}, {'q', 'd'}, {'g', 'd'}, {'y', 'u'}};
+  for (const auto& [descending, plain] : twins)
+    for (int y = 2; y <= 6; ++y)
+      EXPECT_EQ(Row(descending, y), Row(plain, y)) << descending << " row " << y;
+  for (int c = 'a'; c <= 'z'; ++c) {
+    const bool descends = std::string_view("gjpqy").find(char(c)) != std::string_view::npos;
+    EXPECT_NE(Row(c, 6), 0) << Name(c) << " stands on row 6";
+    EXPECT_EQ(Row(c, 7) != 0, descends) << Name(c);
+  }
+  for (int c = 'A'; c <= 'Z'; ++c) EXPECT_EQ(Rows(c), 0x7fu) << Name(c) << " fills rows 0-6";
+}
+
+TEST_F(FontRules, AnAccentedLetterIsItsPlainLetterBelowTheAccent) {
+  struct Case {
+    int code;
+    char plain;
+    int from;  // the first row that must be the plain letter's; down to the baseline
+  };
+  const Case cases[] = {
+      {129, 'u', 2}, {130, 'e', 2}, {131, 'a', 2}, {132, 'a', 2}, {133, 'a', 2},
+      {134, 'a', 3},  // the ring takes the top of the a
+      {135, 'c', 2}, {136, 'e', 2}, {137, 'e', 2}, {138, 'e', 2}, {139, 'i', 2}, {140, 'i', 2},
+      {141, 'i', 2}, {147, 'o', 2}, {148, 'o', 2}, {149, 'o', 2}, {150, 'u', 2}, {151, 'u', 2},
+      {152, 'y', 2}, {160, 'a', 2}, {161, 'i', 2}, {162, 'o', 2}, {163, 'u', 2}, {164, 'n', 2},
+      // Capitals give the top rows to the accent; the cedilla hangs below the whole C.
+      {142, 'A', 3}, {143, 'A', 3}, {144, 'E', 3}, {153, 'O', 3}, {154, 'U', 3}, {165, 'N', 3},
+      {128, 'C', 0},
+  };
+  for (const Case& c : cases)
+    for (int y = c.from; y <= 6; ++y)
+      EXPECT_EQ(Row(c.code, y), Row(c.plain, y)) << Name(c.code) << " row " << y;
+  for (int cedilla : {128, 135}) EXPECT_NE(Row(cedilla, 7), 0) << Name(cedilla);
+}
+
+TEST_F(FontRules, DigitsRoundCapitalsAndCrossbarsAgree) {
+  for (int c = '0'; c <= '9'; ++c) EXPECT_EQ(Columns(c), 0xfc) << Name(c) << " in columns 0-5";
+  for (char c : std::string_view("CDGOQ")) EXPECT_EQ(Columns(c, 0, 5), 0xfc) << c << " in columns 0-5";
+  EXPECT_EQ(Row('f', 2), Row('t', 2)) << "f and t cross on the same bar";
 }
 
 // ---- The drawing operations ----

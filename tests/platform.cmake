@@ -3,6 +3,9 @@
 
 graph_test(pc_test SOURCES pc_test.cpp LIBS pc_core)
 graph_test(display_test SOURCES display_test.cpp LIBS pc_core)
+find_package(GIF REQUIRED)
+find_package(PNG REQUIRED)
+graph_test(capture_test SOURCES capture_test.cpp LIBS pc_png GIF::GIF PNG::PNG)
 find_package(SDL2 REQUIRED)
 graph_test(terminal_test SOURCES terminal_test.cpp LIBS pc SDL2::SDL2)
 add_dependencies(terminal_test pcprobe)
@@ -34,8 +37,11 @@ platform_process_test(demo_nodisplay $<TARGET_FILE:graphdemo> $<TARGET_FILE:pcpr
 platform_process_test(demo_interrupt $<TARGET_FILE:graphdemo>)
 platform_process_test(window_probe $<TARGET_FILE:pcprobe>)
 platform_process_test(window_demo $<TARGET_FILE:graphdemo>)
+platform_process_test(window_capture $<TARGET_FILE:graphdemo>)
+platform_process_test(window_fullscreen $<TARGET_FILE:pcprobe>)
 if(X11_FOUND)
   platform_process_test(window_stop $<TARGET_FILE:graphdemo> $<TARGET_FILE:xclose>)
+  platform_process_test(window_record_end $<TARGET_FILE:pcprobe> $<TARGET_FILE:xclose>)
 endif()
 
 # How long a refresh of the window takes on the CPU (not a test: run it by hand).

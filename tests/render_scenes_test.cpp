@@ -32,6 +32,19 @@ TEST(RenderScenes, OneSceneIsAFourByThreePicture) {
   png_image_free(&img);
 }
 
+TEST(RenderScenes, OneSceneAsAnAnimatedGif) {
+  fs::remove_all("animations");
+  ASSERT_EQ(RunTool("--out animations --scene 6 --gif 1"), 0);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator("animations")) names.push_back(e.path().filename());
+  ASSERT_EQ(names, std::vector<std::string>{"scene06-filled-rectangles.gif"});  // nothing else
+  std::ifstream in("animations/scene06-filled-rectangles.gif", std::ios::binary);
+  char head[6] = {};
+  in.read(head, 6);
+  EXPECT_EQ(std::string(head, 6), "GIF89a");
+  EXPECT_NE(RunTool("--out animations --gif 0"), 0);
+}
+
 TEST(RenderScenes, BadArgumentsAreRefused) {
   const char* cases[] = {"--scene 13", "--scene 0", "--frames 0", "--scale x",
                          "--seed -1",  "--bogus 1", "--out",      "--font no-such-file"};

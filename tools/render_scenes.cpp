@@ -2,8 +2,11 @@
 // golden frames.
 //
 //   render_scenes --out DIR [--font FILE] [--seed N] [--scale N] [--scene K] [--frames N]
+//                 [--gif SECONDS]
 //   render_scenes --golden DIR
 //
+// --gif: each scene as an animated GIF, DIR/sceneNN-<name>.gif, of its first SECONDS at
+// period speed (70 frames a second), in place of the picture.
 // Pictures: DIR/sceneNN-<name>.png, the frame after each scene's default number of
 // frames (or --frames), scaled up with sharp pixels to 4:3. --font takes a font.dat;
 // without it the pattern stand-in font is used. --golden writes the lossless golden
@@ -28,14 +31,16 @@ namespace fs = std::filesystem;
 
 constexpr cli::Program kProgram{
     "render_scenes",
-    "render_scenes --out DIR [--font FILE] [--seed N] [--scale N] [--scene K] [--frames N]\n"
+    "render_scenes --out DIR [--font FILE] [--seed N] [--scale N] [--scene K] [--frames N]"
+    " [--gif SECONDS]\n"
     "render_scenes --golden DIR",
     "Draws the twelve scenes on the headless machine. --out DIR: each scene as a picture,\n"
     "DIR/sceneNN-<name>.png, after its default number of frames (or --frames N), with seed\n"
     "N (default 1), scaled up N times (default 2) with sharp pixels and stretched to 4:3;\n"
     "--font takes a font.dat (without it a stand-in font is used); --scene K draws scene K\n"
-    "only. --golden DIR: the lossless golden frames that golden_test compares.\n"
-    "DIR is made when it does not exist.\n"};
+    "only; --gif SECONDS makes each scene an animated GIF, DIR/sceneNN-<name>.gif, of its\n"
+    "first SECONDS at period speed, in place of the picture. --golden DIR: the lossless\n"
+    "golden frames that golden_test compares. DIR is made when it does not exist.\n"};
 
 int Usage(const std::string& why) { return cli::Usage(kProgram, why); }
 
@@ -55,7 +60,7 @@ int main(int argc, char** argv) {
   std::string out;
   std::string golden;
   std::string font_path;
-  long seed = 1, scale = 2, only_scene = 0, frames = 0;
+  long seed = 1, scale = 2, only_scene = 0, frames = 0, gif_seconds = 0;
 
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -71,6 +76,7 @@ int main(int argc, char** argv) {
     else if (arg == "--scale") ok = ParseInt(value, 1, 16, scale);
     else if (arg == "--scene") ok = ParseInt(value, 1, demo::kSceneCount, only_scene);
     else if (arg == "--frames") ok = ParseInt(value, 1, 1000000, frames);
+    else if (arg == "--gif") ok = ParseInt(value, 1, 60, gif_seconds);
     else return Usage("unknown option " + std::string(arg));
     if (next == nullptr) return Usage("missing value after " + std::string(arg));
     ++i;
@@ -105,6 +111,12 @@ int main(int argc, char** argv) {
       if (!golden.empty()) {
         path = (fs::path(dir) / shots::GoldenName(scene)).string();
         saved = pc::headless::SaveIndexedPng(shots::RenderGolden(scene), path);
+      } else if (gif_seconds != 0) {
+        path = (fs::path(dir) / shots::PictureName(scene, ".gif")).string();
+        // 64000-byte copies take 14 ms each at period speed: 1000/14 frames a second.
+        const int n = int(gif_seconds * 1000 / 14);
+        shots::RenderScene(scene, n, std::uint32_t(seed), font, path);
+        saved = true;
       } else {
         const int n = frames != 0 ? int(frames) : shots::DefaultFrames(scene);
         const auto picture = shots::RenderScene(scene, n, std::uint32_t(seed), font);

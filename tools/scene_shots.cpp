@@ -48,13 +48,13 @@ int DefaultFrames(int scene) {
   return kFrames[scene - 1];
 }
 
-std::string PictureName(int scene) {
+std::string PictureName(int scene, const char* suffix) {
   std::string name = demo::kScenes[scene - 1].name;
   for (char& c : name)
     if (c == ' ') c = '-';
   char prefix[16];
   std::snprintf(prefix, sizeof prefix, "scene%02d-", scene);
-  return prefix + name + ".png";
+  return prefix + name + suffix;
 }
 
 std::string GoldenName(int scene) {
@@ -78,13 +78,15 @@ fontfile::FontTable PatternFont() {
 }
 
 pc::headless::Frame RenderScene(int scene, int frames, std::uint32_t seed,
-                                const std::optional<fontfile::FontTable>& font) {
+                                const std::optional<fontfile::FontTable>& font,
+                                const std::string& gif) {
   if (scene < 1 || scene > demo::kSceneCount) throw std::invalid_argument("no such scene");
   if (frames < 1) throw std::invalid_argument("a scene shows at least one frame");
   pc::headless::Options options;
   options.seed = seed;
   options.keep_frames = 0;  // only the latest frame is kept
   options.keep_last_frame = true;
+  if (!gif.empty()) options.record_gif = fs::absolute(gif).string();  // the scene runs elsewhere
   pc::headless::Install(options);
   if (!font) pc::headless::QueueKeys(" ");  // the key the missing-font message waits for
 
@@ -99,7 +101,9 @@ pc::headless::Frame RenderScene(int scene, int frames, std::uint32_t seed,
   s.start();
   for (int k = 0; k < frames; ++k) s.frame();
   pc::headless::Frame picture = pc::headless::Recorded().frames.back();
-  graph::StopGraphics();
+  graph::StopGraphics();  // ends the recording
+  if (!gif.empty() && !pc::headless::Recorded().gif_written)
+    throw std::runtime_error("cannot record " + gif + ": " + pc::headless::Recorded().gif_error);
   return picture;
 }
 

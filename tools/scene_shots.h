@@ -22,8 +22,9 @@ inline constexpr std::uint32_t kGoldenSeed = 1;
 // to show what the scene does.
 int DefaultFrames(int scene);
 
-// File names: "scene01-rotating-words.png" for the pictures, "scene01.png" for golden.
-std::string PictureName(int scene);
+// File names: "scene01-rotating-words.png" for the pictures (".gif" for recordings),
+// "scene01.png" for golden.
+std::string PictureName(int scene, const char* suffix = ".png");
 std::string GoldenName(int scene);
 
 // A stand-in font for pictures and golden frames when no captured font is at hand:
@@ -32,8 +33,11 @@ fontfile::FontTable PatternFont();
 
 // Renders scene (1..12) after `frames` frames with the generator seeded by `seed`.
 // font: the font table to start graphics with, or nullopt for a missing font file.
+// gif: a path to record the scene's frames to as an animated GIF, at period speed
+// (throws when it cannot be written), or empty.
 pc::headless::Frame RenderScene(int scene, int frames, std::uint32_t seed,
-                                const std::optional<fontfile::FontTable>& font);
+                                const std::optional<fontfile::FontTable>& font,
+                                const std::string& gif = {});
 
 // The golden frame of a scene: PatternFont, kGoldenSeed, DefaultFrames.
 pc::headless::Frame RenderGolden(int scene);

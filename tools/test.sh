@@ -6,8 +6,8 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ROOT/tools/setup.sh"
 
-need_packages build-essential cmake libsdl2-dev libpng-dev zlib1g-dev \
-  libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick
+need_packages build-essential cmake libsdl2-dev libpng-dev zlib1g-dev libgif-dev \
+  libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick python3-pil openbox
 build "$ROOT/build" -DGRAPH_TESTS=ON
 
 if [[ -z "${DISPLAY:-}" ]]; then

@@ -73,10 +73,11 @@ use_private_x() {
   export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 }
 
-# find_window NAME: the id of the visible window with that title (waits up to 10 s).
+# find_window NAME: the id of the visible window of that program (its title is the name,
+# then the speed and more after " - "; waits up to 10 s).
 find_window() {
   local id
-  id=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
+  id=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1( - .*)?\$" 2>/dev/null | head -n1)
   [[ -n "$id" ]] || fail "no window named $1 appeared"
   echo "$id"
 }
@@ -125,4 +126,41 @@ expect_sleeping() {
     ((running[$task] <= 10)) ||
       fail "$what: thread $(cat "$task/comm" 2>/dev/null) ran in ${running[$task]} of 20 samples"
   done
+}
+
+# check ARGS...: the captures read back by Debian's Python imaging library.
+check() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/capture_check.py" "$@"; }
+
+# ctrl_f5: a screenshot of the focused window; echoes the raw file's name from the program's message
+# (standard error in $SCRATCH/err.txt), waiting up to 5 s for it.
+ctrl_f5() {
+  local before i line
+  before=$(grep -c 'screenshot saved as' "$SCRATCH/err.txt")
+  xdotool key ctrl+F5
+  for ((i = 0; i < 50; i++)); do
+    line=$(grep 'screenshot saved as' "$SCRATCH/err.txt" | sed -n "$((before + 1))p")
+    [[ -n "$line" ]] && { echo "${line##* as }"; return 0; }
+    sleep 0.1
+  done
+  fail "no screenshot after Ctrl+F5"
+}
+
+# title WINDOW
+title() { xdotool getwindowname "$1"; }
+
+# start_probe PROGRAM ARGS...: pcprobe with its keys from a pipe held open on fd 8 and its
+# output in out.txt and err.txt; sets pid and wid (its window, focused).
+start_probe() {
+  rm -f "$SCRATCH/keys"
+  mkfifo "$SCRATCH/keys"
+  "$@" <"$SCRATCH/keys" >"$SCRATCH/out.txt" 2>"$SCRATCH/err.txt" &
+  pid=$!
+  exec 8>"$SCRATCH/keys"
+  wid=$(find_window pcprobe)
+  focus "$wid"
+}
+# end_probe SECONDS: waits for it to end (RC) and closes its keys.
+end_probe() {
+  wait_exit "$pid" "$1"
+  exec 8>&-
 }

@@ -6,6 +6,8 @@
 //   pcprobe still    the same, copied once; then only blocking key reads
 //   pcprobe text     text mode only
 //   pcprobe bare     bars, with no backend chosen and no pc::Run
+//   pcprobe stripes  mode 13h, rows red, green, blue, yellow from top to bottom, repeating
+//   pcprobe hires    mode 12h, the 16 colours as bars from left to right
 // Each read is written as "key <value>"; 'q' ends the run with status 0.
 #include <cstring>
 #include <string>
@@ -21,15 +23,22 @@ int Body() {
   const bool graphics = std::strcmp(g_what, "text") != 0;
   const bool animate = std::strcmp(g_what, "animate") == 0;
   const bool still = std::strcmp(g_what, "still") == 0;
+  const bool stripes = std::strcmp(g_what, "stripes") == 0;
   std::vector<std::uint8_t> frame(320 * 200);
-  if (graphics) {
+  if (std::strcmp(g_what, "hires") == 0) {
+    pc::SetVideoMode(pc::kMode12h);
+    frame.resize(640 * 480);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) frame[std::size_t(y * 640 + x)] = std::uint8_t(x / 40);
+  } else if (graphics) {
     pc::SetVideoMode(pc::kMode13h);
     pc::SetDacRegister(1, 255, 0, 0);
     pc::SetDacRegister(2, 0, 255, 0);
     pc::SetDacRegister(3, 0, 0, 255);
     pc::SetDacRegister(4, 255, 255, 0);
     for (int y = 0; y < 200; ++y)
-      for (int x = 0; x < 320; ++x) frame[std::size_t(y * 320 + x)] = std::uint8_t(1 + x / 80);
+      for (int x = 0; x < 320; ++x)
+        frame[std::size_t(y * 320 + x)] = std::uint8_t(1 + (stripes ? y % 4 : x / 80));
   }
   pc::WriteLine("ready");
   if (still) pc::CopyToVideoMemory(frame.data(), frame.size());

@@ -1,0 +1,31 @@
+#!/bin/bash
+# A recording in progress is finished, whole, however the program ends: the window
+# closed (here while the program is paused), SIGTERM, the program's own end. pcprobe animate changes the DAC every frame, so
+# every frame carries a colour table of its own and the red of its bars rises.
+. "$(dirname "$0")/lib.sh"
+PROBE=$1
+XCLOSE=$2
+use_private_x xdotool /usr/bin/python3
+/usr/bin/python3 -c 'import PIL' 2>/dev/null || skip "python3-pil is not installed"
+cd "$SCRATCH"
+
+for how in close sigterm quit; do
+  start_probe "$PROBE" animate
+  xdotool key ctrl+shift+F5
+  sleep 1
+  case $how in
+    close) xdotool key alt+Pause; sleep 0.3; "$XCLOSE" "$wid"; status=3 ;;
+    sigterm) kill -TERM "$pid"; status=143 ;;
+    quit) xdotool key q; status=0 ;;
+  esac
+  end_probe 10
+  expect_eq "$how: status" "$status" "$RC"
+  gif=$(sed -n 's/.*recording saved as \([^ ]*\) .*/\1/p' err.txt)
+  [[ -n "$gif" && -s "$gif" ]] || fail "$how: no recording"
+  check rising "$gif" || fail "$how: the recording is not whole"
+  leftovers=$(find capture -name '.*' | wc -l)
+  expect_eq "$how: temporary files left" 0 "$leftovers"
+done
+expect_eq "recordings" "capture/pcprobe-0001.gif capture/pcprobe-0002.gif capture/pcprobe-0003.gif" \
+  "$(echo capture/*.gif)"
+echo PASS

@@ -96,7 +96,7 @@ if command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1; then
   unset WAYLAND_DISPLAY
   (cd "$run" && printf x | PCSIM_DISPLAY=window timeout 30 "$work/example/show_keys" >out.txt 2>err.txt) &
   pid=$!
-  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^show_keys$' 2>/dev/null | head -n1)
+  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^show_keys( |$)' 2>/dev/null | head -n1)
   [ -n "$wid" ] || fail "show_keys opened no window: $(cat "$run/err.txt")"
   xdotool windowfocus --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus "$wid"
   xdotool key a q

@@ -134,6 +134,11 @@ namespace detail {
 inline int RoundNearest(double v) {
 #if defined(__SSE2__)
   return _mm_cvtsd_si32(_mm_set_sd(v));
+#elif defined(__wasm__) && defined(__wasm_nontrapping_fptoint__)
+  // WebAssembly: f64.nearest rounds halves to even, and the saturating conversion gives
+  // -2^31 below the range; above it, and for NaN, -2^31 is the processor's answer too.
+  if (!(v < 2147483647.5)) return -2147483647 - 1;
+  return __builtin_wasm_trunc_saturate_s_i32_f64(__builtin_nearbyint(v));
 #else
   if (!(v > -2147483648.0 && v < 2147483648.0)) return -2147483647 - 1;
   // Adding 1.5 * 2^52 leaves no fraction bits, so the addition itself rounds; taking

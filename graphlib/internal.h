@@ -7,6 +7,8 @@
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 #include "fontfile/fontfile.h"
@@ -163,6 +165,32 @@ inline void FillSpan(std::uint8_t* p, std::uint8_t c, int n) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), v);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 32), v);
     }
+    return;
+  }
+#elif defined(__wasm_simd128__)
+  if (n >= 16) {
+    // WebAssembly: the same 16-byte pieces from wasm_simd128.h, none aligned (an aligned
+    // store is no faster there): rounds of four, then the last 64 bytes; or two or four
+    // stores for 16 to 64 bytes.
+    const v128_t v = wasm_i8x16_splat(std::int8_t(c));
+    std::uint8_t* const end = p + n;
+    if (n > 64) {
+      for (; p < end - 64; p += 64) {
+        wasm_v128_store(p, v);
+        wasm_v128_store(p + 16, v);
+        wasm_v128_store(p + 32, v);
+        wasm_v128_store(p + 48, v);
+      }
+      p = end - 64;
+    } else if (n <= 32) {
+      wasm_v128_store(p, v);
+      wasm_v128_store(end - 16, v);
+      return;
+    }
+    wasm_v128_store(p, v);
+    wasm_v128_store(p + 16, v);
+    wasm_v128_store(end - 32, v);
+    wasm_v128_store(end - 16, v);
     return;
   }
 #else

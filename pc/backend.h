@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,7 +74,7 @@ std::string Name(int percent);
 }  // namespace speed
 
 // The platform settings (PCSIM_DISPLAY, PCSIM_SPEED, PCSIM_FULLSCREEN, PCSIM_SCALE,
-// PCSIM_CAPTURE), read once from the environment. A bad value is named on standard error
+// PCSIM_CAPTURE, PCSIM_SEED), read once from the environment. A bad value is named on standard error
 // with the valid ones, and the default is used.
 enum class DisplayChoice { kAuto, kWindow, kNone };
 enum class Scaling { kFit, kInteger };
@@ -84,10 +85,15 @@ struct Settings {
   bool fullscreen = false;   // the window starts fullscreen
   Scaling scaling = Scaling::kFit;
   std::string capture_folder = "capture";  // screenshots and recordings
+  // What the time-of-day seed reads as, in place of the clock: repeatable runs.
+  std::optional<std::uint32_t> seed;
 };
 const Settings& PlatformSettings();
 // The settings as given by `get` (a getenv), for tests.
 Settings ParseSettings(const char* (*get)(const char* name));
+
+// The time-of-day seed of a backend on a real machine: the clock, or PCSIM_SEED.
+std::uint32_t ClockSeed();
 
 // What a display shows: when the machine changed since `shown_version` (the version of
 // the picture a display holds), copies mode, video memory and DAC into `out`, updates
@@ -100,5 +106,7 @@ bool TakePicture(Vga& vga, std::uint64_t& shown_version, Picture& out);
 // when it is empty).
 std::unique_ptr<Backend> MakeWindowBackend(std::string& why);
 std::unique_ptr<Backend> MakeNoDisplayBackend(std::string why_no_window);
+// What the platform takes when a program chose no backend before its first call.
+std::unique_ptr<Backend> MakeFallbackBackend();
 
 }  // namespace pc

@@ -111,6 +111,21 @@ bool TempFile::ReplaceAs(const std::string& path) {
   return true;
 }
 
+namespace {
+#if defined(RENAME_NOREPLACE)
+bool RenameNoReplace(const char* from, const char* to) {
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0;
+}
+#else
+// A system without that rename (WebAssembly's): no way to name a file without the risk
+// of replacing another.
+bool RenameNoReplace(const char*, const char*) {
+  errno = ENOSYS;
+  return false;
+}
+#endif
+}  // namespace
+
 bool TempFile::LinkAsNew(const std::string& path) {
   // link() never replaces and never follows a symlink at the new name.
   if (::link(path_.c_str(), path.c_str()) == 0) {
@@ -120,8 +135,7 @@ bool TempFile::LinkAsNew(const std::string& path) {
   }
   if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return false;
   // A file system without hard links: the rename that refuses to replace.
-  if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0)
-    return false;
+  if (!RenameNoReplace(path_.c_str(), path.c_str())) return false;
   named_ = true;
   return true;
 }

@@ -42,9 +42,7 @@ class NoDisplay final : public Backend {
     term::WriteLine(line);
   }
 
-  std::uint32_t TimeOfDaySeed() override {
-    return std::uint32_t(std::chrono::system_clock::now().time_since_epoch().count());
-  }
+  std::uint32_t TimeOfDaySeed() override { return ClockSeed(); }
 
   void Shutdown() override { keyboard_.Release(); }
 
@@ -58,6 +56,13 @@ class NoDisplay final : public Backend {
 
 std::unique_ptr<Backend> MakeNoDisplayBackend(std::string why_no_window) {
   return std::make_unique<NoDisplay>(std::move(why_no_window));
+}
+
+// A program that chose no backend gets the machine without a display, which at least
+// shows the text lines and reads the keys of the terminal, and says how to get a window.
+std::unique_ptr<Backend> MakeFallbackBackend() {
+  return MakeNoDisplayBackend(
+      "no display was chosen (a program calls pc::UseInteractiveBackend() first)");
 }
 
 }  // namespace pc

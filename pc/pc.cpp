@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <chrono>
 #include <iterator>
 #include <cstdio>
 #include <cstdlib>
@@ -38,12 +39,7 @@ State& S() {
 
 Backend& Current() {
   State& s = S();
-  // Nothing chosen: the machine without a display, which at least shows the text lines
-  // and reads the keys of the terminal.
-  if (!s.backend) {
-    s.backend = MakeNoDisplayBackend(
-        "no display was chosen (a program calls pc::UseInteractiveBackend() first)");
-  }
+  if (!s.backend) s.backend = MakeFallbackBackend();
   return *s.backend;
 }
 
@@ -109,6 +105,17 @@ Scaling ParseScaling(const char* v) {
   return Scaling::kFit;
 }
 
+std::optional<std::uint32_t> ParseSeed(const char* v) {
+  if (v == nullptr || *v == '\0') return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long n = std::strtoull(v, &end, 10);
+  if (*v >= '0' && *v <= '9' && *end == '\0' && errno == 0 && n <= 0xFFFFFFFFull)
+    return std::uint32_t(n);
+  std::fprintf(stderr, "pc: ignoring PCSIM_SEED=%s (a number 0 to 4294967295)\n", v);
+  return std::nullopt;
+}
+
 }  // namespace
 
 namespace speed {
@@ -143,6 +150,7 @@ Settings ParseSettings(const char* (*get)(const char*)) {
   s.scaling = ParseScaling(get("PCSIM_SCALE"));
   if (const char* folder = get("PCSIM_CAPTURE"); folder != nullptr && *folder != '\0')
     s.capture_folder = folder;
+  s.seed = ParseSeed(get("PCSIM_SEED"));
   return s;
 }
 
@@ -275,6 +283,11 @@ std::uint8_t ReadKey() {
 void WriteLine(std::string_view line) { Current().WriteLine(line); }
 
 void Randomize() { S().rng.seed(Current().TimeOfDaySeed()); }
+
+std::uint32_t ClockSeed() {
+  if (const std::optional<std::uint32_t> fixed = PlatformSettings().seed) return *fixed;
+  return std::uint32_t(std::chrono::system_clock::now().time_since_epoch().count());
+}
 
 int Random(int n) {
   if (n <= 0) return 0;

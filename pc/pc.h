@@ -18,7 +18,8 @@
 // display, keys from standard input, and says so at the first switch to graphics.
 // Settings (environment, read by this layer only, never by the programs):
 // PCSIM_DISPLAY=auto|window|none, PCSIM_SPEED=period|host|<percent>,
-// PCSIM_FULLSCREEN=yes|no, PCSIM_SCALE=fit|integer, PCSIM_CAPTURE=<folder> (see
+// PCSIM_FULLSCREEN=yes|no, PCSIM_SCALE=fit|integer, PCSIM_CAPTURE=<folder>,
+// PCSIM_SEED=<0..4294967295> (the time-of-day seed reads as that number; see
 // PlatformSettings in backend.h).
 //
 // When the platform has to end the program (keyboard input ended, the window was

@@ -1,5 +1,5 @@
 // terminal.cpp - standard input as the keyboard, standard output as the text screen,
-// Ctrl-C, the period bus; see terminal.h.
+// Ctrl-C; see terminal.h.
 #include "pc/terminal.h"
 
 #include <errno.h>
@@ -345,17 +345,6 @@ void WriteLine(std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
-}
-
-// ---- Period speed ----
-
-Clock::time_point PeriodBus::CopyEnds(std::size_t bytes, Clock::time_point now, int percent) {
-  // Coming back within a millisecond of the last copy's end counts as back to back:
-  // the late part is our own sleep's overshoot, not the program's time.
-  constexpr auto kSlack = std::chrono::milliseconds(1);
-  const Clock::time_point start = now <= busy_until_ + kSlack ? busy_until_ : now;
-  busy_until_ = start + CopyCost(bytes, percent);
-  return busy_until_;
 }
 
 }  // namespace pc::term

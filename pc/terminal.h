@@ -1,6 +1,6 @@
 // terminal.h - what the window and no-display backends share: the keyboard of the
 // terminal the program was started from (standard input), the text screen (standard
-// output), Ctrl-C, and the period cost of a copy to video memory.
+// output), Ctrl-C, and the period cost of a copy to video memory (pc/pacing.h).
 //
 // Keys from standard input:
 //   - a terminal is read key by key: while the program uses the keyboard the terminal is
@@ -28,6 +28,7 @@
 
 #include "pc/backend.h"
 #include "pc/keymap.h"
+#include "pc/pacing.h"
 
 namespace pc::term {
 
@@ -112,20 +113,6 @@ void WriteLine(std::string_view line);  // standard output, flushed
 
 // ---- Period speed ----
 
-// A copy of `bytes` to video memory occupies the bus for bytes * 14 ms / 64000, as on an
-// ISA VGA card. CopyEnds() answers when a copy that starts now is finished; copies made
-// back to back are scheduled back to back, so sleeping late once does not slow the pace.
-// At a speed of p percent (pc::speed) a copy costs 100/p times as long.
-class PeriodBus {
- public:
-  static constexpr std::chrono::nanoseconds CopyCost(std::size_t bytes, int percent = 100) {
-    return std::chrono::nanoseconds(std::int64_t(bytes) * 14'000'000 / 64'000 * 100 /
-                                    (percent > 0 ? percent : 100));
-  }
-  Clock::time_point CopyEnds(std::size_t bytes, Clock::time_point now, int percent = 100);
-
- private:
-  Clock::time_point busy_until_{};
-};
+using PeriodBus = pc::PeriodBus;  // pc/pacing.h
 
 }  // namespace pc::term

@@ -383,6 +383,12 @@ TEST(Settings, ValuesAndTheDefaultsForBadOnes) {
       {"PCSIM_SCALE", "int", [](auto& s) { return s.scaling == pc::Scaling::kFit; }},
       {"PCSIM_CAPTURE", "/tmp/shots", [](auto& s) { return s.capture_folder == "/tmp/shots"; }},
       {"PCSIM_CAPTURE", "", [](auto& s) { return s.capture_folder == "capture"; }},
+      {"PCSIM_SEED", "0", [](auto& s) { return s.seed == 0u; }},
+      {"PCSIM_SEED", "4294967295", [](auto& s) { return s.seed == 4294967295u; }},
+      {"PCSIM_SEED", "4294967296", [](auto& s) { return !s.seed; }},
+      {"PCSIM_SEED", "-1", [](auto& s) { return !s.seed; }},
+      {"PCSIM_SEED", "12x", [](auto& s) { return !s.seed; }},
+      {"PCSIM_SEED", "", [](auto& s) { return !s.seed; }},
   };
   static const Case* current = nullptr;
   for (const Case& c : cases) {

@@ -1,14 +1,17 @@
 #!/bin/bash
-# Builds the toolkit with its tests and runs every test. Extra arguments go to ctest
-# (e.g. tools/test.sh -R window). Without a display, an X server of its own (Xvfb) is
-# started for the window tests and stopped afterwards.
+# Builds the toolkit with its tests and the web page (tools/web.sh), and runs every test.
+# Extra arguments go to ctest (e.g. tools/test.sh -R window). Without a display, an X
+# server of its own (Xvfb) is started for the window tests and stopped afterwards.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ROOT/tools/setup.sh"
 
+# emscripten, chromium and python3-websocket: the web page, built and tried in a browser.
 need_packages build-essential cmake libsdl2-dev libpng-dev zlib1g-dev libgif-dev \
-  libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick python3-pil openbox
+  libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick python3-pil openbox \
+  emscripten chromium python3-websocket
 build "$ROOT/build" -DGRAPH_TESTS=ON
+"$ROOT/tools/web.sh" --build-only
 
 if [[ -z "${DISPLAY:-}" ]]; then
   displayfd=$(mktemp)

@@ -1,0 +1,14 @@
+# The web page in a real headless Chromium (tests/web/page_test.py), against the native
+# build's fontsnatch and demo_frames. tools/test.sh builds the page into build-web/ first
+# (tools/web.sh --build-only); without the page, Chromium or python3-websocket the test
+# says which is missing and is skipped.
+set(WEB_PAGE_DIR ${PROJECT_SOURCE_DIR}/build-web/page CACHE PATH "The built web page that the browser test loads")
+# Debian's python3, where python3-websocket is installed.
+find_program(WEB_TEST_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT WEB_TEST_PYTHON)
+  set(WEB_TEST_PYTHON python3)
+endif()
+add_test(NAME web_page
+  COMMAND ${WEB_TEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/web/page_test.py
+          --page ${WEB_PAGE_DIR} --native-bin ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+set_tests_properties(web_page PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)

@@ -251,18 +251,30 @@ class OnTerminal : public ::testing::Test {
     }
     if (master_ >= 0) close(master_);
   }
+  // Adds what the program writes within 100 ms to out_; false once its side is closed.
+  bool ReadSome() {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) return true;
+    char buf[256];
+    const ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) return false;
+    out_.append(buf, std::size_t(n));
+    return true;
+  }
   // Reads the program's output until `text` appears (5 s at most); its position or npos.
   std::size_t Expect(const std::string& text, std::size_t from = 0) {
     const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (out_.find(text, from) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char buf[256];
-      const ssize_t n = read(master_, buf, sizeof buf);
-      if (n <= 0) break;
-      out_.append(buf, std::size_t(n));
+    while (out_.find(text, from) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline && ReadSome()) {
     }
     return out_.find(text, from);
+  }
+  // Reads the rest of the output, until the program's side of the terminal is closed
+  // (5 s at most): once the program has ended, all of what it wrote.
+  void ReadToEnd() {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < deadline && ReadSome()) {
+    }
   }
   // Waits until the program has put the terminal into single-key mode.
   bool KeyModeOn() {
@@ -327,7 +339,7 @@ TEST_F(OnTerminal, CtrlCEndsWith130AndRestoresTheTerminal) {
     Send("\x03");
     EXPECT_NE(Expect("pcprobe: interrupted"), std::string::npos) << out_;
     EXPECT_EQ(ExitStatus(), 130);
-    Expect("\n");  // the rest of the output, if any
+    ReadToEnd();
     EXPECT_EQ(out_.substr(out_.find("ready")), "ready\r\npcprobe: interrupted\r\n");  // no ^C
     ExpectTerminalAsBefore();
     close(master_);

@@ -24,19 +24,9 @@ namespace {
 char TempPath[] = "font.dat.XXXXXX";
 volatile std::sig_atomic_t TempExists = 0;
 
-// Signals that would end the program without unwinding (abort included): remove the
-// temporary file, then end as the signal would have.
-constexpr int kFatalSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXFSZ, SIGABRT};
-constexpr int kSignalCount = int(sizeof kFatalSignals / sizeof kFatalSignals[0]);
-
-extern "C" void RemoveTempAndDie(int sig) {
-  if (TempExists) ::unlink(TempPath);
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
-}
-
-// And for a std::exit from deeper down, which does not unwind either.
-void RemoveTempAtExit() {
+// For the endings that do not unwind: std::exit from deeper down, a second Ctrl-C, a
+// crash. Async-signal-safe.
+void RemoveTemp() {
   if (TempExists) ::unlink(TempPath);
 }
 
@@ -51,16 +41,11 @@ void RemoveTempAtExit() {
 class Output {
  public:
   Output() {
-    static const bool at_exit = std::atexit(RemoveTempAtExit) == 0;
-    (void)at_exit;
+    pc::AtExit(RemoveTemp);
+    pc::AtFatalSignal(RemoveTemp);
     std::strcpy(TempPath, "font.dat.XXXXXX");
-    GuardSignals();
     fd_ = ::mkstemp(TempPath);
-    if (fd_ < 0) {
-      const int error = errno;
-      UnguardSignals();
-      Fatal(error, "Rewrite");
-    }
+    if (fd_ < 0) Fatal(errno, "Rewrite");
     TempExists = 1;
     // mkstemp makes the file private; give it the mode a newly created font.dat gets.
     const mode_t mask = ::umask(0);
@@ -87,12 +72,16 @@ class Output {
     if (std::size_t(n) < sizeof record) Fatal(kShortWrite, "Write");
   }
 
-  void Commit() {
+  // Flushed and closed: complete on the disk, still under its temporary name.
+  void Close() {
     if (::fsync(fd_) != 0 && errno != EINVAL) Fatal(errno, "Close");
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) Fatal(errno, "Close");
-    // rename replaces whatever is named font.dat (a symlink too) in one step.
+  }
+
+  // rename replaces whatever is named font.dat (a symlink too) in one step.
+  void Commit() {
     if (::rename(TempPath, fontfile::kFileName) != 0) Fatal(errno, "Rename");
     TempExists = 0;
   }
@@ -103,34 +92,17 @@ class Output {
     fd_ = -1;
     if (TempExists) ::unlink(TempPath);
     TempExists = 0;
-    UnguardSignals();
-  }
-
-  void GuardSignals() {
-    for (int i = 0; i < kSignalCount; ++i) {
-      struct sigaction now{};
-      guarded_[i] = false;
-      if (::sigaction(kFatalSignals[i], nullptr, &now) != 0 || now.sa_handler != SIG_DFL) continue;
-      struct sigaction guard{};
-      guard.sa_handler = RemoveTempAndDie;
-      sigemptyset(&guard.sa_mask);
-      guarded_[i] = ::sigaction(kFatalSignals[i], &guard, nullptr) == 0;
-    }
-  }
-
-  void UnguardSignals() {
-    for (int i = 0; i < kSignalCount; ++i) {
-      if (!guarded_[i]) continue;
-      struct sigaction plain{};
-      plain.sa_handler = SIG_DFL;
-      sigemptyset(&plain.sa_mask);
-      ::sigaction(kFatalSignals[i], &plain, nullptr);
-      guarded_[i] = false;
-    }
   }
 
   int fd_ = -1;
-  bool guarded_[kSignalCount] = {};
+};
+
+// Stops held for a step that must be done whole (see pc::HoldStops), let go on every way out.
+struct StopsHeld {
+  StopsHeld() { pc::HoldStops(); }
+  ~StopsHeld() { pc::ReleaseStops(); }
+  StopsHeld(const StopsHeld&) = delete;
+  StopsHeld& operator=(const StopsHeld&) = delete;
 };
 
 }  // namespace
@@ -150,10 +122,14 @@ int RunCapture() {
         for (int y = 0; y <= 7; ++y) out.Write(bgi::GetPixel(x, y));
       bgi::Bar(0, 0, 10, 10);  // the cell and a margin, so nothing survives into the next
     }
+    out.Close();
+    bgi::CloseGraph();
+    // A run interrupted before this point leaves the earlier font.dat as it was; one
+    // interrupted after it has said the capture is complete, and the file is in place.
+    const StopsHeld held;
     out.Commit();
+    pc::WriteLine("Font Snaching complete...");
   }
-  bgi::CloseGraph();
-  pc::WriteLine("Font Snaching complete...");
   pc::ReadKey();
   return 0;
 }

@@ -6,9 +6,11 @@
 // for one key. Exit status 0.
 //
 // The capture goes to a temporary file beside font.dat (font.dat.XXXXXX) that replaces
-// font.dat only once it is complete, flushed and closed; on any failure an earlier
-// font.dat, or its absence, stays as it was and the temporary file is removed. A symlink
-// named font.dat is replaced, never written through.
+// font.dat only once it is complete, flushed and closed and graphics are closed, just
+// before "Font Snaching complete..." is written; on any failure or stop before that (a
+// file error, Ctrl-C, a signal, a lost display, a crash) an earlier font.dat, or its
+// absence, stays as it was and the temporary file is removed. A symlink named font.dat
+// is replaced, never written through.
 //
 // A file error ends the run with the run-time's report on the text screen (standard
 // output), "Runtime error <n> at <operation>(font.dat).", and status n: the system's

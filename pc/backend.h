@@ -51,13 +51,27 @@ class Backend {
   virtual void KeyRead(std::uint8_t /*value*/) {}
   virtual void WriteLine(std::string_view line) = 0;
   virtual std::uint32_t TimeOfDaySeed() = 0;
-  // Close windows, restore the terminal. Called once by pc::Run and on backend change.
+  // Stop threads, close windows, finish files (a recording, a capture). pc::Run calls it
+  // on every ending that unwinds: the program's return, a pc::Stop, SIGINT, SIGTERM,
+  // SIGHUP, SIGPIPE and the other signals that end a process without a core dump (their
+  // handlers only note the signal; the main thread comes back to pc::Run), and std::exit
+  // (at exit). It is also called when another backend is installed, and it may be called
+  // more than once. It is not called for a second signal or a signal that dumps core:
+  // anything that must be undone then goes to pc::AtFatalSignal, async-signal-safe.
+  // The terminal is not the backend's to restore: modes, the screen (see
+  // term::SetScreenRestore) and unread input are given back by pc::Run after Shutdown,
+  // and by the signal handlers, in one place. Shutdown may throw Stop (a file that could
+  // not be finished); the run then ends with it unless it was ending otherwise already.
   virtual void Shutdown() {}
 };
 
 // Replaces the current backend (shutting the old one down) and resets the machine to
 // text mode with fresh state.
 void InstallBackend(std::unique_ptr<Backend> backend);
+// The installed backend, or null (never makes one).
+Backend* CurrentBackend();
+// Shuts the installed backend down, if there is one (step 1 of pc::Run's ending).
+void ShutdownBackend();
 Vga& Machine();
 
 // Period speed in percent of the old machine's: a copy to video memory costs 100/percent

@@ -116,19 +116,18 @@ class Headless final : public Backend {
   }
 };
 
-Headless* g_current = nullptr;
-
+// The installed backend when it is a headless one; otherwise a fresh one is installed.
+// (Never a pointer kept aside: a backend made with MakeBackend may be gone by now.)
 Headless& Cur() {
-  if (g_current == nullptr) Install();
-  return *g_current;
+  if (auto* h = dynamic_cast<Headless*>(CurrentBackend())) return *h;
+  Install();
+  return *static_cast<Headless*>(CurrentBackend());
 }
 
 }  // namespace
 
 std::unique_ptr<Backend> MakeBackend(const Options& options) {
-  auto b = std::make_unique<Headless>(options);
-  g_current = b.get();
-  return b;
+  return std::make_unique<Headless>(options);
 }
 
 void Install(const Options& options) { InstallBackend(MakeBackend(options)); }

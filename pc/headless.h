@@ -10,6 +10,9 @@
 // are recorded as an animated GIF (pc/gif.h) at the period speed they would run at (each
 // copy of 64000 bytes takes 14 ms), written to that path when the mode ends or the
 // backend shuts down.
+//
+// The calls below act on the installed backend; when it is not a headless one (or there
+// is none) they install a fresh headless backend first.
 #pragma once
 
 #include <cstddef>

@@ -1,9 +1,8 @@
 // pc.cpp - the machine state shared by all backends, the two-read key split, the
-// generator, and the choice of backend at first use.
+// generator, and the choice of backend at first use. pc::Run is in run.cpp.
 #include "pc/pc.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <iterator>
@@ -13,13 +12,13 @@
 #include <exception>
 #include <optional>
 #include <random>
+#include <string>
 
 #include "pc/backend.h"
 
 namespace pc {
 namespace {
 
-int Finish(const Stop* stop);
 [[noreturn]] void EndOnUncaughtStop();
 
 struct State {
@@ -43,23 +42,15 @@ Backend& Current() {
   return *s.backend;
 }
 
-// What ends every run: the backend shut down (window closed, terminal restored), the
-// text screen flushed, the reason on standard error. Returns the status.
-int Finish(const Stop* stop) {
-  State& s = S();
-  if (s.backend) s.backend->Shutdown();
-  std::fflush(stdout);
-  if (stop == nullptr) return 0;
-  if (!stop->message.empty()) std::fprintf(stderr, "%s\n", stop->message.c_str());
-  return stop->status;
-}
-
 [[noreturn]] void EndOnUncaughtStop() {
   if (const std::exception_ptr e = std::current_exception()) {
     try {
       std::rethrow_exception(e);
     } catch (const Stop& stop) {
-      std::exit(Finish(&stop));
+      // Thrown again inside pc::Run, which ends the run as it ends every run.
+      static Stop uncaught;
+      uncaught = stop;
+      std::exit(Run([]() -> int { throw uncaught; }));
     } catch (...) {
     }
   }
@@ -116,6 +107,12 @@ std::optional<std::uint32_t> ParseSeed(const char* v) {
   return std::nullopt;
 }
 
+// A call the program must not make: checked in every build, it ends the run through
+// pc::Run like any other stop, with a line that names the call.
+[[noreturn]] void Misuse(const std::string& what) { throw Stop{kStatusMisuse, "pc: " + what}; }
+
+std::string Count(std::size_t n) { return std::to_string(n); }
+
 }  // namespace
 
 namespace speed {
@@ -163,6 +160,12 @@ const Settings& PlatformSettings() {
 
 Vga& Machine() { return S().vga; }
 
+Backend* CurrentBackend() { return S().backend.get(); }
+
+void ShutdownBackend() {
+  if (Backend* b = S().backend.get()) b->Shutdown();
+}
+
 void InstallBackend(std::unique_ptr<Backend> backend) {
   State& s = S();
   if (s.backend) s.backend->Shutdown();
@@ -206,7 +209,10 @@ Palette DefaultPalette(std::uint8_t mode) {
 }
 
 void SetVideoMode(std::uint8_t mode) {
-  assert(mode == kModeText || mode == kMode13h || mode == kMode12h);
+  if (mode != kModeText && mode != kMode13h && mode != kMode12h) {
+    static const char* hex = "0123456789ABCDEF";
+    Misuse(std::string("SetVideoMode: no video mode ") + hex[mode >> 4] + hex[mode & 15] + "h");
+  }
   Backend& b = Current();
   Vga& vga = S().vga;
   {
@@ -237,8 +243,11 @@ void CopyToVideoMemory(const std::uint8_t* src, std::size_t bytes) {
   Vga& vga = S().vga;
   {
     std::lock_guard lock(vga.mutex);
-    assert(bytes <= vga.memory.size());
-    std::memcpy(vga.memory.data(), src, bytes);
+    if (bytes > vga.memory.size())
+      Misuse("CopyToVideoMemory: " + Count(bytes) + " bytes into " + Count(vga.memory.size()) +
+             " bytes of video memory" + (vga.mode == kModeText ? " (text mode has none)" : ""));
+    if (bytes > 0 && src == nullptr) Misuse("CopyToVideoMemory: no source");
+    if (bytes > 0) std::memcpy(vga.memory.data(), src, bytes);
     ++vga.version;
   }
   b.FrameCopied(vga, bytes);
@@ -247,15 +256,20 @@ void CopyToVideoMemory(const std::uint8_t* src, std::size_t bytes) {
 void WriteVideoMemory(std::size_t offset, const std::uint8_t* src, std::size_t bytes) {
   Vga& vga = S().vga;
   std::lock_guard lock(vga.mutex);
-  assert(offset <= vga.memory.size() && bytes <= vga.memory.size() - offset);
-  std::memcpy(vga.memory.data() + offset, src, bytes);
+  if (offset > vga.memory.size() || bytes > vga.memory.size() - offset)
+    Misuse("WriteVideoMemory: " + Count(bytes) + " bytes at offset " + Count(offset) + " of " +
+           Count(vga.memory.size()) + " bytes of video memory");
+  if (bytes > 0 && src == nullptr) Misuse("WriteVideoMemory: no source");
+  if (bytes > 0) std::memcpy(vga.memory.data() + offset, src, bytes);
   ++vga.version;
 }
 
 std::uint8_t ReadVideoMemory(std::size_t offset) {
   Vga& vga = S().vga;
   std::lock_guard lock(vga.mutex);
-  assert(offset < vga.memory.size());
+  if (offset >= vga.memory.size())
+    Misuse("ReadVideoMemory: offset " + Count(offset) + " of " + Count(vga.memory.size()) +
+           " bytes of video memory");
   return vga.memory[offset];
 }
 
@@ -293,23 +307,6 @@ int Random(int n) {
   if (n <= 0) return 0;
   // Multiply-shift keeps the draw to one generator step and is exact to define.
   return int((std::uint64_t(S().rng()) * std::uint64_t(n)) >> 32);
-}
-
-const char* ProgramName() {
-  return program_invocation_short_name != nullptr && *program_invocation_short_name != '\0'
-             ? program_invocation_short_name
-             : "pc";
-}
-
-int Run(int (*body)()) {
-  int status = 0;
-  try {
-    status = body();
-  } catch (const Stop& stop) {
-    return Finish(&stop);
-  }
-  Finish(nullptr);
-  return status;
 }
 
 }  // namespace pc

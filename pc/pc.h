@@ -23,9 +23,13 @@
 // PlatformSettings in backend.h).
 //
 // When the platform has to end the program (keyboard input ended, the window was
-// closed, Ctrl-C) it throws pc::Stop out of the call that noticed it; pc::Run turns
-// that into a message on standard error and an exit status. A Stop that no pc::Run
-// catches ends the program in the same way rather than as an uncaught exception.
+// closed, Ctrl-C, a signal, a lost display) it throws pc::Stop out of the call that
+// noticed it; pc::Run turns that into a message on standard error and an exit status.
+// A call the program must not make (an unknown video mode, a copy larger than the
+// mode's video memory) is checked in every build and ends the run the same way, with
+// kStatusMisuse and a line naming the call.
+// A Stop that no pc::Run catches ends the program in the same way rather than as an
+// uncaught exception.
 #pragma once
 
 #include <array>
@@ -73,10 +77,15 @@ int Random(int n);          // uniform 0..n-1; 0 when n <= 0
 struct Stop {
   int status;
   std::string message;
+  int signal = 0;  // the signal that asked for the stop: pc::Run ends the process with it
 };
 
-// Exit statuses of the platform's own endings.
-inline constexpr int kStatusInputEnded = 3;   // standard input closed or window closed
+// Exit statuses of the platform's own endings. A signal ends the process with that signal
+// itself (the shell shows 128 + its number: 130 for Ctrl-C, 143 for SIGTERM).
+inline constexpr int kStatusInputEnded = 3;    // standard input closed or window closed
+inline constexpr int kStatusDisplayLost = 4;   // the connection to the display went away
+inline constexpr int kStatusOutputFailed = 5;  // a line could not be written to standard output
+inline constexpr int kStatusMisuse = 70;       // a platform call the program must not make
 inline constexpr int kStatusInterrupted = 130; // Ctrl-C (128 + SIGINT)
 
 // The name the program was started as ("graphdemo"), for its messages.
@@ -88,9 +97,39 @@ const char* ProgramName();
 // pkg-config graphlib-interactive); the rest is in pc_core.
 void UseInteractiveBackend();
 
-// Runs a program's body, shuts the backend down (window closed, terminal restored) and
-// returns the program's status; a pc::Stop becomes its message on stderr and its status.
+// Runs a program's body and ends the run; every way a run can end goes through here or
+// through the signal handlers it installs, so nothing borrowed is left behind:
+//   1. the backend's Shutdown (threads stopped, windows closed, its files finished);
+//   2. the AtExit actions, newest first;
+//   3. standard output flushed;
+//   4. the terminal given back: the screen as found, its modes as found, and typed input
+//      the run did not read discarded (when the run read keys from it);
+//   5. the message on standard error, then the end: the status returned, or the signal
+//      that stopped the run raised again with its default action.
+// Steps 1-5 follow the body's return, a pc::Stop, and SIGINT, SIGTERM, SIGHUP, SIGPIPE and
+// the other signals that end a process without a core dump: their handlers only note the
+// signal, and the main thread's next platform call throws Stop back to here. std::exit
+// takes steps 1 to 4 at exit. A second such signal before the run has ended, and the
+// signals that dump core (SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXFSZ, ...),
+// do only async-signal-safe work in the handler: the AtFatalSignal actions and step 4,
+// then the signal again with the action it had before (so a core dump still happens).
+// A signal the program was started with ignored stays ignored, except SIGINT and SIGTERM.
 int Run(int (*body)());
+
+// An action for every orderly ending (step 2 above): run once, on the main thread, after
+// the backend has shut down and before the terminal is given back. Up to 16.
+void AtExit(void (*action)());
+// An action for the endings that cannot unwind (a second signal, a crash): it runs inside a
+// signal handler, so it may only do async-signal-safe work (unlink a temporary file, say).
+// Up to 16.
+void AtFatalSignal(void (*action)());
+
+// A step that a stop must not cut in two (replacing a file, then saying so). HoldStops
+// throws Stop when a stop is already pending; from then on until ReleaseStops a signal
+// or Ctrl-C is noted but acted on only at the first platform call after ReleaseStops.
+// Hold stops only around steps that wait for nothing.
+void HoldStops();
+void ReleaseStops();
 
 // ---- Shared facts ----
 

@@ -9,116 +9,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <stdio_ext.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace pc::term {
-namespace {
 
-// ---- State the signal handler may touch (async-signal-safe only) ----
-volatile sig_atomic_t g_signal = 0;
-int g_wake[2] = {-1, -1};          // readable once a signal arrived; never drained
-termios g_saved_termios{};         // the terminal as we found it
-termios g_key_termios{};           // the terminal as we set it for single keys
-volatile sig_atomic_t g_termios_changed = 0;
-char g_screen_restore[64];                 // see SetScreenRestore
-volatile sig_atomic_t g_screen_restore_len = 0;
-
-void RestoreTerminal() {
-  if (const int n = g_screen_restore_len; n > 0) {
-    g_screen_restore_len = 0;
-    for (int done = 0; done < n;) {
-      const ssize_t w = write(STDOUT_FILENO, g_screen_restore + done, std::size_t(n - done));
-      if (w > 0) done += int(w);
-      else if (w < 0 && errno == EINTR) continue;
-      else break;
-    }
-  }
-  if (g_termios_changed) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
-    g_termios_changed = 0;
-  }
-}
-
-void OnSignal(int sig) {
-  if (g_signal != 0) {
-    // The program has not come back to the platform since the first one: leave now.
-    RestoreTerminal();
-    _exit(128 + sig);
-  }
-  g_signal = sig;
-  if (g_wake[1] >= 0) {
-    const char c = 1;
-    [[maybe_unused]] const ssize_t n = write(g_wake[1], &c, 1);
-  }
-}
-
-// Ctrl-Z: the shell gets its terminal back while we are stopped, and we take it again
-// when continued.
-void OnStop(int) {
-  const int saved_errno = errno;
-  const bool engaged = g_termios_changed != 0;
-  RestoreTerminal();
-  signal(SIGTSTP, SIG_DFL);
-  sigset_t tstp;
-  sigemptyset(&tstp);
-  sigaddset(&tstp, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // blocked while its own handler runs
-  raise(SIGTSTP);                            // stops here until SIGCONT
-  signal(SIGTSTP, OnStop);
-  if (engaged && tcsetattr(STDIN_FILENO, TCSANOW, &g_key_termios) == 0) g_termios_changed = 1;
-  errno = saved_errno;
-}
-
-void AtExitRestore() { RestoreTerminal(); }
-
-int WakeFd() { return g_wake[0]; }
-
-}  // namespace
-
-const char* ProgramName() { return pc::ProgramName(); }
-
-void InstallSignalHandlers() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  // A closed standard stream would be taken over by the next file opened (our own wake
-  // pipe, say); give it /dev/null instead: closed input reads as ended input.
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      const int nul = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-      if (nul >= 0 && nul != fd) {
-        dup2(nul, fd);
-        close(nul);
-      }
-    }
-  }
-  if (pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
-  std::atexit(AtExitRestore);
-  struct sigaction sa {};
-  sa.sa_handler = OnSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no SA_RESTART: a blocked wait returns and looks at the flag
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-  struct sigaction stop {};
-  stop.sa_handler = OnStop;
-  sigemptyset(&stop.sa_mask);
-  stop.sa_flags = SA_RESTART;
-  sigaction(SIGTSTP, &stop, nullptr);
-}
-
-void RaiseInterrupt() { OnSignal(SIGINT); }  // a second one ends the program as in a terminal
-
-int PendingSignal() { return g_signal; }
-
-void ThrowIfStopped() {
-  const int sig = g_signal;
-  if (sig == 0) return;
-  const char* what = sig == SIGINT ? "interrupted" : "terminated";
-  throw Stop{128 + sig, std::string(ProgramName()) + ": " + what};
-}
+void SetScreenRestore(std::string_view bytes) { pc::SetScreenRestore(bytes); }
 
 void SleepUntil(Clock::time_point deadline) {
   for (;;) {
@@ -257,20 +156,18 @@ Keyboard::Keyboard() : tty_(isatty(STDIN_FILENO) == 1), decoder_(tty_) {
 Keyboard::~Keyboard() { Release(); }
 
 void Keyboard::Engage() {
-  if (!tty_ || g_termios_changed) return;
-  termios t{};
-  if (tcgetattr(STDIN_FILENO, &t) != 0) return;
-  g_saved_termios = t;
+  if (!tty_ || KeyModesBorrowed()) return;
+  termios found{};
+  if (tcgetattr(STDIN_FILENO, &found) != 0) return;
+  termios t = found;
   t.c_lflag &= ~tcflag_t(ICANON | ECHO | IEXTEN);  // ISIG stays: Ctrl-C is still SIGINT
   t.c_iflag &= ~tcflag_t(ICRNL | INLCR | IXON);    // Enter reads as 13, Ctrl-S/Q as keys
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
-  g_key_termios = t;
-  g_termios_changed = 1;
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &t) != 0) g_termios_changed = 0;
+  BorrowKeyModes(found, t);
 }
 
-void Keyboard::Release() { RestoreTerminal(); }
+void Keyboard::Release() { GiveBackKeyModes(); }
 
 bool Keyboard::ReadAvailable(int timeout_ms) {
   if (ended_) return false;
@@ -309,7 +206,7 @@ void Keyboard::Decode() {
 }
 
 bool Keyboard::Waiting() {
-  ThrowIfStopped();
+  Check();
   Engage();
   while (keys_.empty() && ReadAvailable(0)) Decode();
   return !keys_.empty() || ended_;
@@ -318,7 +215,7 @@ bool Keyboard::Waiting() {
 Key Keyboard::Wait() {
   Engage();
   for (;;) {
-    ThrowIfStopped();
+    Check();
     Decode();
     if (!keys_.empty()) {
       const Key k = keys_.front();
@@ -334,17 +231,15 @@ Key Keyboard::Wait() {
 
 // ---- Text screen ----
 
-void SetScreenRestore(std::string_view bytes) {
-  if (bytes.size() > sizeof g_screen_restore) return;
-  g_screen_restore_len = 0;  // a signal meanwhile writes nothing rather than half
-  std::memcpy(g_screen_restore, bytes.data(), bytes.size());
-  g_screen_restore_len = sig_atomic_t(bytes.size());
-}
-
 void WriteLine(std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
-  std::fflush(stdout);
+  if (std::fflush(stdout) == 0) return;
+  const int error = errno;
+  __fpurge(stdout);  // the lost line is not tried again at exit
+  clearerr(stdout);
+  ThrowIfStopped();  // a broken pipe's signal says it better
+  throw OutputFailed(error);
 }
 
 }  // namespace pc::term

@@ -5,17 +5,20 @@
 // Keys from standard input:
 //   - a terminal is read key by key: while the program uses the keyboard the terminal is
 //     switched to no-echo, no-line-editing mode (signals stay on, so Ctrl-C still raises
-//     SIGINT), and restored when the keyboard is released, at shutdown, at exit and on a
-//     second Ctrl-C. Escape sequences of cursor and function keys become the two-read form,
+//     SIGINT), and given back when a window takes the keys and at every ending (see
+//     pc/run.h: the modes are recorded there, so pc::Run and the signal handlers give
+//     them back). Escape sequences of cursor and function keys become the two-read form,
 //     Enter reads as 13 and the Backspace key (DEL) as 8.
 //   - a pipe or a file is read byte for byte, as it comes.
 //   - end of input: Waiting() answers yes and Wait() throws Stop(kStatusInputEnded).
 //
-// Ctrl-Z (SIGTSTP) gives the terminal back to the shell while the program is stopped.
+// Ctrl-Z (SIGTSTP) gives the terminal's modes back to the shell while the program is
+// stopped.
 //
-// Signals: SIGINT and SIGTERM set a flag and wake any wait; the next platform call on the
-// main thread throws Stop with status 128 + signal. A second one, when the program has not
-// come back to the platform, restores the terminal and exits at once.
+// Signals (pc/run.h, pc.h): SIGINT, SIGTERM, SIGHUP and the like set a flag and wake any
+// wait; the next platform call on the main thread throws Stop, which pc::Run turns into
+// the ending. A second one, when the program has not come back to the platform, gives
+// the terminal back and ends the program at once.
 #pragma once
 
 #include <chrono>
@@ -27,6 +30,7 @@
 #include <string_view>
 
 #include "pc/backend.h"
+#include "pc/run.h"
 #include "pc/keymap.h"
 #include "pc/pacing.h"
 
@@ -35,15 +39,14 @@ namespace pc::term {
 using Clock = std::chrono::steady_clock;
 
 // The name the program was started as ("graphdemo"), for messages.
-const char* ProgramName();
+using pc::ProgramName;
 
-// ---- Ctrl-C and friends ----
+// ---- Ctrl-C and friends (pc/run.h) ----
 
-void InstallSignalHandlers();  // idempotent
-// Ctrl-C typed into the window: the same as SIGINT (a second one ends the program at once).
-void RaiseInterrupt();
-int PendingSignal();           // 0, or the signal that asked the program to stop
-void ThrowIfStopped();         // throws Stop(128 + signal) once a signal arrived
+using pc::InstallSignalHandlers;
+using pc::PendingSignal;
+using pc::RaiseInterrupt;  // Ctrl-C typed into a window
+using pc::ThrowIfStopped;  // throws Stop(128 + signal) once a signal arrived
 // Sleeps until `deadline`, waking early (and throwing) when a signal arrives.
 void SleepUntil(Clock::time_point deadline);
 
@@ -87,7 +90,14 @@ class Keyboard {
 
   bool Waiting();  // never blocks (beyond a few ms to complete an escape sequence)
   Key Wait();      // throws Stop when input has ended or a signal arrived
-  // Gives the terminal back as it was (when a window takes the keys, and at shutdown).
+  // Called by Waiting and Wait before they look for keys, and whenever a wait is woken
+  // (pc::WakeWaits): it throws the backend's own Stop (a display that went away, say).
+  void SetCheck(void (*check)(void*), void* context) {
+    check_ = check;
+    check_context_ = context;
+  }
+  // Gives the terminal's modes back as they were (a window takes the keys); keys typed
+  // meanwhile stay for the next Wait. At the end of the run pc::Run gives it back whole.
   void Release();
 
  private:
@@ -95,8 +105,15 @@ class Keyboard {
   bool ReadAvailable(int timeout_ms);  // false when nothing came
   void Decode();                       // pending bytes to keys_
 
+  void Check() {
+    ThrowIfStopped();
+    if (check_ != nullptr) check_(check_context_);
+  }
+
   bool tty_;
   bool ended_ = false;
+  void (*check_)(void*) = nullptr;
+  void* check_context_ = nullptr;
   KeyDecoder decoder_;
   std::deque<Key> keys_;
 };
@@ -104,12 +121,17 @@ class Keyboard {
 // ---- Text screen ----
 
 // Bytes that give the terminal's screen back (leave the alternate screen, show the
-// cursor, reset colours), registered by a display that borrowed the screen and written to
-// standard output, whole, wherever the terminal is restored; empty to forget them. At
-// most 64 bytes (longer ones are a programming error and are not registered).
+// cursor, reset colours), registered by a display that borrowed the screen: written to
+// standard output, whole, on every ending, from pc::Run and from the signal handlers it
+// installs (pc/run.h); empty to forget them. At most pc::kScreenRestoreMax bytes (longer
+// ones are a programming error and are not registered).
 void SetScreenRestore(std::string_view bytes);
+// Ctrl-Z writes them too, and this count goes up when the program is continued: the
+// display then takes the screen again and draws it whole.
+using pc::TimesContinued;
 
-void WriteLine(std::string_view line);  // standard output, flushed
+// Standard output, flushed. A line that cannot be written throws Stop(kStatusOutputFailed).
+void WriteLine(std::string_view line);
 
 // ---- Period speed ----
 

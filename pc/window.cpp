@@ -16,12 +16,17 @@
 // The display's own keys (pc/hotkeys.h) are taken by the render thread before the keys
 // reach the queue: it toggles fullscreen, takes screenshots and records what it presents;
 // speed and pause go to the shared Controls, which the main thread looks at in each copy.
+//
+// Losing the display (the X server gone, the window destroyed by another client) ends the
+// run in order too: Xlib's own handlers would exit() from the render thread, with the
+// main thread still running (pc/x11.h).
 #include "pc/window.h"
 
 #include <SDL.h>
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +47,7 @@
 #include "pc/keymap.h"
 #include "pc/png.h"
 #include "pc/terminal.h"
+#include "pc/x11.h"
 
 namespace pc {
 namespace window {
@@ -146,6 +152,7 @@ struct Shared {
   bool usable = false;
   std::deque<Key> keys;        // pressed in the window, oldest first
   bool closed = false;         // the user closed the window
+  bool lost = false;           // the display went away: the render thread is gone for good
   std::uint64_t mode_done = 0; // number of the last mode request carried out
   std::string error;           // why the last mode request failed, if it did
   // Main thread -> render thread.
@@ -156,9 +163,21 @@ struct Shared {
   hotkeys::Controls controls{PlatformSettings().speed_percent};
 };
 
+// The window's shared state, for Xlib's handlers, which are told nothing else.
+std::atomic<Shared*> g_shared{nullptr};
+
+// Called on the render thread by Xlib's handler when the display went away; the thread
+// never returns from Xlib after it.
+void OnDisplayLost();
+
 class RenderThread {
  public:
   explicit RenderThread(Shared& shared) : sh_(shared) {}
+  // Screenshots being written and a recording, finished (they touch no display).
+  void FinishCaptures() {
+    ReportScreenshots(true);
+    FinishRecording();
+  }
   void operator()();
 
  private:
@@ -194,6 +213,7 @@ class RenderThread {
   std::uint64_t shown_version_ = ~std::uint64_t(0);
   Picture shown_;  // the video memory and DAC being shown
   bool dirty_ = true;
+  bool destroyed_ = false;  // another client destroyed the window
   bool fullscreen_ = PlatformSettings().fullscreen;
   // On the heap: this object is moved into its thread, a recorder cannot be.
   std::unique_ptr<gif::Recorder> recorder_ = std::make_unique<gif::Recorder>();
@@ -206,7 +226,25 @@ class RenderThread {
   std::string title_;
 };
 
+// The render thread's own object, for the display-lost handler that runs on it.
+thread_local RenderThread* t_render = nullptr;
+
+void OnDisplayLost() {
+  // The display libraries' own exit handlers would wait for the connection's lock, which
+  // the render thread keeps to the end.
+  SkipExitHandlers();
+  // Captures are finished here, as on every way out: they touch no display.
+  if (t_render != nullptr) t_render->FinishCaptures();
+  if (Shared* sh = g_shared.load()) {
+    std::lock_guard lock(sh->mutex);
+    sh->lost = true;
+    sh->changed.notify_all();
+  }
+  WakeWaits();  // the main thread may be waiting for a key on the terminal
+}
+
 void RenderThread::operator()() {
+  t_render = this;
   pthread_setname_np(pthread_self(), "pc-render");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C is the platform's business
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -221,6 +259,8 @@ void RenderThread::operator()() {
       const char* display = std::getenv("DISPLAY");
       why = "SDL reaches no display server";
       if (display != nullptr && *display != '\0') why += std::string(" at DISPLAY=") + display;
+    } else if (driver == "x11") {
+      x11::GuardConnection(OnDisplayLost);
     }
   }
   {
@@ -269,14 +309,26 @@ void RenderThread::operator()() {
       if (next_tick <= now) next_tick = now + kRefresh;  // fell behind: do not race to catch up
     }
   }
-  ReportScreenshots(true);
-  FinishRecording();  // every way out passes here: the recording is never left cut off
+  FinishCaptures();  // every way out passes here: the recording is never left cut off
+  // After the window was destroyed under it, SDL's clean-up would make requests about it
+  // with Xlib's exiting error handler back in place; the process is ending anyway.
+  if (destroyed_) return;
   CloseWindow();
   SDL_Quit();
 }
 
 void RenderThread::Handle(const SDL_Event& e) {
   switch (e.type) {
+    case SDL_SYSWMEVENT:
+      if (x11::WindowDestroyed(e, window_)) {
+        CloseWindow();
+        x11::Sync();
+        destroyed_ = true;
+        std::lock_guard lock(sh_.mutex);
+        sh_.closed = true;
+        sh_.changed.notify_all();
+      }
+      break;
     case SDL_QUIT:
       if (window_ == nullptr) break;
       [[fallthrough]];
@@ -569,19 +621,20 @@ class Window final : public Backend {
     std::unique_ptr<Window> w(new Window);
     {
       std::unique_lock lock(w->sh_.mutex);
-      w->sh_.changed.wait(lock, [&] { return w->sh_.started; });
-      if (w->sh_.usable) return w;
-      why = "no window can be opened (" + w->sh_.error + ")";
+      w->sh_.changed.wait(lock, [&] { return w->sh_.started || w->sh_.lost; });
+      if (w->sh_.usable && !w->sh_.lost) return w;
+      why = w->sh_.lost ? std::string("no window can be opened (the display connection was lost)")
+                        : "no window can be opened (" + w->sh_.error + ")";
       w->sh_.error.clear();
     }
-    w->thread_.join();
+    w->Shutdown();
     return nullptr;
   }
 
   ~Window() override { Shutdown(); }
 
   void ModeSet(Vga& vga) override {
-    term::ThrowIfStopped();
+    CheckOpen();  // a window closed during a capture ends it, as during a scene
     std::uint8_t mode;
     {
       std::lock_guard lock(vga.mutex);
@@ -594,7 +647,11 @@ class Window final : public Backend {
       const std::uint64_t request = ++sh_.mode_requests;
       // The switch is done when the window is open (or closed): keys typed from then on
       // go to the right place.
-      sh_.changed.wait(lock, [&] { return sh_.mode_done >= request; });
+      sh_.changed.wait(lock, [&] { return sh_.mode_done >= request || sh_.lost; });
+      if (sh_.lost) {
+        lock.unlock();
+        CheckOpen();
+      }
       error = sh_.error;
       graphics_ = mode != kModeText && error.empty();
     }
@@ -632,9 +689,9 @@ class Window final : public Backend {
       // The render thread wakes us for keys, a close and a signal; the timeout is a
       // second line of defence against a missed wake-up, not a polling loop.
       sh_.changed.wait_for(lock, std::chrono::milliseconds(100), [&] {
-        return !sh_.keys.empty() || sh_.closed || term::PendingSignal() != 0;
+        return !sh_.keys.empty() || sh_.closed || sh_.lost || term::PendingSignal() != 0;
       });
-      if (!sh_.keys.empty() && !sh_.closed && term::PendingSignal() == 0) {
+      if (!sh_.keys.empty() && !sh_.closed && !sh_.lost && term::PendingSignal() == 0) {
         const Key k = sh_.keys.front();
         sh_.keys.pop_front();
         return k;
@@ -651,13 +708,20 @@ class Window final : public Backend {
 
   void Shutdown() override {
     if (thread_.joinable()) {
+      bool lost;
       {
         // Under the lock: the render thread quits SDL only after it has seen `quit`.
         std::lock_guard lock(sh_.mutex);
+        lost = sh_.lost;
         sh_.quit = true;
       }
-      thread_.join();
+      // A render thread that lost the display never comes back; nor can a thread join
+      // itself (an exit() from inside a library on it).
+      if (lost || thread_.get_id() == std::this_thread::get_id()) thread_.detach();
+      else thread_.join();
     }
+    Shared* self = &sh_;
+    g_shared.compare_exchange_strong(self, nullptr);
     graphics_ = false;
     keyboard_.Release();
   }
@@ -670,6 +734,8 @@ class Window final : public Backend {
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &old);
+    g_shared.store(&sh_);
+    keyboard_.SetCheck([](void* self) { static_cast<Window*>(self)->CheckOpen(); }, this);
     thread_ = std::thread(RenderThread(sh_));
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
@@ -679,6 +745,9 @@ class Window final : public Backend {
   void CheckOpen() {
     term::ThrowIfStopped();
     std::lock_guard lock(sh_.mutex);
+    if (sh_.lost) {
+      throw Stop{kStatusDisplayLost, std::string(term::ProgramName()) + ": display connection lost"};
+    }
     if (sh_.closed) {
       throw Stop{kStatusInputEnded, std::string(term::ProgramName()) + ": window closed"};
     }

@@ -154,4 +154,70 @@ TEST_F(PcTest, RandomStaysInRangeAndRepeatsForTheSameSeed) {
   for (int i = 0; i < 1000; ++i) ASSERT_EQ(pc::Random(7), first[std::size_t(i)]);
 }
 
+// Calls a program must not make are checked in every build: each ends the run through
+// pc::Run with a line that names the call, and the machine is left as it was.
+TEST_F(PcTest, CallsOutsideTheMachineEndTheRunWithAMessageInEveryBuild) {
+  struct Case {
+    const char* what;
+    void (*call)();
+    const char* names;  // in the message
+  };
+  static std::vector<std::uint8_t> frame(64000, 7);
+  const Case cases[] = {
+      {"a frame copied in text mode", [] { pc::CopyToVideoMemory(frame.data(), frame.size()); },
+       "text mode"},
+      {"a frame larger than mode 13h's memory",
+       [] {
+         pc::SetVideoMode(pc::kMode13h);
+         std::vector<std::uint8_t> big(64001, 1);
+         pc::CopyToVideoMemory(big.data(), big.size());
+       },
+       "CopyToVideoMemory"},
+      {"no source", [] {
+         pc::SetVideoMode(pc::kMode13h);
+         pc::CopyToVideoMemory(nullptr, 10);
+       }, "no source"},
+      {"a write past the end",
+       [] {
+         pc::SetVideoMode(pc::kMode13h);
+         pc::WriteVideoMemory(63999, frame.data(), 2);
+       },
+       "WriteVideoMemory"},
+      {"a read in text mode", [] { pc::ReadVideoMemory(0); }, "ReadVideoMemory"},
+      {"an unknown video mode", [] { pc::SetVideoMode(0x42); }, "42h"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::headless::Install();
+    static void (*call)();
+    call = c.call;
+    testing::internal::CaptureStderr();
+    const int status = pc::Run([] {
+      call();
+      return 0;
+    });
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, pc::kStatusMisuse);
+    EXPECT_NE(err.find(c.names), std::string::npos) << err;
+    EXPECT_EQ(err.rfind("pc: ", 0), 0u) << err;
+  }
+  // Nothing was stored by the refused calls.
+  pc::headless::Install();
+  pc::SetVideoMode(pc::kMode13h);
+  EXPECT_EQ(pc::ReadVideoMemory(63999), 0);
+  EXPECT_EQ(pc::ReadVideoMemory(0), 0);
+}
+
+// A headless backend made but never installed (or already replaced) is not the one the
+// script goes to: the keys go to the installed one, and nothing reaches freed memory.
+TEST_F(PcTest, ScriptedKeysGoToTheInstalledHeadlessBackendOnly) {
+  { auto unused = pc::headless::MakeBackend(); }
+  pc::headless::QueueKeys("x");
+  EXPECT_EQ(pc::ReadKey(), 'x');
+  pc::InstallBackend(pc::headless::MakeBackend());
+  pc::headless::QueueKeys("y");  // the newly installed one
+  EXPECT_EQ(pc::ReadKey(), 'y');
+  EXPECT_EQ(pc::headless::Recorded().keys_read, 1u);
+}
+
 }  // namespace

@@ -43,6 +43,10 @@ if(X11_FOUND)
   platform_process_test(window_stop $<TARGET_FILE:graphdemo> $<TARGET_FILE:xclose>)
   platform_process_test(window_record_end $<TARGET_FILE:pcprobe> $<TARGET_FILE:xclose>)
 endif()
+if(TARGET fontsnatch AND TARGET pcvga_drv)
+  platform_process_test(window_lost $<TARGET_FILE:graphdemo> $<TARGET_FILE:fontsnatch>
+    ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/pcvga.drv)
+endif()
 
 # How long a refresh of the window takes on the CPU (not a test: run it by hand).
 find_package(benchmark QUIET)

@@ -13,6 +13,8 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -45,7 +47,6 @@ const std::string kFontMessage =
     "Press any key to continue\n";
 const std::string kInputEnded = "graphdemo: keyboard input ended\n";
 constexpr int kStatusInputEnded = 3;
-constexpr int kStatusInterrupted = 130;
 constexpr uid_t kNobody = 65534;
 
 Bytes ReadAll(const fs::path& path) {
@@ -106,6 +107,11 @@ struct Launch {
   std::optional<std::string> keys;  // piped to standard input; none: /dev/null
   bool as_nobody = false;           // drop root first (for permission cases)
   bool no_display_named = false;    // neither DISPLAY nor PCSIM_DISPLAY: the platform decides
+  const char* out_file = nullptr;   // standard output goes there instead of a pipe
+  bool keep_input_open = false;     // the pipe of keys stays open: key waits block
+  // Killed by signals that dump core: no core file, and the signal's own default action
+  // (not a sanitizer's report) behind the program's handler.
+  bool plain_signals = false;
 };
 
 void DropToNobody() {
@@ -122,6 +128,14 @@ void DropToNobody() {
   if (l.no_display_named) ::unsetenv("PCSIM_DISPLAY");
   else ::setenv("PCSIM_DISPLAY", "none", 1);
   ::setenv("PCSIM_SPEED", "host", 1);
+  if (l.plain_signals) {
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+    const char* asan = ::getenv("ASAN_OPTIONS");
+    const std::string options = std::string(asan != nullptr ? asan : "") +
+                                ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0";
+    ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+  }
   if (l.as_nobody) DropToNobody();
   ::execl(l.program.c_str(), l.program.c_str(), static_cast<char*>(nullptr));
   ::_exit(127);
@@ -178,8 +192,15 @@ void Collect(pid_t pid, int out_fd, int err_fd, Outcome& o) {
   if (WIFSIGNALED(ws) && !o.hung) o.signal = WTERMSIG(ws);
 }
 
-// Runs a program with no terminal at all: its own session, standard streams on pipes.
-Outcome RunProgram(const Launch& l) {
+// Starts a program with no terminal at all: its own session, standard streams on pipes
+// (standard output on `out_file` when the case names one).
+struct Started {
+  pid_t pid = -1;
+  int keys = -1;  // the write end of standard input, when kept open
+  int out = -1, err = -1;
+};
+
+Started Start(const Launch& l) {
   int in[2], out[2], err[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return {};
   const pid_t pid = ::fork();
@@ -187,7 +208,8 @@ Outcome RunProgram(const Launch& l) {
     ::setsid();  // no controlling terminal
     if (l.keys) ::dup2(in[0], 0);
     else ::dup2(::open("/dev/null", O_RDONLY), 0);
-    ::dup2(out[1], 1);
+    if (l.out_file != nullptr) ::dup2(::open(l.out_file, O_WRONLY), 1);
+    else ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
     Exec(l);
@@ -200,13 +222,21 @@ Outcome RunProgram(const Launch& l) {
     const ssize_t n = ::write(in[1], l.keys->data(), l.keys->size());
     EXPECT_EQ(n, ssize_t(l.keys->size()));
   }
-  ::close(in[1]);
+  Started st{pid, -1, out[0], err[0]};
+  if (l.keep_input_open) st.keys = in[1];
+  else ::close(in[1]);
+  return st;
+}
+
+Outcome Finish(const Started& st) {
   Outcome o;
-  Collect(pid, out[0], err[0], o);
-  ::close(out[0]);
-  ::close(err[0]);
+  Collect(st.pid, st.out, st.err, o);
+  for (int fd : {st.keys, st.out, st.err})
+    if (fd >= 0) ::close(fd);
   return o;
 }
+
+Outcome RunProgram(const Launch& l) { return Finish(Start(l)); }
 
 class Scratch : public ::testing::Test {
  protected:
@@ -442,6 +472,7 @@ class Pty {
     t.c_iflag |= ICRNL;
     t.c_oflag |= OPOST | ONLCR;
     ::tcsetattr(slave_, TCSANOW, &t);
+    ::tcgetattr(slave_, &modes_before_);
     pid_ = ::fork();
     if (pid_ == 0) {
       ::setsid();
@@ -462,7 +493,9 @@ class Pty {
   }
 
   bool ok() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   int slave() const { return slave_; }
+  const termios& modes_before() const { return modes_before_; }
   const std::string& out() const { return out_; }
 
   // True once the program has taken the terminal for single keys, at its first key
@@ -511,6 +544,7 @@ class Pty {
     return out_.size() >= t.size() && out_.compare(out_.size() - t.size(), t.size(), t) == 0;
   }
   int master_ = -1, slave_ = -1;
+  termios modes_before_{};
   pid_t pid_ = -1;
   bool done_ = false;
   std::string out_;
@@ -528,6 +562,24 @@ std::string Crlf(const std::string& s) {
 bool SameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// The terminal as the shell finds it after the run: its modes as before, and not one
+// typed byte left for it to read.
+void ExpectGivenBack(const Pty& pty, const termios& before) {
+  termios after{};
+  ASSERT_EQ(::tcgetattr(pty.slave(), &after), 0);
+  EXPECT_TRUE(SameModes(before, after)) << "terminal modes not restored";
+  int pending = -1;
+  ASSERT_EQ(::ioctl(pty.slave(), FIONREAD, &pending), 0);
+  EXPECT_EQ(pending, 0) << "input left in the terminal";
+}
+
+// Until the program has written `shown` and waits for a key with the terminal taken.
+void ReachKeyWait(Pty& pty, const std::string& shown) {
+  ASSERT_TRUE(pty.ok());
+  ASSERT_TRUE(pty.ReadUntil(Crlf(shown), std::chrono::seconds(10))) << pty.out();
+  ASSERT_TRUE(pty.WaitForKeyMode(std::chrono::seconds(10)));
 }
 
 using TerminalInterrupt = Scratch;
@@ -555,11 +607,7 @@ TEST_F(TerminalInterrupt, CtrlCRestoresTheTerminalAndLeavesFontDatAlone) {
     if (c.font) WriteAll(Font(), Pattern(32768));
     const PathState font_before = StateOf(Font());
     Pty pty({GRAPHDEMO_BIN, dir_, std::nullopt});
-    ASSERT_TRUE(pty.ok());
-    termios modes_before{};
-    ASSERT_EQ(::tcgetattr(pty.slave(), &modes_before), 0);
-    ASSERT_TRUE(pty.ReadUntil(Crlf(kBanner), std::chrono::seconds(10))) << "no banner";
-    ASSERT_TRUE(pty.WaitForKeyMode(std::chrono::seconds(10)));
+    ReachKeyWait(pty, kBanner);
     pty.Type(c.keys);
     ASSERT_TRUE(pty.ReadUntil(Crlf(c.before), std::chrono::seconds(10)))
         << testing::PrintToString(pty.out());
@@ -568,41 +616,185 @@ TEST_F(TerminalInterrupt, CtrlCRestoresTheTerminalAndLeavesFontDatAlone) {
     pty.Type("\x03");
     const Outcome o = pty.Wait();
     EXPECT_FALSE(o.hung);
-    EXPECT_EQ(o.signal, 0);
-    EXPECT_EQ(o.status, kStatusInterrupted);
+    EXPECT_EQ(o.signal, SIGINT);  // the shell shows 130
     EXPECT_EQ(o.out, Crlf(c.before + "graphdemo: interrupted\n"));
-    termios modes_after{};
-    ASSERT_EQ(::tcgetattr(pty.slave(), &modes_after), 0);
-    EXPECT_TRUE(SameModes(modes_before, modes_after)) << "terminal modes not restored";
-    int pending = -1;
-    ASSERT_EQ(::ioctl(pty.slave(), FIONREAD, &pending), 0);
-    EXPECT_EQ(pending, 0) << "input left in the terminal";
+    ExpectGivenBack(pty, pty.modes_before());
     EXPECT_TRUE(StateOf(Font()) == font_before) << "font.dat changed";
   }
 }
 
 // A whole run typed at a terminal: the key that ends scene 12 is never read by the
-// program, yet it must not reach the shell afterwards either, and the terminal gets its
-// modes back.
+// program, and keys typed far ahead are more than one read takes in; none of them may
+// reach the shell afterwards, and the terminal gets its modes back.
 TEST_F(TerminalInterrupt, ACompleteRunOnATerminalLeavesNoKeyBehind) {
-  WriteAll(Font(), Pattern(32768));
-  Pty pty({GRAPHDEMO_BIN, dir_, std::nullopt});
-  ASSERT_TRUE(pty.ok());
-  termios modes_before{};
-  ASSERT_EQ(::tcgetattr(pty.slave(), &modes_before), 0);
-  ASSERT_TRUE(pty.ReadUntil(Crlf(kBanner), std::chrono::seconds(10))) << "no banner";
-  ASSERT_TRUE(pty.WaitForKeyMode(std::chrono::seconds(10)));
-  pty.Type(std::string(13, 'x'));  // one more than the run reads
-  const Outcome o = pty.Wait();
-  EXPECT_FALSE(o.hung);
-  EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.out, Crlf(kBanner + kBanner));
-  termios modes_after{};
-  ASSERT_EQ(::tcgetattr(pty.slave(), &modes_after), 0);
-  EXPECT_TRUE(SameModes(modes_before, modes_after)) << "terminal modes not restored";
-  int pending = -1;
-  ASSERT_EQ(::ioctl(pty.slave(), FIONREAD, &pending), 0);
-  EXPECT_EQ(pending, 0) << "input left in the terminal";
+  for (const std::size_t ahead : {13, 300}) {
+    SCOPED_TRACE(std::to_string(ahead) + " keys typed ahead");
+    Clean();
+    fs::create_directories(dir_);
+    WriteAll(Font(), Pattern(32768));
+    Pty pty({GRAPHDEMO_BIN, dir_, std::nullopt});
+    ReachKeyWait(pty, kBanner);
+    pty.Type(std::string(ahead, 'x'));
+    const Outcome o = pty.Wait();
+    EXPECT_FALSE(o.hung);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, Crlf(kBanner + kBanner));
+    ExpectGivenBack(pty, pty.modes_before());
+  }
 }
 
+std::vector<std::string> Listing(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// No child of the program may outlive it: as the subreaper of its descendants, the test
+// inherits any it left behind.
+void ExpectNoChildLeft() {
+  pid_t left;
+  while ((left = ::waitpid(-1, nullptr, WNOHANG)) > 0) ADD_FAILURE() << "a child " << left << " was left";
+  EXPECT_EQ(left, -1) << "a child of the program is still running";
+}
+
+// Every signal that ends a process, at the two kinds of moment of each program: a key
+// wait (on the terminal) and while it works (a scene, the capture). The run ends with
+// that very signal (a core dump where the signal makes one), after giving the terminal
+// its modes back; its own line says why where the signal does not speak for itself;
+// font.dat is as before unless the capture had said it was complete; nothing is left
+// in the directory and no process behind.
+TEST_F(TerminalInterrupt, EverySignalEndsTheRunAsItselfWithTheTerminalRestored) {
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  struct Sig {
+    int sig;
+    const char* line;  // the program's own last line, if any
+  };
+  const Sig sigs[] = {{SIGHUP, "hung up"}, {SIGQUIT, nullptr}, {SIGPIPE, nullptr},
+                      {SIGSEGV, nullptr},  {SIGTERM, "terminated"}, {SIGINT, "interrupted"},
+                      {SIGUSR1, "stopped by SIGUSR1"}};
+  struct Moment {
+    const char* name;
+    bool capture;       // fontsnatch, else graphdemo
+    bool at_key_wait;
+  };
+  std::vector<Moment> moments = {{"graphdemo at the banner's key wait", false, true},
+                                 {"graphdemo during scene 1", false, false}};
+#ifdef FONTSNATCH_BIN
+  moments.push_back({"fontsnatch at its key wait", true, true});
+  moments.push_back({"fontsnatch during the capture", true, false});
+#endif
+  for (const Moment& m : moments) {
+    for (const Sig& sg : sigs) {
+      SCOPED_TRACE(std::string(m.name) + ", " + sigabbrev_np(sg.sig));
+      Clean();
+      fs::create_directories(dir_);
+      const Bytes earlier = Pattern(32768);
+      WriteAll(Font(), earlier);
+      std::string program = GRAPHDEMO_BIN, name = "graphdemo", before = kBanner;
+#ifdef FONTSNATCH_BIN
+      if (m.capture) {
+        fs::copy_file(PCVGA_DRV_FILE, dir_ / "pcvga.drv");
+        program = FONTSNATCH_BIN;
+        name = "fontsnatch";
+        before = "Font Snaching complete...\n";
+      }
+#endif
+      const auto files_before = Listing(dir_);
+      Launch l{program, dir_, std::nullopt};
+      l.plain_signals = true;
+      Pty pty(l);
+      ASSERT_TRUE(pty.ok());
+      if (m.capture && !m.at_key_wait) {
+        // The capture takes a few milliseconds: the signal comes in its midst, or just
+        // before or after it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(8));
+      } else {
+        ReachKeyWait(pty, before);
+        if (!m.at_key_wait) pty.Type("x");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      }
+      ASSERT_EQ(::kill(pty.pid(), sg.sig), 0);
+      const Outcome o = pty.Wait();
+      EXPECT_FALSE(o.hung);
+      EXPECT_EQ(o.signal, sg.sig) << "status " << o.status;
+      if (!m.capture || m.at_key_wait) {
+        EXPECT_EQ(o.out, Crlf(before + (sg.line ? name + ": " + sg.line + "\n" : "")));
+      }
+      ExpectGivenBack(pty, pty.modes_before());
+      const bool completed = o.out.find("Font Snaching complete...") != std::string::npos;
+      if (completed) EXPECT_EQ(ReadAll(Font()).size(), 32768u);
+      else EXPECT_EQ(ReadAll(Font()), earlier) << "font.dat changed";
+      EXPECT_EQ(Listing(dir_), files_before);
+      ExpectNoChildLeft();
+    }
+  }
+}
+
+// ---- Standard output that takes nothing ----
+
+// A line that cannot be written is a failed run, said on standard error, never a
+// success with the banners lost.
+TEST_F(DemoBadInput, StandardOutputThatTakesNothingFailsTheRun) {
+  struct Case {
+    const char* name;
+    std::string program, keys;
+  };
+  std::vector<Case> cases = {{"graphdemo", GRAPHDEMO_BIN, std::string(13, 'x')}};
+#ifdef FONTSNATCH_BIN
+  cases.push_back({"fontsnatch", FONTSNATCH_BIN, "x"});
+  fs::copy_file(PCVGA_DRV_FILE, dir_ / "pcvga.drv");
+#endif
+  WriteAll(Font(), Pattern(32768));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Launch l{c.program, dir_, c.keys};
+    l.out_file = "/dev/full";
+    const Outcome o = RunProgram(l);
+    EXPECT_FALSE(o.hung);
+    EXPECT_EQ(o.status, 5);
+    EXPECT_EQ(o.err, std::string(c.name) + ": cannot write to standard output: " + std::strerror(ENOSPC) + "\n");
+  }
+}
+
+#ifdef FONTSNATCH_BIN
+// ---- Ctrl-C around the capture ----
+
+// One SIGINT, or two in quick succession, at moments spread over the whole capture (it
+// takes a few milliseconds). Each run ends by SIGINT; unless it got as far as saying the
+// capture is complete, font.dat is byte for byte as before; the directory never holds
+// anything new, however the second signal cut the ending short.
+TEST_F(CaptureBadInput, OneOrTwoInterruptsDuringTheCaptureKeepTheEarlierFile) {
+  fs::copy_file(PCVGA_DRV_FILE, dir_ / "pcvga.drv");
+  const Bytes earlier = Pattern(32768);
+  WriteAll(Font(), earlier);
+  const auto files_before = Listing(dir_);
+  int cut_short = 0, runs = 0;
+  for (int signals = 1; signals <= 2; ++signals) {
+    for (int delay_ms = 0; delay_ms <= 30; ++delay_ms) {
+      SCOPED_TRACE(std::to_string(signals) + " SIGINT after " + std::to_string(delay_ms) + " ms");
+      Launch l{FONTSNATCH_BIN, dir_, std::string()};
+      l.keep_input_open = true;  // the key wait at the end would wait
+      const Started st = Start(l);
+      ASSERT_GT(st.pid, 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+      for (int i = 0; i < signals; ++i) ::kill(st.pid, SIGINT);
+      const Outcome o = Finish(st);
+      ++runs;
+      EXPECT_FALSE(o.hung);
+      EXPECT_EQ(o.signal, SIGINT);
+      if (o.out.find("Font Snaching complete...") == std::string::npos) {
+        ++cut_short;
+        EXPECT_EQ(ReadAll(Font()), earlier) << "font.dat changed by an interrupted run";
+      } else {
+        WriteAll(Font(), earlier);  // a complete capture; the next run starts as before
+      }
+      EXPECT_EQ(Listing(dir_), files_before);
+    }
+  }
+  // Most runs should have been stopped before the capture was complete.
+  std::printf("%d of %d runs interrupted before the capture was complete\n", cut_short, runs);
+  EXPECT_GT(cut_short, 0);
+}
+#endif
 }  // namespace

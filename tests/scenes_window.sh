@@ -43,11 +43,15 @@ for i in 1 2 3 4 5; do
   xdotool key x
   sleep 0.1
 done
-sleep 3
-screenshot "$wid" scene6.png
-cp scene6.png "$OUT/scene6-window.png"
-black=$(count scene6.png 000000)
 # Some 200 filled rectangles cover most of the screen; outlines would leave it mostly black.
+# A loaded machine draws fewer of them a second: look again for up to 20 s.
+for ((i = 0; i < 40; i++)); do
+  sleep 0.5
+  screenshot "$wid" scene6.png
+  black=$(count scene6.png 000000)
+  ((black * 5 < total)) && break
+done
+cp scene6.png "$OUT/scene6-window.png"
 ((black * 5 < total)) || fail "scene 6: $black of $total pixels still black"
 colours=$(convert scene6.png -format '%k' info:)
 ((colours > 20)) || fail "scene 6: only $colours colours"

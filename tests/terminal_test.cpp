@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -238,6 +239,12 @@ class OnTerminal : public ::testing::Test {
       if (login_tty(slave) != 0) _exit(126);
       setenv("PCSIM_DISPLAY", "none", 1);
       setenv("PS1", "$ ", 1);
+      // Signals that dump core end it as they would by default: no core file, and no
+      // sanitizer report behind the platform's handler.
+      const rlimit none{0, 0};
+      setrlimit(RLIMIT_CORE, &none);
+      const char* asan = getenv("ASAN_OPTIONS");
+      setenv("ASAN_OPTIONS", (std::string(asan != nullptr ? asan : "") + ":handle_segv=0").c_str(), 1);
       argv.push_back(nullptr);
       execvp(argv[0], const_cast<char* const*>(argv.data()));
       _exit(127);
@@ -329,7 +336,7 @@ TEST_F(OnTerminal, SingleKeysWithoutEchoAndTheTerminalRestoredAfter) {
                   "key 13\r\nkey 27\r\nkey 113\r\ndone\r\n");  // no key echoed
 }
 
-TEST_F(OnTerminal, CtrlCEndsWith130AndRestoresTheTerminal) {
+TEST_F(OnTerminal, CtrlCEndsBySigintAndRestoresTheTerminal) {
   for (const char* what : {"text", "bars"}) {  // at a key wait, and during frames
     SCOPED_TRACE(what);
     out_.clear();
@@ -338,7 +345,7 @@ TEST_F(OnTerminal, CtrlCEndsWith130AndRestoresTheTerminal) {
     else usleep(100'000);
     Send("\x03");
     EXPECT_NE(Expect("pcprobe: interrupted"), std::string::npos) << out_;
-    EXPECT_EQ(ExitStatus(), 130);
+    EXPECT_EQ(ExitStatus(), 1000 + SIGINT);  // raised again after the restore: the shell shows 130
     ReadToEnd();
     EXPECT_EQ(out_.substr(out_.find("ready")), "ready\r\npcprobe: interrupted\r\n");  // no ^C
     ExpectTerminalAsBefore();
@@ -350,12 +357,15 @@ TEST_F(OnTerminal, CtrlCEndsWith130AndRestoresTheTerminal) {
 TEST_F(OnTerminal, CtrlZHandsTheTerminalBackUntilTheProgramContinues) {
   // Job control needs a shell: the program's own process group must not be orphaned.
   Spawn({"bash", "--norc", "--noprofile", "-i"});
-  Send(std::string(PCPROBE) + " text\n");
+  Send(std::string(PCPROBE) + " screen\n");
   ASSERT_NE(Expect("ready"), std::string::npos) << out_;
   Send("a");
   ASSERT_NE(Expect("key 97"), std::string::npos) << out_;
   Send("\x1a");
-  ASSERT_NE(Expect("Stopped"), std::string::npos) << out_;
+  const std::size_t stopped = Expect("Stopped");
+  ASSERT_NE(stopped, std::string::npos) << out_;
+  // The screen the program borrowed is the shell's again while it is stopped.
+  EXPECT_NE(out_.rfind("\x18\x1b[0m\x1b[?25h\x1b[?1049l", stopped), std::string::npos) << out_;
   // The shell's terminal is line-edited and echoing while the program is stopped.
   Send("stty -a | grep -o -e '-*icanon' -e '-*echo ' | tr '\\n' /; echo =end\n");
   EXPECT_NE(Expect("icanon/echo /=end"), std::string::npos) << out_;
@@ -363,16 +373,62 @@ TEST_F(OnTerminal, CtrlZHandsTheTerminalBackUntilTheProgramContinues) {
   Send("fg\n");
   // bash names the job before it continues it; the key goes in once the program has
   // taken the terminal back, not while bash still reads its line.
-  ASSERT_NE(Expect(" text\r\n", before_fg), std::string::npos) << out_;
+  ASSERT_NE(Expect(" screen\r\n", before_fg), std::string::npos) << out_;
   ASSERT_TRUE(KeyModeOn());
   Send("b");
   EXPECT_NE(Expect("key 98"), std::string::npos) << out_;
   Send("q");
-  EXPECT_NE(Expect("done"), std::string::npos) << out_;
+  const std::size_t done = Expect("done");
+  EXPECT_NE(done, std::string::npos) << out_;
   // bash names the job it continues; the key after it must not have been echoed.
-  EXPECT_NE(out_.find("text\r\nkey 98"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("screen\r\nkey 98"), std::string::npos) << out_;
+  // Typed only once the shell has the terminal again: what is typed before the program
+  // has let go of it is the program's, and discarded.
+  ASSERT_NE(Expect("$ ", done), std::string::npos) << out_;
   Send("exit\n");
   EXPECT_EQ(ExitStatus(), 0);
+}
+
+// A display that borrowed the screen registers the bytes that give it back; every ending
+// writes them, whole and once, after a CAN that ends any sequence cut off midway, and
+// gives the modes back: the program's own end, Ctrl-C, the signals that end it at once
+// from their handler, and two Ctrl-C in a row.
+TEST_F(OnTerminal, EveryEndingGivesTheBorrowedScreenBack) {
+  const std::string restore = "\x18\x1b[0m\x1b[?25h\x1b[?1049l";
+  struct Case {
+    const char* how;
+    std::string keys;  // typed to end it, or
+    int sig;           // sent to end it
+    int status;        // as ExitStatus() reads it
+  };
+  const Case cases[] = {
+      {"its own end", "q", 0, 0},
+      {"Ctrl-C", "\x03", 0, 1000 + SIGINT},
+      {"two Ctrl-C", "\x03\x03", 0, 1000 + SIGINT},
+      {"SIGTERM", "", SIGTERM, 1000 + SIGTERM},
+      {"SIGHUP", "", SIGHUP, 1000 + SIGHUP},
+      {"SIGQUIT", "", SIGQUIT, 1000 + SIGQUIT},
+      {"SIGSEGV", "", SIGSEGV, 1000 + SIGSEGV},
+      {"SIGABRT", "", SIGABRT, 1000 + SIGABRT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    out_.clear();
+    Start("screen");
+    ASSERT_TRUE(KeyModeOn());
+    if (c.sig != 0) kill(pid_, c.sig);
+    else Send(c.keys);
+    EXPECT_EQ(ExitStatus(), c.status);
+    Expect("\x01never");  // the rest of the output
+    const std::size_t at = out_.find(restore);
+    EXPECT_NE(at, std::string::npos) << testing::PrintToString(out_);
+    if (at != std::string::npos) {
+      EXPECT_EQ(out_.find(restore, at + 1), std::string::npos) << "twice";
+    }
+    ExpectTerminalAsBefore();
+    close(master_);
+    master_ = -1;
+  }
 }
 
 }  // namespace

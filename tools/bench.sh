@@ -17,7 +17,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 ROOT="$root"
 . "$root/tools/setup.sh"
 # The toolkit's own needs, Google Benchmark, and the two peer libraries.
-need_packages build-essential cmake pkg-config python3 libsdl2-dev libpng-dev zlib1g-dev \
+need_packages build-essential cmake pkg-config python3 libsdl2-dev libx11-dev libpng-dev zlib1g-dev \
   libgtest-dev libbenchmark-dev liballegro4-dev libsdl2-gfx-dev
 build="${BENCH_BUILD:-$root/build-bench}"
 reps="${BENCH_REPS:-5}"

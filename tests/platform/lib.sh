@@ -47,14 +47,17 @@ expect_eq() {
 }
 
 # An X server for this test alone, so that parallel tests do not steal each other's
-# keyboard focus. Falls back to $DISPLAY when Xvfb is not installed.
+# keyboard focus; its process id in XVFB_PID. Falls back to $DISPLAY when Xvfb is not
+# installed (XVFB_PID is then empty).
 use_private_x() {
+  XVFB_PID=
   for tool in "$@"; do have "$tool" || skip "$tool is not installed"; done
   if have Xvfb; then
     local fdfile="$SCRATCH/displayfd"
     : >"$fdfile"
     Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$fdfile" >/dev/null 2>&1 &
     local xpid=$!
+    XVFB_PID=$xpid
     CLEANUP+=("kill $xpid; wait $xpid 2>/dev/null")
     local i
     for ((i = 0; i < 100; i++)); do
@@ -74,10 +77,16 @@ use_private_x() {
 }
 
 # find_window NAME: the id of the visible window of that program (its title is the name,
-# then the speed and more after " - "; waits up to 10 s).
+# then the speed and more after " - "; waits up to 20 s). Asked again and again rather
+# than with --sync: xdotool ends with an X error when a window it looks at goes away
+# meanwhile (SDL makes and drops windows of its own while it opens one).
 find_window() {
-  local id
-  id=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1( - .*)?\$" 2>/dev/null | head -n1)
+  local id i
+  for ((i = 0; i < 100; i++)); do
+    id=$(xdotool search --onlyvisible --name "^$1( - .*)?\$" 2>/dev/null | head -n1)
+    [[ -n "$id" ]] && break
+    sleep 0.2
+  done
   [[ -n "$id" ]] || fail "no window named $1 appeared"
   echo "$id"
 }

@@ -8,18 +8,25 @@
 //   pcprobe bare     bars, with no backend chosen and no pc::Run
 //   pcprobe stripes  mode 13h, rows red, green, blue, yellow from top to bottom, repeating
 //   pcprobe hires    mode 12h, the 16 colours as bars from left to right
+//   pcprobe screen   text mode, as a display that borrowed the terminal's screen: it
+//                    registers kScreenRestore as the bytes that give it back
 // Each read is written as "key <value>"; 'q' ends the run with status 0.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "pc/pc.h"
+#include "pc/terminal.h"
 
 namespace {
 
 const char* g_what = "bars";
 
 int Body() {
+  if (std::strcmp(g_what, "screen") == 0) {
+    pc::term::SetScreenRestore("\x1b[0m\x1b[?25h\x1b[?1049l");
+    g_what = "text";
+  }
   const bool graphics = std::strcmp(g_what, "text") != 0;
   const bool animate = std::strcmp(g_what, "animate") == 0;
   const bool still = std::strcmp(g_what, "still") == 0;

@@ -88,9 +88,10 @@ std::string Name(int percent);
 }  // namespace speed
 
 // The platform settings (PCSIM_DISPLAY, PCSIM_SPEED, PCSIM_FULLSCREEN, PCSIM_SCALE,
-// PCSIM_CAPTURE, PCSIM_SEED), read once from the environment. A bad value is named on standard error
+// PCSIM_CAPTURE, PCSIM_SEED; the terminal display reads its own PCSIM_TERMINAL), read
+// once from the environment. A bad value is named on standard error
 // with the valid ones, and the default is used.
-enum class DisplayChoice { kAuto, kWindow, kNone };
+enum class DisplayChoice { kAuto, kWindow, kTerminal, kNone };
 enum class Scaling { kFit, kInteger };
 struct Settings {
   DisplayChoice display = DisplayChoice::kAuto;
@@ -115,10 +116,12 @@ std::uint32_t ClockSeed();
 bool TakePicture(Vga& vga, std::uint64_t& shown_version, Picture& out);
 
 // Backend factories. MakeWindowBackend returns null when no window can be opened, and
-// says why in `why`. The no-display backend says once on standard error, at the first
+// says why in `why`. MakeTerminalBackend returns null when standard output is no terminal
+// or TERM is dumb. The no-display backend says once on standard error, at the first
 // switch to graphics, that the frames are not shown and why (`why_no_window`; nothing
 // when it is empty).
 std::unique_ptr<Backend> MakeWindowBackend(std::string& why);
+std::unique_ptr<Backend> MakeTerminalBackend();
 std::unique_ptr<Backend> MakeNoDisplayBackend(std::string why_no_window);
 // What the platform takes when a program chose no backend before its first call.
 std::unique_ptr<Backend> MakeFallbackBackend();

@@ -62,8 +62,9 @@ Backend& Current() {
 DisplayChoice ParseDisplay(const char* v) {
   if (v == nullptr || std::strcmp(v, "auto") == 0 || *v == '\0') return DisplayChoice::kAuto;
   if (std::strcmp(v, "window") == 0) return DisplayChoice::kWindow;
+  if (std::strcmp(v, "terminal") == 0) return DisplayChoice::kTerminal;
   if (std::strcmp(v, "none") == 0) return DisplayChoice::kNone;
-  std::fprintf(stderr, "pc: ignoring PCSIM_DISPLAY=%s (auto, window or none)\n", v);
+  std::fprintf(stderr, "pc: ignoring PCSIM_DISPLAY=%s (auto, window, terminal or none)\n", v);
   return DisplayChoice::kAuto;
 }
 

@@ -13,14 +13,15 @@
 //   - The text screen is the terminal the program was started from (standard output).
 //
 // Programs call UseInteractiveBackend() first: a window when a display can be opened,
-// otherwise no display with keys from standard input. Tests and tools install the
-// headless backend (pc/headless.h). With no backend chosen the platform runs with no
-// display, keys from standard input, and says so at the first switch to graphics.
-// Settings (environment, read by this layer only, never by the programs):
-// PCSIM_DISPLAY=auto|window|none, PCSIM_SPEED=period|host|<percent>,
+// else the frames drawn in the terminal when standard output is one, otherwise no
+// display with keys from standard input. Tests and tools install the headless backend
+// (pc/headless.h). With no backend chosen the platform runs with no display, keys from
+// standard input, and says so at the first switch to graphics. Settings (environment,
+// read by this layer only, never by the programs):
+// PCSIM_DISPLAY=auto|window|terminal|none, PCSIM_SPEED=period|host|<percent>,
 // PCSIM_FULLSCREEN=yes|no, PCSIM_SCALE=fit|integer, PCSIM_CAPTURE=<folder>,
 // PCSIM_SEED=<0..4294967295> (the time-of-day seed reads as that number; see
-// PlatformSettings in backend.h).
+// PlatformSettings in backend.h), PCSIM_TERMINAL=sixels|kitty|iterm|symbols|256|16.
 //
 // When the platform has to end the program (keyboard input ended, the window was
 // closed, Ctrl-C, a signal, a lost display) it throws pc::Stop out of the call that
@@ -91,8 +92,8 @@ inline constexpr int kStatusInterrupted = 130; // Ctrl-C (128 + SIGINT)
 // The name the program was started as ("graphdemo"), for its messages.
 const char* ProgramName();
 
-// Picks the window, or no display when no window can be opened (PCSIM_DISPLAY decides;
-// with PCSIM_DISPLAY=window and no window the program ends with status 1 and the reason).
+// Picks the window, the terminal or no display (PCSIM_DISPLAY decides; with
+// PCSIM_DISPLAY=window and no window the program ends with status 1 and the reason).
 // Part of the interactive platform library (target pc, installed as graphlib::interactive,
 // pkg-config graphlib-interactive); the rest is in pc_core.
 void UseInteractiveBackend();

@@ -19,6 +19,7 @@
 #include <signal.h>
 #include <stdio_ext.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -52,6 +53,10 @@ char g_screen_bytes[2][kScreenRestoreMax];
 std::atomic<unsigned> g_screen{0};  // 0: nothing borrowed; else slot << 16 | length
 unsigned g_screen_next = 0;
 std::atomic<unsigned> g_continued{0};  // times continued after Ctrl-Z
+// A display's writer and the giving back (BeginScreenWrite): a write() in progress, and
+// the screen given back since the last registration or continuation.
+std::atomic<int> g_screen_writing{0};
+std::atomic<int> g_screen_out{0};
 
 constexpr int kMaxActions = 16;
 void (*g_exit_actions[kMaxActions])() = {};
@@ -171,6 +176,13 @@ void OnFatal(int sig, siginfo_t* info, void*) {
 }
 
 void WriteScreenRestore(unsigned screen) {
+  // A picture being written from another thread first finishes its write (a bounded
+  // wait, in case that terminal has stalled): no byte of it comes after ours.
+  g_screen_out.store(1);
+  for (int i = 0; i < 250 && g_screen_writing.load() != 0; ++i) {
+    const timespec ms{0, 1'000'000};
+    nanosleep(&ms, nullptr);
+  }
   termios t;
   // CAN ends an escape sequence that a frame being written was cut off in.
   if (tcgetattr(STDOUT_FILENO, &t) == 0) WriteAll(STDOUT_FILENO, "\x18", 1);
@@ -201,7 +213,8 @@ void OnStop(int) {
     g_modes.store(1);
     if (tcsetattr(STDIN_FILENO, TCSANOW, &g_keys) != 0) g_modes.store(0);
   }
-  g_continued.fetch_add(1);
+  g_continued.fetch_add(1);  // before writers may go on: what they were drawing is stale
+  g_screen_out.store(0);
   errno = saved_errno;
 }
 
@@ -423,7 +436,21 @@ void SetScreenRestore(std::string_view bytes) {
   g_screen_next ^= 1;
   std::memcpy(g_screen_bytes[slot], bytes.data(), bytes.size());
   g_screen.store(slot << 16 | unsigned(bytes.size()));
+  g_screen_out.store(0);
 }
+
+void GiveBackScreen() {
+  if (const unsigned screen = g_screen.exchange(0); screen != 0) WriteScreenRestore(screen);
+}
+
+bool BeginScreenWrite(unsigned continued) {
+  g_screen_writing.store(1);  // before the look: a giving back from now on waits for us
+  if (g_screen_out.load() == 0 && g_continued.load() == continued) return true;
+  g_screen_writing.store(0);
+  return false;
+}
+
+void EndScreenWrite() { g_screen_writing.store(0); }
 
 bool BorrowKeyModes(const termios& found, const termios& keys) {
   if (g_modes.load() != 0) return true;

@@ -54,6 +54,16 @@ void SetScreenRestore(std::string_view bytes);
 // stopped; this count goes up each time the program is continued, when a display that
 // borrowed the screen takes it again and draws it whole.
 unsigned TimesContinued();
+// The screen given back now, as at the end of the run: a display leaving it (the modes
+// and the keys stay borrowed).
+void GiveBackScreen();
+// A display's thread writing a picture to the borrowed screen (term::ScreenWriter)
+// brackets each write() with these. Begin answers false, and nothing may be written, once
+// the screen has been given back (or was given back for Ctrl-Z and the program continued
+// since `continued`); the giving back waits for a write in progress, so that no byte of
+// a picture follows the bytes that give the screen back.
+bool BeginScreenWrite(unsigned continued);
+void EndScreenWrite();
 
 // Standard input's modes, switched for single keys: `keys` is set now and `found` is
 // given back. Returns false (nothing changed) when the modes cannot be set.

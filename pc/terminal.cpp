@@ -6,10 +6,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <stdio_ext.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -169,6 +172,64 @@ void Keyboard::Engage() {
 
 void Keyboard::Release() { GiveBackKeyModes(); }
 
+bool Keyboard::CanAsk() const {
+  if (!tty_ || isatty(STDOUT_FILENO) != 1) return false;
+  struct stat in {}, out {};
+  if (fstat(STDIN_FILENO, &in) != 0 || fstat(STDOUT_FILENO, &out) != 0) return false;
+  // In the background, reading the terminal would stop the program.
+  return in.st_rdev == out.st_rdev && tcgetpgrp(STDIN_FILENO) == getpgrp();
+}
+
+std::optional<std::string> Keyboard::Ask(std::string_view request, std::string_view reply_start,
+                                         char reply_final, std::chrono::milliseconds timeout) {
+  if (!CanAsk()) return std::nullopt;
+  Engage();
+  if (!KeyModesBorrowed()) return std::nullopt;  // the answer would be echoed
+  for (std::size_t done = 0; done < request.size();) {
+    const ssize_t w = write(STDOUT_FILENO, request.data() + done, request.size() - done);
+    if (w > 0) done += std::size_t(w);
+    else if (w < 0 && errno == EINTR) continue;
+    else return std::nullopt;
+  }
+  // The answer: reply_start, parameter bytes, reply_final; anything else is typed keys.
+  auto find_reply = [&](std::string_view raw) -> std::optional<std::pair<std::size_t, std::size_t>> {
+    for (std::size_t at = raw.find(reply_start); at != std::string_view::npos;
+         at = raw.find(reply_start, at + 1)) {
+      for (std::size_t i = at + reply_start.size(); i < raw.size(); ++i) {
+        const auto c = static_cast<unsigned char>(raw[i]);
+        if (c == static_cast<unsigned char>(reply_final)) return std::pair(at, i + 1 - at);
+        if (c < 0x20 || c > 0x3f) break;
+      }
+    }
+    return std::nullopt;
+  };
+  std::string raw;
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (const auto found = find_reply(raw)) {
+      std::string reply = raw.substr(found->first, found->second);
+      raw.erase(found->first, found->second);
+      decoder_.Feed(raw);
+      return reply;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0 || PendingSignal() != 0) break;
+    pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
+    if (poll(p, WakeFd() >= 0 ? 2 : 1, int(left.count())) <= 0) continue;
+    if ((p[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+    char buf[256];
+    const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n > 0) {
+      raw.append(buf, std::size_t(n));
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      ended_ = true;
+      break;
+    }
+  }
+  decoder_.Feed(raw);  // a late answer is dropped by the decoder as a sequence of no key
+  return std::nullopt;
+}
+
 bool Keyboard::ReadAvailable(int timeout_ms) {
   if (ended_) return false;
   pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
@@ -240,6 +301,41 @@ void WriteLine(std::string_view line) {
   clearerr(stdout);
   ThrowIfStopped();  // a broken pipe's signal says it better
   throw OutputFailed(error);
+}
+
+ScreenWriter::ScreenWriter() : fd_(-1) {
+  // A description of its own, non-blocking, on the same terminal: the flag would
+  // otherwise be shared with the shell that started us.
+  char name[256];
+  if (ttyname_r(STDOUT_FILENO, name, sizeof name) == 0)
+    fd_ = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) fd_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+}
+
+ScreenWriter::~ScreenWriter() {
+  if (fd_ >= 0) close(fd_);
+}
+
+void ScreenWriter::Cancel() { cancelled_ = true; }
+void ScreenWriter::Resume() { cancelled_ = false; }
+
+bool ScreenWriter::Write(std::string_view bytes, unsigned continued) {
+  constexpr std::size_t kChunk = 16384;
+  for (std::size_t done = 0; done < bytes.size();) {
+    if (cancelled_ || fd_ < 0) return false;
+    if (!BeginScreenWrite(continued)) return false;
+    const ssize_t w = write(fd_, bytes.data() + done, std::min(kChunk, bytes.size() - done));
+    EndScreenWrite();
+    if (w > 0) {
+      done += std::size_t(w);
+    } else if (w < 0 && (errno == EAGAIN || errno == EINTR)) {
+      pollfd p{fd_, POLLOUT, 0};
+      poll(&p, 1, 20);  // short, so that Cancel and the restore are seen soon
+    } else {
+      return false;  // the terminal is gone
+    }
+  }
+  return true;
 }
 
 }  // namespace pc::term

@@ -21,6 +21,7 @@
 // the terminal back and ends the program at once.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -99,9 +100,19 @@ class Keyboard {
   // Gives the terminal's modes back as they were (a window takes the keys); keys typed
   // meanwhile stay for the next Wait. At the end of the run pc::Run gives it back whole.
   void Release();
+  // Switches a terminal to single keys now, so that keys typed before the first read are
+  // kept and not echoed.
+  void Engage();
+  // Whether Ask can reach the terminal: standard input and output are the same terminal
+  // and the program is in its foreground.
+  bool CanAsk() const;
+  // Sends `request` to the terminal and waits up to `timeout` for its answer, a control
+  // sequence starting with `reply_start` and ending in `reply_final`. Keys typed meanwhile
+  // are kept for the program; nothing when the terminal did not answer in time.
+  std::optional<std::string> Ask(std::string_view request, std::string_view reply_start,
+                                 char reply_final, std::chrono::milliseconds timeout);
 
  private:
-  void Engage();
   bool ReadAvailable(int timeout_ms);  // false when nothing came
   void Decode();                       // pending bytes to keys_
 
@@ -129,9 +140,34 @@ void SetScreenRestore(std::string_view bytes);
 // Ctrl-Z writes them too, and this count goes up when the program is continued: the
 // display then takes the screen again and draws it whole.
 using pc::TimesContinued;
+// Writes the registered bytes now and forgets them: a display handing the screen back.
+using pc::GiveBackScreen;
 
 // Standard output, flushed. A line that cannot be written throws Stop(kStatusOutputFailed).
 void WriteLine(std::string_view line);
+
+// Writes a display's pictures to the terminal on standard output, from a thread of its
+// own: through a descriptor of its own that never blocks, so that a slow or stalled
+// terminal holds up nobody, and never once the screen has been given back (an ending,
+// Ctrl-Z): the giving back waits for a write in progress, and no byte of a picture
+// follows it (pc::BeginScreenWrite).
+class ScreenWriter {
+ public:
+  ScreenWriter();
+  ~ScreenWriter();
+  ScreenWriter(const ScreenWriter&) = delete;
+  ScreenWriter& operator=(const ScreenWriter&) = delete;
+  // Writes all of `bytes`; false when it stopped early: the screen was given back, or the
+  // program was continued since `continued` (TimesContinued), or Cancel was called.
+  bool Write(std::string_view bytes, unsigned continued);
+  // From another thread: a Write in progress, and every later one, returns false soon.
+  void Cancel();
+  void Resume();
+
+ private:
+  int fd_;
+  std::atomic<bool> cancelled_{false};
+};
 
 // ---- Period speed ----
 

@@ -9,6 +9,7 @@ graph_test(capture_test SOURCES capture_test.cpp LIBS pc_png GIF::GIF PNG::PNG)
 find_package(SDL2 REQUIRED)
 graph_test(terminal_test SOURCES terminal_test.cpp LIBS pc SDL2::SDL2)
 add_dependencies(terminal_test pcprobe)
+graph_test(termdisplay_test SOURCES termdisplay_test.cpp LIBS pc)
 target_compile_definitions(terminal_test PRIVATE PCPROBE="$<TARGET_FILE:pcprobe>")
 
 # Helper programs of the process tests, kept out of bin/.
@@ -16,6 +17,9 @@ set(PLATFORM_TEST_BIN ${CMAKE_CURRENT_BINARY_DIR}/bin)
 add_executable(pcprobe platform/pcprobe.cpp)
 target_link_libraries(pcprobe PRIVATE pc)
 set_target_properties(pcprobe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PLATFORM_TEST_BIN})
+
+add_executable(panecells platform/panecells.cpp)
+set_target_properties(panecells PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PLATFORM_TEST_BIN})
 
 find_package(X11)
 if(X11_FOUND)
@@ -35,6 +39,9 @@ endfunction()
 
 platform_process_test(demo_nodisplay $<TARGET_FILE:graphdemo> $<TARGET_FILE:pcprobe>)
 platform_process_test(demo_interrupt $<TARGET_FILE:graphdemo>)
+platform_process_test(terminal_tmux $<TARGET_FILE:graphdemo> $<TARGET_FILE:pcprobe>
+                      $<TARGET_FILE:panecells>)
+platform_process_test(terminal_xterm $<TARGET_FILE:graphdemo> $<TARGET_FILE:pcprobe>)
 platform_process_test(window_probe $<TARGET_FILE:pcprobe>)
 platform_process_test(window_demo $<TARGET_FILE:graphdemo>)
 platform_process_test(window_capture $<TARGET_FILE:graphdemo>)
@@ -56,3 +63,9 @@ if(benchmark_FOUND)
   target_include_directories(present_bench PRIVATE ${PROJECT_SOURCE_DIR})
   set_target_properties(present_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PLATFORM_TEST_BIN})
 endif()
+
+# What the terminal display costs in the terminal it runs in (not a test: run it by hand).
+add_executable(terminal_bench platform/terminal_bench.cpp)
+target_link_libraries(terminal_bench PRIVATE pc scene_shots)
+target_include_directories(terminal_bench PRIVATE ${PROJECT_SOURCE_DIR})
+set_target_properties(terminal_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PLATFORM_TEST_BIN})

@@ -14,10 +14,13 @@
 #include <unistd.h>
 #include <utmp.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "pc/run.h"
 #include "pc/terminal.h"
 #include "pc/window.h"
 
@@ -72,6 +75,55 @@ TEST(KeyDecoder, TerminalBytesBecomePcKeys) {
     EXPECT_EQ(Show(DecodeAll(d)), c.keys);
     EXPECT_TRUE(d.Empty());
   }
+}
+
+// Every key without a character code, in each sequence the common terminals send for it
+// (xterm and tmux in normal and application cursor mode, rxvt, the Linux console).
+TEST(KeyDecoder, EveryKeyWithoutACharacterInEachOfItsSequences) {
+  struct Case {
+    const char* key;
+    std::vector<const char*> sequences;
+    const char* read;
+  };
+  const Case cases[] = {
+      {"Up", {"\x1b[A", "\x1bOA", "\x1b[1;2A"}, "0:72"},
+      {"Down", {"\x1b[B", "\x1bOB"}, "0:80"},
+      {"Right", {"\x1b[C", "\x1bOC"}, "0:77"},
+      {"Left", {"\x1b[D", "\x1bOD"}, "0:75"},
+      {"Home", {"\x1b[H", "\x1bOH", "\x1b[1~", "\x1b[7~"}, "0:71"},
+      {"End", {"\x1b[F", "\x1bOF", "\x1b[4~", "\x1b[8~"}, "0:79"},
+      {"PgUp", {"\x1b[5~", "\x1b[5;5~"}, "0:73"},
+      {"PgDn", {"\x1b[6~"}, "0:81"},
+      {"Ins", {"\x1b[2~"}, "0:82"},
+      {"Del", {"\x1b[3~"}, "0:83"},
+      {"F1", {"\x1bOP", "\x1b[11~", "\x1b[[A", "\x1b[1;2P"}, "0:59"},
+      {"F2", {"\x1bOQ", "\x1b[12~", "\x1b[[B"}, "0:60"},
+      {"F3", {"\x1bOR", "\x1b[13~", "\x1b[[C"}, "0:61"},
+      {"F4", {"\x1bOS", "\x1b[14~", "\x1b[[D"}, "0:62"},
+      {"F5", {"\x1b[15~", "\x1b[[E"}, "0:63"},
+      {"F6", {"\x1b[17~"}, "0:64"},
+      {"F7", {"\x1b[18~"}, "0:65"},
+      {"F8", {"\x1b[19~"}, "0:66"},
+      {"F9", {"\x1b[20~"}, "0:67"},
+      {"F10", {"\x1b[21~"}, "0:68"},
+      {"F11", {"\x1b[23~"}, "0:133"},
+      {"F12", {"\x1b[24~"}, "0:134"},
+  };
+  for (const Case& c : cases) {
+    for (const char* seq : c.sequences) {
+      SCOPED_TRACE(c.key + (" " + testing::PrintToString(std::string(seq))));
+      pc::term::KeyDecoder d(true);
+      d.Feed(seq);
+      d.Feed("x");  // the sequence ends where it should: the next byte is a key of its own
+      EXPECT_EQ(Show(DecodeAll(d)), c.read + std::string(" 120"));
+    }
+  }
+  // The lone Esc key: nothing follows it, so it reads as 27 once the wait is over.
+  pc::term::KeyDecoder d(true);
+  d.Feed("\x1b");
+  EXPECT_EQ(Show(DecodeAll(d)), "");
+  d.Flush();
+  EXPECT_EQ(Show(DecodeAll(d)), "27");
 }
 
 TEST(KeyDecoder, EscapeWaitsForTheRestOfASequence) {
@@ -218,6 +270,36 @@ TEST(Window, FrameScalesIntoItsRectangleWithTheNearestPixel) {
   }
 }
 
+// A display's writer and the giving back of the screen: no write begins once the screen
+// is given back or the program was continued since, and the giving back waits for a
+// write in progress.
+TEST(ScreenWriting, NoPictureAfterTheScreenIsGivenBack) {
+  pc::SetScreenRestore("\n");
+  const unsigned continued = pc::TimesContinued();
+  ASSERT_TRUE(pc::BeginScreenWrite(continued));
+  pc::EndScreenWrite();
+  EXPECT_FALSE(pc::BeginScreenWrite(continued + 1));  // drawn before a Ctrl-Z: stale
+
+  std::atomic<bool> writing{false}, ended{false};
+  std::thread writer([&] {
+    ASSERT_TRUE(pc::BeginScreenWrite(continued));
+    writing = true;
+    std::this_thread::sleep_for(10ms);  // inside write()
+    ended = true;
+    pc::EndScreenWrite();
+  });
+  while (!writing) std::this_thread::yield();
+  pc::GiveBackScreen();
+  EXPECT_TRUE(ended) << "the screen was given back while a picture was being written";
+  writer.join();
+  EXPECT_FALSE(pc::BeginScreenWrite(continued));
+
+  pc::SetScreenRestore("\n");  // borrowed again
+  EXPECT_TRUE(pc::BeginScreenWrite(continued));
+  pc::EndScreenWrite();
+  pc::SetScreenRestore("");
+}
+
 // ---- A real program on a pseudo-terminal ----
 
 class OnTerminal : public ::testing::Test {
@@ -226,7 +308,8 @@ class OnTerminal : public ::testing::Test {
     Spawn({PCPROBE, what});
     ASSERT_NE(Expect("ready"), std::string::npos) << out_;
   }
-  void Spawn(std::vector<const char*> argv) {
+  // `env`: NAME=VALUE settings over the usual ones.
+  void Spawn(std::vector<const char*> argv, std::vector<const char*> env = {}) {
     // The terminal's modes are read before the child exists: read after the fork, they
     // may already be the child's key-by-key modes.
     int slave = -1;
@@ -239,6 +322,7 @@ class OnTerminal : public ::testing::Test {
       if (login_tty(slave) != 0) _exit(126);
       setenv("PCSIM_DISPLAY", "none", 1);
       setenv("PS1", "$ ", 1);
+      for (const char* e : env) putenv(const_cast<char*>(e));
       // Signals that dump core end it as they would by default: no core file, and no
       // sanitizer report behind the platform's handler.
       const rlimit none{0, 0};
@@ -352,6 +436,86 @@ TEST_F(OnTerminal, CtrlCEndsBySigintAndRestoresTheTerminal) {
     close(master_);
     master_ = -1;
   }
+}
+
+// Asking the terminal: the question goes out once the keys are unechoed, the answer is
+// taken from among the keys typed around it (even in two pieces), and those keys are read
+// in order afterwards; a terminal that does not answer costs only the wait.
+TEST_F(OnTerminal, AnAnswerOfTheTerminalIsTakenFromAmongTheKeys) {
+  for (const bool answers : {true, false}) {
+    SCOPED_TRACE(answers ? "answers" : "silent");
+    out_.clear();
+    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      pc::term::Keyboard keyboard;
+      const auto reply = keyboard.Ask("\x1b[c", "\x1b[?", 'c', answers ? 5s : 300ms);
+      std::string said = reply ? "answer" + reply->substr(1) : "no answer";
+      std::vector<Key> keys;
+      for (int i = 0; i < 3; ++i) keys.push_back(keyboard.Wait());
+      said += " keys " + Show(keys) + "\n";
+      [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, said.data(), said.size());
+      keyboard.Release();
+      _exit(0);
+    }
+    ASSERT_NE(Expect("\x1b[c"), std::string::npos) << out_;
+    ASSERT_TRUE(KeyModeOn());
+    if (answers) {
+      Send("ab\x1b[?6");
+      usleep(50'000);
+      Send("3;4cd");
+    } else {
+      usleep(400'000);
+      Send("abd");
+    }
+    const std::string expected = std::string(answers ? "answer[?63;4c" : "no answer") + " keys 97 98 100";
+    EXPECT_NE(Expect(expected), std::string::npos) << testing::PrintToString(out_);
+    EXPECT_EQ(out_.find("ab"), std::string::npos) << "keys echoed: " << testing::PrintToString(out_);
+    EXPECT_EQ(ExitStatus(), 0);
+    close(master_);
+    master_ = -1;
+  }
+}
+
+// A terminal that takes no output for a while (a stalled link): the program goes on and
+// reads its keys meanwhile, and at the end the screen is given back after the last byte
+// of a picture, never before it.
+TEST_F(OnTerminal, AStalledTerminalCostsFramesNotTheRun) {
+  for (const char* end : {"q", "TERM"}) {
+    SCOPED_TRACE(end);
+    out_.clear();
+    Spawn({PCPROBE, "animate"},
+          {"PCSIM_DISPLAY=terminal", "PCSIM_TERMINAL=symbols", "TERM=xterm-256color"});
+    ASSERT_NE(Expect("\x1b[?1049h"), std::string::npos) << testing::PrintToString(out_);
+    ASSERT_TRUE(KeyModeOn());
+    usleep(1'000'000);  // not reading: the terminal's buffer fills with frames
+    if (std::string(end) == "q") Send("q");
+    else kill(pid_, SIGTERM);
+    usleep(300'000);
+    const std::size_t last = std::string(end) == "q" ? Expect("done") : Expect("terminated");
+    ASSERT_NE(last, std::string::npos) << testing::PrintToString(out_.substr(out_.size() - 200));
+    EXPECT_EQ(ExitStatus(), std::string(end) == "q" ? 0 : 1000 + SIGTERM);
+    const std::size_t given_back = out_.rfind("\x1b[?1049l");
+    ASSERT_NE(given_back, std::string::npos);
+    EXPECT_EQ(out_.find("\x1b[38;2;", given_back), std::string::npos) << "a picture after the screen was given back";
+    EXPECT_EQ(out_.find("\x1b[?1049l"), given_back) << "given back twice";
+    ExpectTerminalAsBefore();
+    close(master_);
+    master_ = -1;
+  }
+}
+
+TEST_F(OnTerminal, AFormNotListedIsNamedAndTheTerminalAskedAllTheSame) {
+  Spawn({PCPROBE, "text"}, {"PCSIM_DISPLAY=terminal", "PCSIM_TERMINAL=pictures", "TERM=xterm"});
+  EXPECT_NE(Expect("pcprobe: ignoring PCSIM_TERMINAL=pictures (sixels, kitty, iterm, symbols, 256 or 16)"),
+            std::string::npos) << out_;
+  ASSERT_NE(Expect("\x1b[c"), std::string::npos) << testing::PrintToString(out_);
+  Send("\x1b[?62;4c");
+  ASSERT_NE(Expect("ready"), std::string::npos) << out_;
+  Send("q");
+  EXPECT_NE(Expect("done"), std::string::npos) << out_;
+  EXPECT_EQ(ExitStatus(), 0);
+  ExpectTerminalAsBefore();
 }
 
 TEST_F(OnTerminal, CtrlZHandsTheTerminalBackUntilTheProgramContinues) {

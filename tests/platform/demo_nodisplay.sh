@@ -33,7 +33,8 @@ run xxxxxxxxxxxxx -u PCSIM_DISPLAY -u DISPLAY -u WAYLAND_DISPLAY
 expect_eq "status, no DISPLAY" 0 "$RC"
 expect_eq "stderr, no DISPLAY" "graphdemo: the frames are not shown: there is no display (neither\
  DISPLAY nor WAYLAND_DISPLAY is set); run it where a window can be opened (on a desktop, or\
- with DISPLAY naming a running X server) to see them" "$ERR"
+ with DISPLAY naming a running X server), or with standard output a terminal, to see them"\
+ "$ERR"
 
 # PCSIM_DISPLAY=window where no window can be opened: status 1 before anything else, and
 # the reason.
@@ -49,6 +50,14 @@ expect_eq "status, window on a display that is not there" 1 "$RC"
 # (SDL may print a complaint of its own first.)
 [[ "$(tail -n 1 err.txt)" == "graphdemo: cannot open the window: no window can be opened ("?*")" ]] ||
   fail "stderr, window on a display that is not there: [$ERR]"
+
+# The terminal display asked for, with standard output a file: an error, and no escape
+# byte in the file.
+run x PCSIM_DISPLAY=terminal
+expect_eq "status, PCSIM_DISPLAY=terminal to a file" 1 "$RC"
+expect_eq "stderr, PCSIM_DISPLAY=terminal to a file" \
+  "graphdemo: PCSIM_DISPLAY=terminal, but standard output is not a terminal (or TERM is dumb)" "$ERR"
+expect_eq "output, PCSIM_DISPLAY=terminal to a file" "" "$OUT"
 
 # A font file: twelve keys suffice, and the font message is not written.
 head -c 32768 /dev/zero >font.dat

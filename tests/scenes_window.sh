@@ -49,11 +49,11 @@ for ((i = 0; i < 40; i++)); do
   sleep 0.5
   screenshot "$wid" scene6.png
   black=$(count scene6.png 000000)
-  ((black * 5 < total)) && break
+  colours=$(convert scene6.png -format '%k' info:)
+  ((black * 5 < total && colours > 20)) && break
 done
 cp scene6.png "$OUT/scene6-window.png"
 ((black * 5 < total)) || fail "scene 6: $black of $total pixels still black"
-colours=$(convert scene6.png -format '%k' info:)
 ((colours > 20)) || fail "scene 6: only $colours colours"
 
 for i in 6 7 8 9 10 11 12; do

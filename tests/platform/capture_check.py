@@ -86,8 +86,10 @@ def accumulating(path, seconds, raw_path):
         if lit_before is not None:
             if data == fr[i - 1][0]:
                 fail(f"{path}: frames {i - 1} and {i} are the same")
-            if not lit_before < lit:
-                fail(f"{path}: frame {i} does not add to frame {i - 1}: out of order")
+            # A later pixel may land on a lit one in another colour: the lit pixels then
+            # stay the same, but none may go dark (a frame out of order loses its pixel).
+            if not lit_before <= lit:
+                fail(f"{path}: frame {i} lost pixels of frame {i - 1}: out of order")
         lit_before = lit
     total = sum(d for _, d in fr) / 1000
     ratio = total / float(seconds)

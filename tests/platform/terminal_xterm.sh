@@ -13,7 +13,7 @@ head -c 32768 /dev/zero >font.dat
 # run NAME COMMAND: COMMAND in an xterm titled NAME; its status lands in NAME.status.
 run() {
   xterm -ti vt340 -T "$1" -geometry 80x30+0+0 -e sh -c \
-    "env -u DISPLAY -u PCSIM_DISPLAY -u PCSIM_TERMINAL $2; echo \$? >$1.status" 2>/dev/null &
+    "env -u DISPLAY -u PCSIM_DISPLAY -u PCSIM_TERMINAL $2; echo \$? >$1.status" 2>>"$SCRATCH/err.txt" &
   XPID=$!
   CLEANUP+=("kill $XPID 2>/dev/null")
 }

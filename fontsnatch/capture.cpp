@@ -2,6 +2,8 @@
 #include "fontsnatch/capture.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +38,19 @@ void RemoveTemp() {
   throw pc::Stop{error, ""};
 }
 
+// Every signal that can be blocked held back while in scope, delivered at its end.
+struct SignalsBlocked {
+  SignalsBlocked() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
+  }
+  ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &old, nullptr); }
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+  sigset_t old;
+};
+
 // font.dat being written: a temporary file that becomes font.dat only in Commit and is
 // removed on every other way out.
 class Output {
@@ -44,9 +59,13 @@ class Output {
     pc::AtExit(RemoveTemp);
     pc::AtFatalSignal(RemoveTemp);
     std::strcpy(TempPath, "font.dat.XXXXXX");
-    fd_ = ::mkstemp(TempPath);
+    {
+      // No signal between the file's creation and its being known to RemoveTemp.
+      const SignalsBlocked blocked;
+      fd_ = ::mkstemp(TempPath);
+      if (fd_ >= 0) TempExists = 1;
+    }
     if (fd_ < 0) Fatal(errno, "Rewrite");
-    TempExists = 1;
     // mkstemp makes the file private; give it the mode a newly created font.dat gets.
     const mode_t mask = ::umask(0);
     ::umask(mask);

@@ -302,7 +302,7 @@ int Finish(Stop end) {
     __fpurge(stdout);  // nothing left to retry at exit
     if (end.status == 0 && end.signal == 0) end = OutputFailed(error);
   }
-  g_hold.store(0);
+  ReleaseStops();
   GiveBackTerminal();
   if (!end.message.empty()) std::fprintf(stderr, "%s\n", end.message.c_str());
   // A signal that arrived while the run was ending ends it too.
@@ -396,12 +396,23 @@ int WakeFd() { return g_wake[0]; }
 
 void WakeWaits() { Wake(); }
 
+// The signals that end the process from their handler (a crash, SIGQUIT, a kill from
+// outside) are blocked while stops are held, and come when they are released; the
+// other threads block them all along.
+sigset_t g_hold_mask;
+
 void HoldStops() {
   ThrowIfStopped();
+  if (g_hold.load() != 0) return;
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &g_hold_mask);
   g_hold.store(1);
 }
 
-void ReleaseStops() { g_hold.store(0); }
+void ReleaseStops() {
+  if (g_hold.exchange(0) != 0) pthread_sigmask(SIG_SETMASK, &g_hold_mask, nullptr);
+}
 
 // ---- Actions ----
 

@@ -4,7 +4,8 @@
 // Benchmarks are named "<workload>/<library>"; "<workload>/floor" is the floor of that
 // workload: for filled shapes the very spans each shape covers, found by drawing it once
 // through our library and stored with one memset per span; for clear + copy one memset
-// and one memcpy of 64000 bytes. The counter ns_per_item is the time per shape (or text,
+// and one memcpy of 64000 bytes; for pixels the same points rounded and stored, with no
+// screen test. The counter ns_per_item is the time per shape (or text,
 // or frame).
 //
 // Extra options, before Google Benchmark's own:
@@ -12,10 +13,17 @@
 //                    plausible (the right library's function was called), and exit
 //   --pictures=DIR   write DIR/<workload>_<library>.png: the first shapes of each workload
 //                    as each library draws them, for a look by eye
+//   --stores=FORM    our library stores long runs with FORM (sse2, avx2, avx512,
+//                    rep stosb, memset) instead of the form it chose for this processor
+//   --which-stores   print the form our library stores long runs with, and exit
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <string>
 #include <vector>
@@ -156,6 +164,33 @@ void BlockFloor(benchmark::State& state, Work w) {
       double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The pixel workload's floor: each point's colour index from its levels, its two
+// coordinates rounded (the processor's conversion, as nearest-even as the library's) and
+// one byte stored, with no test at all.
+void PointFloor(benchmark::State& state, Work w) {
+  state.SetLabel(Info(w).what);
+  const std::vector<Item>& items = Items(w);
+  std::vector<std::uint8_t> frame(64000);
+  std::uint8_t* const f = frame.data();
+  auto round = [](double v) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_si32(_mm_set_sd(v));  // one instruction, unlike a call of lrint
+#else
+    return int(std::lrint(v));
+#endif
+  };
+  for (auto _ : state) {
+    for (const Item& it : items) {
+      const double x = it.v[0], y = it.v[1];
+      f[round(x) + 320 * round(y)] = std::uint8_t(it.r * 36 + it.g * 6 + it.b);
+    }
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(f);
+  state.counters["ns_per_item"] = benchmark::Counter(
+      double(items.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void Draw(benchmark::State& state, const Available* a, Work w) {
   if (!a->ok) {
     state.SkipWithError(a->why.c_str());
@@ -273,6 +308,9 @@ void Register() {
     if (Info(w).floor == Floor::kBlock)
       benchmark::RegisterBenchmark((name + "/floor").c_str(), BlockFloor, w)
           ->Unit(benchmark::kMillisecond);
+    if (Info(w).floor == Floor::kPoints)
+      benchmark::RegisterBenchmark((name + "/floor").c_str(), PointFloor, w)
+          ->Unit(benchmark::kMillisecond);
   }
 }
 
@@ -285,6 +323,14 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--check") return bench::Check();
     if (arg.rfind("--pictures=", 0) == 0) return bench::Pictures(arg.substr(11));
+    if (arg == "--which-stores") return std::puts(bench::OursStores()) < 0;
+    if (arg.rfind("--stores=", 0) == 0) {
+      if (!bench::UseOursStores(arg.substr(9))) {
+        std::fprintf(stderr, "graph_bench: no store form %s on this processor\n", arg.c_str() + 9);
+        return 2;
+      }
+      continue;
+    }
     rest.push_back(argv[i]);
   }
   int n = int(rest.size());

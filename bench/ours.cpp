@@ -204,4 +204,12 @@ const Library kOurs{"ours", Start, Run, Clear, Picture};
 
 const Library& Ours() { return kOurs; }
 
+const char* OursStores() { return graph::detail::StoresName(graph::detail::CurrentStores()); }
+
+bool UseOursStores(const std::string& name) {
+  for (const graph::detail::Stores form : graph::detail::kAllStores)
+    if (name == graph::detail::StoresName(form)) return graph::detail::UseStores(form);
+  return false;
+}
+
 }  // namespace bench

@@ -31,7 +31,7 @@ class Random {
 constexpr int kShapes = 100000;
 
 const std::array<WorkInfo, std::size_t(Work::kCount)> kInfo{{
-    {Work::kPixel, "pixel", "pixel", Floor::kNone, kShapes},
+    {Work::kPixel, "pixel", "pixel", Floor::kPoints, kShapes},
     {Work::kLine, "line", "line", Floor::kNone, kShapes},
     {Work::kRect, "rect", "rectangle outline", Floor::kNone, kShapes},
     {Work::kRectFill, "rect_fill", "filled rectangle", Floor::kSpans, kShapes},

@@ -52,6 +52,7 @@ enum class Floor {
   kNone,
   kSpans,  // the spans each shape covers, precomputed, stored with one memset each
   kBlock,  // one memset and one memcpy of the 64000-byte frame
+  kPoints, // the same points, rounded and stored, with no screen test
 };
 
 struct WorkInfo {
@@ -83,6 +84,10 @@ struct Library {
 };
 
 const Library& Ours();
+// The store form our library uses for long runs, and a way to force one by its name
+// (false where the name is unknown or the processor lacks the form).
+const char* OursStores();
+bool UseOursStores(const std::string& name);
 #ifdef GRAPH_BENCH_ALLEGRO
 const Library& Allegro();
 #endif

@@ -18,7 +18,7 @@ install(TARGETS graphlib fontfile pc_core pc_png graphlib_headless
   EXPORT graphlibTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/graphlib/graphlib.h
+install(FILES ${PROJECT_SOURCE_DIR}/graphlib/graphlib.h ${PROJECT_SOURCE_DIR}/graphlib/pixels.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/graphlib)
 install(FILES ${PROJECT_SOURCE_DIR}/fontfile/fontfile.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/fontfile)

@@ -2,28 +2,19 @@
 //
 // One quadrant is walked from the top, (0, ry): region 1 steps in x along the flat part
 // until the slope reaches -1 (py <= px), region 2 steps in y down the steep part until
-// y reaches 0. Each point is mirrored into the four quadrants. y keeps the fraction of
-// ry; x and y only ever change by whole steps of 1.0.
+// y reaches 0. Each point is mirrored into the four quadrants, as four points or, filled,
+// two spans whose ends and row are rounded first. y keeps the fraction of ry; x and y
+// only ever change by whole steps of 1.0. p is the ellipse function
+// F(x, y) = ry2 x^2 + rx2 y^2 - rx2 ry2 at the midpoint between the two candidates.
 //
-// Radii are limited to 32767 in magnitude before the walk: it then takes at most about
-// |rx| + 2|ry| steps, and every working value stays finite. A NaN argument draws nothing.
-// The region-2 start value is rounded to the nearest whole number, halves to even, in
-// the real type: inside the 32-bit range that is the 32-bit rounding, beyond it the
-// rounded real is used as it is.
-//
-// Whole-number radii up to 2048 (the demonstration's) walk in integers, which takes the
-// very same steps (see WholeWalk). Filled, the spans of one y only widen while x grows,
-// so the walk notes each y's widest x and the rows are drawn from the notes, once each.
-// Every walk ends once no later point can reach the screen. A filled one around a
-// whole-number centre whose spans come to cover the screen's width while the walk is
-// still on its flat part is not walked at all: each of its rows on the screen takes its
-// width from a square root, and the rows of full width need none (FilledWholeDirect).
+// The walk below is the rule, and it draws whatever the fast forms (ellipse_fast.cpp)
+// decline. Radii are limited to 32767 in magnitude before it: it then takes at most
+// about |rx| + 2|ry| steps, and every working value stays finite. A NaN argument draws
+// nothing.
 #include <cmath>
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 
 #include "graphlib/internal.h"
+#include "graphlib/walks.h"
 
 namespace graph {
 
@@ -31,418 +22,36 @@ namespace {
 
 constexpr double kMaxRadius = 32767.0;
 
-double LimitRadius(double r) {
-  if (r > kMaxRadius) return kMaxRadius;
-  if (r < -kMaxRadius) return -kMaxRadius;
-  return r;
-}
-
-// Four mirrored points.
-void PlotPoints(const Target& t, double xc, double yc, double x, double y) {
-  t.Pixel(xc + x, yc + y);
-  t.Pixel(xc - x, yc + y);
-  t.Pixel(xc + x, yc - y);
-  t.Pixel(xc - x, yc - y);
-}
-
-// Whether no later point can reach a row on the screen, with (x, y) the point plotted
-// last. y never grows and the walk ends at the first point with y <= 0, so every later
-// y' lies in [-1, y]: rows yc + y' in [yc - 1, yc + y], rows yc - y' in [yc - y, yc + 1].
-// A row is drawn only strictly between 0 and MaxY, before or after rounding.
-bool RowsGone(const Target& t, double yc, double y) {
-  const bool below = yc - 1.0 >= t.byr || yc + y <= 0.0;
-  const bool above = yc - y >= t.byr || yc + 1.0 <= 0.0;
-  return below && above;
-}
-
-// The x from which no outline point can reach a column on the screen: x only grows, and
-// once xc + x >= MaxX + 1 and xc - x <= -1 both mirrored columns stay off it.
-double ColumnsGone(const Target& t, double xc) {
-  const double right = t.bxr + 1.0 - xc, left = xc + 1.0;
-  return right > left ? right : left;
-}
-
-// Nearest whole number, halves to even, as a real: nearbyint in the default rounding
-// mode, without a library call (below 2^51 by RoundLib's addition trick; beyond, every
-// real is whole). Only the sign of a zero result may differ, which no comparison sees.
-double RoundWhole(double v) {
-  constexpr double kShifter = 6755399441055744.0;  // 1.5 * 2^52
-  if (v > -0x1p51 && v < 0x1p51) return (v + kShifter) - kShifter;
-  return v;
-}
-
-// The filled ellipse in two passes per batch of rows. The walk runs without branching on
-// its decision values (a step is taken or not by multiplying it with 1 or 0, which is
-// exact: v - 0 * w and v + 0 * w are v, up to the sign of a zero) and notes, for each
-// value of y it reaches, the last, widest x; the rows are then drawn from the notes. The
-// spans of one y share their rows and nest, so the widest covers them all.
-class FilledWalk {
- public:
-  // whole: xc, yc and ry are whole numbers within 30000, so every end and row is too.
-  FilledWalk(const Target& t, double xc, double yc, bool whole)
-      : t_(t), xc_(xc), yc_(yc), whole_(whole) {}
-
-  // The point (x, y) is plotted. newRow: its y is one step below the last note's, so it
-  // starts a note of its own; otherwise it widens the last note.
-  void Note(bool newRow, double x, double y) {
-    cur_ += newRow;
-    if (cur_ == kBatch) {  // the batch is full of finished notes
-      Draw(kBatch);
-      cur_ = 0;
-    }
-    xs_[cur_] = x;
-    ys_[cur_] = y;
-  }
-  void Finish() { Draw(cur_ + 1); }
-
- private:
-  static constexpr int kBatch = 256;
-  void Draw(int n) const {
-    if (whole_) {  // the sums are whole numbers that round to themselves
-      const int cx = int(xc_), cy = int(yc_);
-      for (int i = 0; i < n; ++i) {
-        const int x = int(xs_[i]), y = int(ys_[i]);
-        t_.Row(cx + x, cx - x, cy + y);
-        t_.Row(cx + x, cx - x, cy - y);
-      }
-      return;
-    }
-    for (int i = 0; i < n; ++i) {
-      const double xa = RoundLib(xc_ + xs_[i]);
-      const double xb = RoundLib(xc_ - xs_[i]);
-      t_.Span(xa, xb, RoundLib(yc_ + ys_[i]));
-      t_.Span(xa, xb, RoundLib(yc_ - ys_[i]));
-    }
-  }
-  const Target& t_;
-  const double xc_, yc_;
-  const bool whole_;
-  int cur_ = 0;
-  double xs_[kBatch], ys_[kBatch];
-};
-
-// Whether v is a whole number from -limit to limit.
-bool Whole(double v, double limit) { return v >= -limit && v <= limit && double(int(v)) == v; }
-
-void FilledEllipse(const Target& t, double xc, double yc, double rx2, double ry2, double ry) {
-  const double twoRx2 = rx2 * 2.0;
-  const double twoRy2 = ry2 * 2.0;
-  double x = 0.0;
-  double y = ry;
-  double px = 0.0;
-  double py = twoRx2 * y;
-  FilledWalk walk(t, xc, yc, Whole(xc, 30000.0) && Whole(yc, 30000.0) && Whole(ry, 30000.0));
-  walk.Note(false, x, y);  // the start point, before any test
-
-  double p = ry2 - rx2 * ry + 0.25 * rx2;
-  int steps = 0;
-  while (py > px) {
-    x = x + 1.0;
-    px = px + twoRy2;
-    const double down = p < 0.0 ? 0.0 : 1.0;  // 1: step y down as well
-    const double sum = p + ry2 + px;
-    y = y - down;
-    py = py - twoRx2 * down;
-    p = sum - py * down;
-    walk.Note(down != 0.0, x, y);
-    if ((++steps & 15) == 0 && RowsGone(t, yc, y)) return walk.Finish();
-  }
-
-  p = RoundWhole(ry2 * ((x + 0.5) * (x + 0.5)) + rx2 * ((y - 1.0) * (y - 1.0)) - rx2 * ry2);
-  while (y > 0.0) {
-    y = y - 1.0;
-    py = py - twoRx2;
-    const double across = p > 0.0 ? 0.0 : 1.0;  // 1: step x out as well
-    const double sum = p + rx2 - py;
-    x = x + across;
-    px = px + twoRy2 * across;
-    p = sum + px * across;
-    walk.Note(true, x, y);
-    if ((++steps & 15) == 0 && RowsGone(t, yc, y)) break;
-  }
-  walk.Finish();
-}
+double LimitRadius(double r) { return r > kMaxRadius ? kMaxRadius : r < -kMaxRadius ? -kMaxRadius : r; }
 
 }  // namespace
-
-// The walk for whole-number radii up to 2048, in integers. There every working value of
-// the real walk is a whole number or a multiple of 0.25 far below 2^53, so each real
-// operation is exact and the same walk in integers (p counted in quarters in region 1)
-// takes the same steps. It calls plot(newRow, x, y) for every point, newRow telling
-// whether y moved since the last one; it stops early once plot's rows are all gone or x
-// reaches xStop.
-template <class Plot>
-void WholeWalk(const Target& t, double yc, int rx, int ry, double xStop, Plot plot) {
-  const std::int64_t rx2 = std::int64_t(rx) * rx, ry2 = std::int64_t(ry) * ry;
-  const std::int64_t twoRx2 = 2 * rx2, twoRy2 = 2 * ry2;
-  int x = 0, y = ry;
-  std::int64_t px = 0, py = twoRx2 * y;
-  plot(false, x, y);
-  std::int64_t p4 = 4 * ry2 - 4 * rx2 * ry + rx2;  // 4 * (ry2 - rx2 * ry + 0.25 * rx2)
-  // RowsGone(y) as one bound on the whole-number y, with a row to spare: the rows
-  // yc + y' leave the screen upwards once y <= -yc, the rows yc - y' downwards once
-  // y <= yc - MaxY, unless a family stays off the screen for good anyway.
-  const bool belowForGood = yc - 1.0 >= t.byr, aboveForGood = yc + 1.0 <= 0.0;
-  double yGone = belowForGood ? 1e9 : -yc;
-  if (!aboveForGood && yc - t.byr < yGone) yGone = yc - t.byr;
-  const int yStop = yGone >= 1e9 ? 1 << 30 : yGone <= -1e9 ? -(1 << 30) : int(std::floor(yGone)) - 1;
-  const int xFrom = xStop >= 1e9 ? 1 << 30 : int(std::ceil(xStop));
-  auto gone = [&] { return y <= yStop || x >= xFrom; };
-  // The steps are taken by masks, not branches, as whether a step goes down (or out)
-  // follows no pattern a predictor could learn, and arranged so that each decision value
-  // follows from the last by a shift, an and and an add.
-  // Region 1 counts px and py in fours too: P = 4 px, Q = 4 py. A step down takes
-  // C = 4 py' = Q - 8 rx2 off p4, and Q becomes C; s is all ones where the step stays on
-  // its row, which gives both back.
-  {
-    const std::int64_t eightRx2 = 8 * rx2, eightRy2 = 8 * ry2, fourRy2 = 4 * ry2;
-    std::int64_t P = 0, Q = 4 * py;
-    while (Q > P) {
-      x += 1;
-      P += eightRy2;
-      const std::int64_t s = p4 >> 63;  // all ones: p4 < 0, stay on the row
-      const std::int64_t C = Q - eightRx2;
-      p4 = p4 + (fourRy2 + P - C) + (C & s);
-      Q = C + (eightRx2 & s);
-      y += -1 - int(s);
-      plot(s == 0, x, y);
-      if (gone()) return;
-    }
-    px = P / 4;
-    py = Q / 4;
-  }
-  // 4 * (ry2 * (x + 0.5)^2 + rx2 * (y - 1)^2 - rx2 * ry2), rounded to whole, halves to even.
-  const std::int64_t v4 = ry2 * (2 * x + 1) * (2 * x + 1) + 4 * rx2 * (std::int64_t(y) - 1) *
-                          (std::int64_t(y) - 1) - 4 * rx2 * ry2;
-  std::int64_t p = v4 >= 0 ? v4 / 4 : -((-v4) / 4);  // toward zero, then settle the rest
-  const std::int64_t rest = v4 - 4 * p;               // -3..3 quarters
-  if (rest > 2 || (rest == 2 && (p & 1))) ++p;
-  if (rest < -2 || (rest == -2 && (p & 1))) --p;
-  while (y > 0) {
-    y -= 1;
-    py -= twoRx2;
-    const std::int64_t out = (p - 1) >> 63;  // all ones: p <= 0, step x out as well
-    x -= int(out);
-    p += rx2 - py + ((px + twoRy2) & out);
-    px += twoRy2 & out;
-    plot(true, x, y);
-    if (gone()) return;
-  }
-}
-
-// The filled form of WholeWalk: widest[j] is the largest x of the points with
-// y = ry - j (y ends at 0 or, for a negative ry, stays at ry, so j runs 0..2048). The
-// spans of one y nest, so each row is stored once, with the widest.
-int widest[2049];
-
-namespace {
-
-// A square root without the library's error handling (n is positive); only the
-// comparisons after it decide.
-double Root(double n) {
-#if defined(__SSE2__)
-  return _mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(n)));
-#else
-  return std::sqrt(n);
-#endif
-}
-
-
-// guess[k], for the rows y = yTop - k, k < count (y >= 1): sqrt(n) / (2 ry) with
-// n = rx2 (4 ry2 - (2y - 1)^2), off by far less than one, which is all the caller needs;
-// four rows at a time in single precision where that is at hand. Every value below is a
-// whole number under 2^47, so n is exact in double precision; the float rounding of n,
-// of its root and of the product add a relative error under 2^-21, below 0.001 for an
-// X up to 2048.
-void Guesses(int* guess, int yTop, int count, std::int64_t rx2, int ry) {
-  const std::int64_t ry2 = std::int64_t(ry) * ry;
-  int k = 0;
-#if defined(__SSE2__)
-  const __m128d r = _mm_set1_pd(double(rx2)), four = _mm_set1_pd(4.0 * double(ry2));
-  const __m128d down = _mm_set1_pd(-8.0);  // h four rows on
-  const __m128 scale = _mm_set1_ps(float(0.5 / ry));
-  // h = 2y - 1 of the rows k, k + 1 (h0) and k + 2, k + 3 (h1).
-  __m128d h0 = _mm_set_pd(2.0 * yTop - 3.0, 2.0 * yTop - 1.0);
-  __m128d h1 = _mm_set_pd(2.0 * yTop - 7.0, 2.0 * yTop - 5.0);
-  for (; k + 4 <= count; k += 4) {
-    const __m128d n0 = _mm_mul_pd(r, _mm_sub_pd(four, _mm_mul_pd(h0, h0)));
-    const __m128d n1 = _mm_mul_pd(r, _mm_sub_pd(four, _mm_mul_pd(h1, h1)));
-    const __m128 n = _mm_movelh_ps(_mm_cvtpd_ps(n0), _mm_cvtpd_ps(n1));
-    const __m128i g = _mm_cvttps_epi32(_mm_mul_ps(_mm_sqrt_ps(n), scale));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(guess + k), g);
-    h0 = _mm_add_pd(h0, down);
-    h1 = _mm_add_pd(h1, down);
-  }
-#endif
-  const double scale1 = 0.5 / ry;
-  for (; k < count; ++k) {
-    const std::int64_t h = 2 * std::int64_t(yTop - k) - 1;
-    guess[k] = int(Root(double(rx2 * (4 * ry2 - h * h))) * scale1);
-  }
-}
-
-
-// The filled whole-number ellipse with its rows found directly instead of walked to: only
-// the rows on the screen are visited, a row's span comes from a square root, and once a
-// span covers the screen's width every row nearer the centre row does too (x never
-// shrinks as y falls), so those are stored whole without a width.
-//
-// Why the root gives the walk's x: in region 1 the point (x, y) of column x satisfies
-// F(x, y - 0.5) < 0 <= F(x, y + 0.5), with F(x, y) = ry2 x^2 + rx2 y^2 - rx2 ry2, as
-// long as every step so far had ry2 (2x + 1) <= 2 rx2 (y - 1) at its start ("safe"). By
-// induction: the walk's p4 is 4 F(x + 1, y - 0.5) and it steps down when that is >= 0;
-// staying keeps both sides (F grows with x), and after a safe step down
-// F(x + 1, y - 1.5) = F(x, y - 0.5) + ry2 (2x + 1) - 2 rx2 (y - 1) < 0. A safe step also
-// passes the region-1 test, rx2 y > ry2 x. So while the columns are safe, row y's widest
-// x is the largest X with F(X, y - 0.5) < 0; the safe condition only gets harder as x
-// grows and y falls.
-//
-// Returns false, having drawn nothing, where the rows of full width are not reached in
-// the safe columns; the walk draws those ellipses. cx, cy: the whole-number centre,
-// within 30000; rx != 0, ry >= 1.
-bool FilledWholeDirect(const Target& t, int cx, int cy, int rx, int ry) {
-  const int by = t.by;
-  if (by < 2 || t.bx < 2) return true;  // no row or no column can be drawn
-  const std::int64_t rx2 = std::int64_t(rx) * rx, ry2 = std::int64_t(ry) * ry;
-  // The values of y whose rows cy - y or cy + y lie on the screen, 1..by-1, within 0..ry:
-  // each family gives an interval; both hold y = 0 when both are not empty.
-  int ylo = 1 << 30, yhi = -1;
-  const auto take = [&](int lo, int hi) {
-    if (lo < 0) lo = 0;
-    if (hi > ry) hi = ry;
-    if (lo > hi) return;
-    if (lo < ylo) ylo = lo;
-    if (hi > yhi) yhi = hi;
-  };
-  take(cy - (by - 1), cy - 1);  // rows above the centre
-  take(1 - cy, by - 1 - cy);    // rows below it
-  if (yhi < 0) return true;
-  // A span of half-width x covers columns 1..bx-1 once x >= full.
-  const int full = cx - 1 > t.bx - 1 - cx ? cx - 1 : t.bx - 1 - cx;
-  const auto rows = [&](int xa, int xb, int y) {
-    t.Row(xa, xb, cy - y, true);
-    if (y != 0) t.Row(xa, xb, cy + y, true);
-  };
-
-  // The largest X >= 0 with 4 ry2 X^2 < rx2 (4 ry2 - (2y - 1)^2) = n > 0, from a root
-  // within a unit of it (both rounding errors are far below one) and one exact test each way.
-  const auto settle = [&](std::int64_t X, std::int64_t n) {
-    X += 4 * ry2 * (X + 1) * (X + 1) < n;
-    X -= X > 0 && 4 * ry2 * X * X >= n;
-    return X;
-  };
-  const auto need = [&](int y) {
-    const std::int64_t h = 2 * std::int64_t(y) - 1;
-    return rx2 * (4 * ry2 - h * h);
-  };
-
-  // The first row of full width, yFull: column `full` lies on it, so it is the largest y
-  // with F(full, y - 0.5) < 0, that is rx2 (2y - 1)^2 < m = 4 ry2 (rx2 - full^2). That
-  // holds when the columns up to there are safe: ry2 (2 full - 1) <= 2 rx2 (yFull - 1)
-  // suffices, as column full - 1 lies on row yFull or above it. Then rows above yFull are
-  // narrower, safe, and nothing else is needed.
-  if (full < 1) {  // every span covers the screen's width
-    const int r0 = cy - yhi > 1 ? cy - yhi : 1, r1 = cy + yhi < by - 1 ? cy + yhi : by - 1;
-    if (r0 <= r1) t.FullRows(r0, r1);
-    return true;
-  }
-  if (full >= (rx < 0 ? -rx : rx)) return false;
-  {
-    const std::int64_t m = 4 * ry2 * (rx2 - std::int64_t(full) * full);
-    std::int64_t g = std::int64_t((Root(double(m) / double(rx2)) + 1.0) * 0.5);
-    if (g > ry) g = ry;
-    if (g < ry && rx2 * (2 * g + 1) * (2 * g + 1) < m) ++g;
-    if (g > 0 && rx2 * (2 * g - 1) * (2 * g - 1) >= m) --g;
-    const int yFull = int(g);
-    if (ry2 * (2 * std::int64_t(full) - 1) <= 2 * rx2 * (yFull - 1)) {
-      const int yPart = yFull + 1 > ylo ? yFull + 1 : ylo;  // the lowest narrow row
-      const int count = yhi - yPart + 1;  // may be 0 or less
-      Guesses(widest, yhi, count, rx2, ry);
-      for (int k = 0; k < count; ++k) {
-        const int y = yhi - k;
-        const int X = int(settle(widest[k], need(y)));
-        rows(cx + X, cx - X, y);
-      }
-      const int y1 = yhi < yFull ? yhi : yFull;  // the full rows: ylo..y1
-      if (y1 < ylo) return true;
-      const int top0 = cy - y1 > 1 ? cy - y1 : 1, top1 = cy - ylo < by - 1 ? cy - ylo : by - 1;
-      int bot0 = cy + ylo, bot1 = cy + y1 < by - 1 ? cy + y1 : by - 1;
-      if (ylo == 0) ++bot0;  // the centre row is one of the rows above
-      if (bot0 < 1) bot0 = 1;
-      if (top0 <= top1) t.FullRows(top0, top1);
-      if (bot0 <= bot1) t.FullRows(bot0, bot1);
-      return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
-
-void FilledWhole(const Target& t, double xc, double yc, int rx, int ry) {
-  if (Whole(xc, 30000.0) && Whole(yc, 30000.0) && ry >= 1 && rx != 0 &&
-      FilledWholeDirect(t, int(xc), int(yc), rx, ry))
-    return;
-  int last = 0;
-  constexpr double kNever = 1e300;  // a filled span grows with x: no column bound ends it
-  WholeWalk(t, yc, rx, ry, kNever,
-            [&](bool newRow, int x, int) { widest[last += newRow] = x; });
-  if (Whole(xc, 30000.0) && Whole(yc, 30000.0)) {
-    // Whole sums that round to themselves: integer spans.
-    // x >= 0, so the span runs from cx - x to cx + x, and both its rows take the same
-    // columns of it.
-    const int cx = int(xc), cy = int(yc), right = t.bx - 1;
-    const unsigned rows = t.by > 1 ? unsigned(t.by - 1) : 0u;  // rows 1..by-1: row - 1 below this
-    for (int j = 0; j <= last; ++j) {
-      const int x = widest[j], y = ry - j;
-      const int lo = cx - x < 1 ? 1 : cx - x, hi = cx + x > right ? right : cx + x;
-      if (lo > hi) continue;
-      if (unsigned(cy + y - 1) < rows) FillSpan(t.buffer + kWidth * (cy + y) + lo, t.colour, hi - lo + 1);
-      if (y != 0 && unsigned(cy - y - 1) < rows)
-        FillSpan(t.buffer + kWidth * (cy - y) + lo, t.colour, hi - lo + 1);
-    }
-    return;
-  }
-  for (int j = 0; j <= last; ++j) {
-    const double x = widest[j], y = ry - j;
-    const double xa = RoundLib(xc + x);
-    const double xb = RoundLib(xc - x);
-    t.Span(xa, xb, RoundLib(yc + y));
-    t.Span(xa, xb, RoundLib(yc - y));
-  }
-}
 
 void Ellipse(double xc, double yc, double rx, double ry) {
   if (BackBuffer == nullptr) return;
   if (std::isnan(xc) || std::isnan(yc) || std::isnan(rx) || std::isnan(ry)) return;
   rx = LimitRadius(rx);
   ry = LimitRadius(ry);
-  const Target t;
+  const detail::Target t;
   const bool filled = FillMode;
+  if (detail::FastEllipse(t, xc, yc, rx, ry, filled)) return;
 
-  if (Whole(rx, 2048.0) && Whole(ry, 2048.0)) {
+  auto plot = [&](double x, double y) {
     if (filled) {
-      FilledWhole(t, xc, yc, int(rx), int(ry));
+      const double xa = detail::Round16(xc + x), xb = detail::Round16(xc - x);
+      t.Span(xa, xb, detail::Round16(yc + y));
+      t.Span(xa, xb, detail::Round16(yc - y));
     } else {
-      WholeWalk(t, yc, int(rx), int(ry), ColumnsGone(t, xc),
-                [&](bool, int x, int y) { PlotPoints(t, xc, yc, x, y); });
+      detail::FourPoints(t, xc, yc, x, y);  // (xc +- x, yc +- y)
     }
-    return;
-  }
+  };
+  const double rx2 = rx * rx, ry2 = ry * ry;
+  const double twoRx2 = rx2 * 2.0, twoRy2 = ry2 * 2.0;
+  double x = 0.0, y = ry;
+  double px = 0.0;         // 2 ry2 x, by addition
+  double py = twoRx2 * y;  // 2 rx2 y, by subtraction
+  plot(x, y);              // the start point, before any test
 
-  const double rx2 = rx * rx;
-  const double ry2 = ry * ry;
-  if (filled) return FilledEllipse(t, xc, yc, rx2, ry2, ry);
-  const double twoRx2 = rx2 * 2.0;
-  const double twoRy2 = ry2 * 2.0;
-  double x = 0.0;
-  double y = ry;
-  double px = 0.0;           // 2*ry2*x, by addition
-  double py = twoRx2 * y;    // 2*rx2*y, by subtraction
-  PlotPoints(t, xc, yc, x, y);  // the start point, before any test
-  const double xStop = ColumnsGone(t, xc);
-
-  // Region 1: p is the ellipse function at the midpoint (x + 1, y - 0.5).
+  // Region 1: p = F(x + 1, y - 0.5).
   double p = ry2 - rx2 * ry + 0.25 * rx2;
   while (py > px) {
     x = x + 1.0;
@@ -453,15 +62,12 @@ void Ellipse(double xc, double yc, double rx, double ry) {
       y = y - 1.0;
       py = py - twoRx2;
       p = p + ry2 + px - py;
-      if (RowsGone(t, yc, y)) return;
     }
-    PlotPoints(t, xc, yc, x, y);
-    if (x >= xStop) return;
+    plot(x, y);
   }
 
-  // Region 2: p is the ellipse function at the midpoint (x + 0.5, y - 1); only this
-  // start value is rounded.
-  p = RoundWhole(ry2 * ((x + 0.5) * (x + 0.5)) + rx2 * ((y - 1.0) * (y - 1.0)) - rx2 * ry2);
+  // Region 2: p = F(x + 0.5, y - 1); only this start value is rounded.
+  p = detail::EllipseRegion2Start(rx2, ry2, x, y);
   while (y > 0.0) {
     y = y - 1.0;
     py = py - twoRx2;
@@ -472,8 +78,7 @@ void Ellipse(double xc, double yc, double rx, double ry) {
       px = px + twoRy2;
       p = p + rx2 - py + px;
     }
-    PlotPoints(t, xc, yc, x, y);
-    if (x >= xStop || RowsGone(t, yc, y)) return;
+    plot(x, y);
   }
 }
 

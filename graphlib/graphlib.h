@@ -80,9 +80,6 @@
 
 #include <cstdint>
 #include <string_view>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace graph {
 
@@ -118,63 +115,14 @@ void Triangle(double x1, double y1, double x2, double y2, double x3, double y3);
 // cell, each next character 8 pixels to the right; only glyph words equal to 1 are ink.
 void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text);
 
-// SetColor and PutPixel are inline: a pixel is too little work to pay for two calls.
-// Their bodies read the module state below, which only the library's own operations
-// change.
+// SetColor and PutPixel are inline (graphlib/pixels.h, included below): a pixel is too
+// little work to pay for two calls. Their bodies read the module state below, which only
+// the library's own operations change.
 extern std::uint8_t* BackBuffer;  // null while the library holds no buffer
 extern std::int16_t MaxX;
 extern std::int16_t MaxY;
 extern std::uint8_t CurrentColor;
 
-namespace detail {
-
-// v rounded to the nearest integer, halves to even, for |v| < 2^31 (beyond, and for
-// NaN, -2^31): the processor's conversion in the default rounding mode, which nothing in
-// the program changes. One instruction, where the shapes round once per point or row.
-inline int RoundNearest(double v) {
-#if defined(__SSE2__)
-  return _mm_cvtsd_si32(_mm_set_sd(v));
-#elif defined(__wasm__) && defined(__wasm_nontrapping_fptoint__)
-  // WebAssembly: f64.nearest rounds halves to even, and the saturating conversion gives
-  // -2^31 below the range; above it, and for NaN, -2^31 is the processor's answer too.
-  if (!(v < 2147483647.5)) return -2147483647 - 1;
-  return __builtin_wasm_trunc_saturate_s_i32_f64(__builtin_nearbyint(v));
-#else
-  if (!(v > -2147483648.0 && v < 2147483648.0)) return -2147483647 - 1;
-  // Adding 1.5 * 2^52 leaves no fraction bits, so the addition itself rounds; taking
-  // the constant off again is exact. (Without fast-math it is not folded away.)
-  constexpr double kShifter = 6755399441055744.0;
-  return int((v + kShifter) - kShifter);
-#endif
-}
-
-// PutPixel's rule in a frame of 320-byte rows whose screen test has the bounds bx, by
-// (at most 320 and 200). The test 0 < v < bound on the real and the test of the rounded
-// value against the bound come down to v > 0 and round(v) < bound: a real at or beyond
-// the bound rounds to the bound or more. NaN fails v > 0.
-inline void Plot(std::uint8_t* buffer, unsigned bx, unsigned by, std::uint8_t colour,
-                 double x, double y) {
-  if (!(y > 0) || !(x > 0)) return;
-  // Beyond 2^31 the rounded value is -2^31, which as unsigned fails the bound too.
-  const unsigned rx = unsigned(RoundNearest(x)), ry = unsigned(RoundNearest(y));
-  if (rx < bx && ry < by) buffer[rx + 320 * ry] = colour;
-}
-
-// The screen test's bound for a size: never beyond the buffer, never below 0.
-inline unsigned Bound(std::int16_t size, int buffer) {
-  return size <= 0 ? 0u : size < buffer ? unsigned(size) : unsigned(buffer);
-}
-
-}  // namespace detail
-
-inline void SetColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  CurrentColor = std::uint8_t(r * 36 + g * 6 + b);  // wraps to 8 bits
-}
-
-inline void PutPixel(double x, double y) {
-  std::uint8_t* const buffer = BackBuffer;
-  if (buffer == nullptr) return;
-  detail::Plot(buffer, detail::Bound(MaxX, 320), detail::Bound(MaxY, 200), CurrentColor, x, y);
-}
-
 }  // namespace graph
+
+#include "graphlib/pixels.h"

@@ -11,9 +11,10 @@
 // (a, b: major and minor extents), so the stretch of k whose pixels all lie on the
 // screen is computed directly and only that stretch is walked, with the decision
 // variable set to the value the full walk would have reached there.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <utility>
 
 #include "graphlib/internal.h"
 
@@ -24,108 +25,52 @@ std::int64_t CeilDiv(std::int64_t num, std::int64_t den) {  // num > 0, den > 0
   return (num + den - 1) / den;
 }
 
-}  // namespace
+// The counts j = 0, 1, ... for which the coordinate c0 + sign * j passes the integer
+// screen test 1..bound-1: lo..hi, not yet cut to the line's own extent.
+struct Counts {
+  std::int64_t lo, hi;
+};
+Counts OnScreen(int c0, int sign, int bound) {
+  if (sign > 0) return {1 - c0, bound - 1 - c0};
+  return {c0 - (bound - 1), c0 - 1};
+}
 
-void Line(double x1, double y1, double x2, double y2) {
-  if (BackBuffer == nullptr) return;
-  if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2)) return;
-  const int bx = BoundX(), by = BoundY();
-  int X1 = RoundLib(x1), Y1 = RoundLib(y1), X2 = RoundLib(x2), Y2 = RoundLib(y2);
-
-  if (X1 == X2) {  // vertical, or a single pixel
-    if (X1 < 1 || X1 >= bx) return;
-    int lo = Y1 < Y2 ? Y1 : Y2, hi = Y1 < Y2 ? Y2 : Y1;
-    if (lo < 1) lo = 1;
-    if (hi > by - 1) hi = by - 1;
-    if (lo > hi) return;
-    std::uint8_t* p = BackBuffer + X1 + kWidth * lo;
-    for (int y = lo; y <= hi; ++y, p += kWidth) *p = CurrentColor;
-    return;
-  }
-  if (Y1 == Y2) {  // horizontal
-    if (Y1 < 1 || Y1 >= by) return;
-    int lo = X1 < X2 ? X1 : X2, hi = X1 < X2 ? X2 : X1;
-    if (lo < 1) lo = 1;
-    if (hi > bx - 1) hi = bx - 1;
-    if (lo > hi) return;
-    FillSpan(BackBuffer + kWidth * Y1 + lo, CurrentColor, hi - lo + 1);
-    return;
-  }
-
-  if (X1 > X2) {  // always step from the left end
-    int t = X1; X1 = X2; X2 = t;
-    t = Y1; Y1 = Y2; Y2 = t;
-  }
-  const int dx = X2 - X1;          // > 0
-  const int dy = Y2 - Y1;          // != 0; > 0 runs down the screen
-  const int ady = dy < 0 ? -dy : dy;
-
-  // Major coordinate: M0 + sM*k for k = 0..a; minor: N0 + sN*m(k).
-  std::int64_t a, b;
-  int M0, sM, Mb, N0, sN, Nb;
-  std::ptrdiff_t majorStep, minorStep;  // the same moves as offsets into the buffer
-  if (ady <= dx) {
-    a = dx; b = ady;
-    M0 = X1; sM = 1; Mb = bx; majorStep = 1;
-    N0 = Y1; sN = dy > 0 ? 1 : -1; Nb = by; minorStep = sN * kWidth;
-  } else {
-    a = ady; b = dx;
-    M0 = Y1; sM = dy > 0 ? 1 : -1; Mb = by; majorStep = sM * kWidth;
-    N0 = X1; sN = 1; Nb = bx; minorStep = 1;
-  }
-
-  // Steps k whose major coordinate lies in 1..Mb-1.
-  std::int64_t kLo, kHi;
-  if (sM > 0) { kLo = 1 - M0; kHi = Mb - 1 - M0; }
-  else        { kLo = M0 - (Mb - 1); kHi = M0 - 1; }
-  if (kLo < 0) kLo = 0;
-  if (kHi > a) kHi = a;
-  // Minor counts m whose minor coordinate lies in 1..Nb-1.
-  std::int64_t mLo, mHi;
-  if (sN > 0) { mLo = 1 - N0; mHi = Nb - 1 - N0; }
-  else        { mLo = N0 - (Nb - 1); mHi = N0 - 1; }
-  if (mLo > mHi || mHi < 0 || mLo > b) return;
+// The steps kLo..kHi of a walk with major extent a and minor extent b (0 < b <= a) whose
+// pixels pass both tests: the major coordinate's at steps `major`, the minor one's at
+// minor counts `minor`. False where no step does.
+bool VisibleSteps(std::int64_t a, std::int64_t b, Counts major, Counts minor, std::int64_t& kLo,
+                  std::int64_t& kHi) {
+  kLo = major.lo < 0 ? 0 : major.lo;
+  kHi = major.hi > a ? a : major.hi;
+  if (minor.lo > minor.hi || minor.hi < 0 || minor.lo > b) return false;
   // m(k) >= mLo  <=>  k >= ceil((2a*mLo - a) / 2b);  m(k) <= mHi  <=>  k < (2a*mHi + a) / 2b.
-  if (mLo > 0) {
-    const std::int64_t k = CeilDiv(2 * a * mLo - a, 2 * b);
-    if (k > kLo) kLo = k;
-  }
-  if (mHi < b) {
-    const std::int64_t k = CeilDiv(2 * a * mHi + a, 2 * b) - 1;
-    if (k < kHi) kHi = k;
-  }
-  if (kLo > kHi) return;
+  if (minor.lo > 0) kLo = std::max(kLo, CeilDiv(2 * a * minor.lo - a, 2 * b));
+  if (minor.hi < b) kHi = std::min(kHi, CeilDiv(2 * a * minor.hi + a, 2 * b) - 1);
+  return kLo <= kHi;
+}
 
-  // State of the full walk at step kLo: d(k) = 2b(k+1) - a - 2a*m(k).
-  // (A line that starts on the screen starts at its first step: no division there.)
-  std::int64_t m = kLo == 0 ? 0 : (2 * b * kLo + a) / (2 * a);
-  std::int64_t d = 2 * b * (kLo + 1) - a - 2 * a * m;
+// Steps kLo..kHi of the walk from the pixel at p, where d is the decision variable.
+// `runs`: a shallow line, whose pixels come in runs of four or more on one row: from a
+// pixel with d < 0 the walk moves straight ceil(-d / straight) times before d >= 0 turns
+// it diagonal, so each run is counted once and stored as one span. (|d| < 2^18, so the
+// division is a 32-bit one.)
+void Walk(const detail::Target& t, std::uint8_t* p, std::int64_t d, std::int64_t a, std::int64_t b,
+          std::int64_t kLo, std::int64_t kHi, std::ptrdiff_t majorStep, std::ptrdiff_t minorStep,
+          bool runs) {
   const std::int64_t straight = 2 * b, diagonal = 2 * (b - a);
-  const std::int64_t major = M0 + sM * kLo, minor = N0 + sN * m;
-  const std::int64_t x = ady <= dx ? major : minor, y = ady <= dx ? minor : major;
-  std::uint8_t* p = BackBuffer + x + kWidth * y;
-  const std::uint8_t colour = CurrentColor;
-  if (ady <= dx && 4 * b <= a) {
-    // A shallow line: its pixels come in runs of four or more on one row. From a pixel
-    // with d < 0 the walk moves straight ceil(-d / straight) times before d >= 0 turns
-    // it diagonal, so each run is counted once and stored as one span. (|d| < 2^18,
-    // so the division is a 32-bit one.)
+  if (runs) {
     const int s32 = int(straight);
     for (std::int64_t k = kLo;;) {
       const std::int64_t run = d < 0 ? (int(-d) + s32 - 1) / s32 : 0;  // straight moves
-      if (k + run >= kHi) {
-        FillSpan(p, colour, int(kHi - k + 1));
-        break;
-      }
-      FillSpan(p, colour, int(run + 1));
+      if (k + run >= kHi) return t.Store(p, int(kHi - k + 1));
+      t.Store(p, int(run + 1));
       d += run * straight + diagonal;
       p += run + 1 + minorStep;
       k += run + 1;
     }
-    return;
   }
   for (std::int64_t k = kLo;; ++k) {
-    *p = colour;
+    *p = t.colour;
     if (k == kHi) break;
     if (d < 0) {
       d += straight;
@@ -135,6 +80,47 @@ void Line(double x1, double y1, double x2, double y2) {
     }
     p += majorStep;
   }
+}
+
+}  // namespace
+
+void Line(double x1, double y1, double x2, double y2) {
+  if (BackBuffer == nullptr) return;
+  if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2)) return;
+  const detail::Target t;
+  int X1 = detail::Round16(x1), Y1 = detail::Round16(y1);
+  int X2 = detail::Round16(x2), Y2 = detail::Round16(y2);
+
+  if (X1 == X2) {  // vertical, or a single pixel
+    int lo = Y1 < Y2 ? Y1 : Y2, hi = Y1 < Y2 ? Y2 : Y1;
+    if (t.ColumnOnScreen(X1) && t.ClipRows(lo, hi)) t.Column(X1, lo, hi);
+    return;
+  }
+  if (Y1 == Y2) return t.Row(X1, X2, Y1);  // horizontal
+
+  if (X1 > X2) {  // always step from the left end
+    std::swap(X1, X2);
+    std::swap(Y1, Y2);
+  }
+  const int dx = X2 - X1;  // > 0
+  const int dy = Y2 - Y1;  // != 0; > 0 runs down the screen
+  const int sy = dy > 0 ? 1 : -1;
+  const bool xMajor = sy * dy <= dx;
+  // Major coordinate: M0 + sM*k for k = 0..a; minor: N0 + sN*m(k).
+  const std::int64_t a = xMajor ? dx : sy * dy, b = xMajor ? sy * dy : dx;
+  const Counts major = xMajor ? OnScreen(X1, 1, t.bx) : OnScreen(Y1, sy, t.by);
+  const Counts minor = xMajor ? OnScreen(Y1, sy, t.by) : OnScreen(X1, 1, t.bx);
+  std::int64_t kLo, kHi;
+  if (!VisibleSteps(a, b, major, minor, kLo, kHi)) return;
+
+  // State of the full walk at step kLo: d(k) = 2b(k+1) - a - 2a*m(k).
+  // (A line that starts on the screen starts at its first step: no division there.)
+  const std::int64_t m = kLo == 0 ? 0 : (2 * b * kLo + a) / (2 * a);
+  const std::int64_t d = 2 * b * (kLo + 1) - a - 2 * a * m;
+  const std::int64_t x = X1 + (xMajor ? kLo : m), y = Y1 + sy * (xMajor ? m : kLo);
+  const std::ptrdiff_t down = sy * kWidth;  // a step in y, as an offset into the buffer
+  Walk(t, t.RowAt(int(y)) + x, d, a, b, kLo, kHi, xMajor ? 1 : down, xMajor ? down : 1,
+       xMajor && 4 * b <= a);
 }
 
 }  // namespace graph

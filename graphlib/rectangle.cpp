@@ -26,26 +26,24 @@ void Rectangle(double x1, double y1, double x2, double y2) {
   // wrap: a bound at or beyond 32767 ends the walk after row 32767.
   int first, last;
   if (y2 >= y1) {
-    first = RoundLib(y1);
+    first = detail::Round16(y1);
     if (!(y2 > first)) return;                       // while y2 > row
     last = y2 > 32767.0 ? 32767 : int(std::ceil(y2)) - 1;
   } else {
-    first = RoundLib(y2);
+    first = detail::Round16(y2);
     if (!(y1 >= first)) return;                      // while y1 >= row
     last = y1 >= 32767.0 ? 32767 : int(std::floor(y1));
   }
   // Line draws nothing on rows outside 1..MaxY-1, so only the rows between are walked.
-  if (first < 1) first = 1;
-  if (last > BoundY() - 1) last = BoundY() - 1;
+  const detail::Target t;
+  if (!t.ClipRows(first, last)) return;
   // Each row's Line(x1, row, x2, row) covers the same columns: those between the rounded
   // x1 and x2 that lie in 1..MaxX-1. They are found once and stored row by row.
-  const int X1 = RoundLib(x1), X2 = RoundLib(x2);
+  const int X1 = detail::Round16(x1), X2 = detail::Round16(x2);
   int lo = X1 < X2 ? X1 : X2, hi = X1 < X2 ? X2 : X1;
-  if (lo < 1) lo = 1;
-  if (hi > BoundX() - 1) hi = BoundX() - 1;
-  if (lo > hi) return;
-  std::uint8_t* p = BackBuffer + kWidth * first + lo;
-  for (int row = first; row <= last; ++row, p += kWidth) FillSpan(p, CurrentColor, hi - lo + 1);
+  if (!t.ClipColumns(lo, hi)) return;
+  std::uint8_t* p = t.RowAt(first) + lo;
+  for (int row = first; row <= last; ++row, p += kWidth) t.Store(p, hi - lo + 1);
 }
 
 }  // namespace graph

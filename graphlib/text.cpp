@@ -41,7 +41,7 @@ void InkMasks(const fontfile::Glyph& glyph, unsigned masks[8]) {
 #endif
 }
 
-void DrawGlyph(const Target& t, std::int16_t x0, std::int16_t y0, const fontfile::Glyph& glyph) {
+void DrawGlyph(const detail::Target& t, std::int16_t x0, std::int16_t y0, const fontfile::Glyph& glyph) {
   unsigned masks[8];
   InkMasks(glyph, masks);
   // Rows y of the cell whose screen row 1 <= y0 + y < MaxY (a 16-bit sum).
@@ -51,17 +51,15 @@ void DrawGlyph(const Target& t, std::int16_t x0, std::int16_t y0, const fontfile
   } else {
     for (int y = 0; y < 8; ++y) {
       const std::int16_t py = std::int16_t(y0 + y);
-      if (py >= 1 && py < t.by) rows |= 1u << y;
+      if (t.RowOnScreen(py)) rows |= 1u << y;
     }
   }
   if (rows == 0) return;
   for (int x = 0; x < 8; ++x) {
     const std::int16_t px = std::int16_t(x0 + x);
-    if (px < 1 || px >= t.bx) continue;  // PutPixel would refuse the whole column
+    if (!t.ColumnOnScreen(px)) continue;  // PutPixel would refuse the whole column
     // Rows that pass lie in 1..199 and are y0 + y without a wrap.
-    std::uint8_t* const top = t.buffer + px + kWidth * int(y0);
-    for (unsigned m = masks[x] & rows; m != 0; m &= m - 1)
-      top[kWidth * std::countr_zero(m)] = t.colour;
+    for (unsigned m = masks[x] & rows; m != 0; m &= m - 1) t.Put(px, y0 + std::countr_zero(m));
   }
 }
 
@@ -69,12 +67,12 @@ void DrawGlyph(const Target& t, std::int16_t x0, std::int16_t y0, const fontfile
 
 void DrawChar(std::int16_t x0, std::int16_t y0, const fontfile::Glyph& glyph) {
   if (BackBuffer == nullptr) return;
-  DrawGlyph(Target(), x0, y0, glyph);
+  DrawGlyph(detail::Target(), x0, y0, glyph);
 }
 
 void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) {
   if (BackBuffer == nullptr) return;
-  const Target t;
+  const detail::Target t;
   const std::size_t n = text.size() < 255 ? text.size() : 255;
   std::int16_t cx = x;
   for (std::size_t i = 0; i < n; ++i) {

@@ -75,4 +75,27 @@ class GuardedFrame {
   std::uint8_t* own_;
 };
 
+// For its lifetime the library stores long runs with `form`; afterwards with the form it
+// chose at start.
+class ForcedStores {
+ public:
+  explicit ForcedStores(graph::detail::Stores form) { graph::detail::UseStores(form); }
+  ~ForcedStores() { graph::detail::UseStores(graph::detail::BestStores()); }
+  ForcedStores(const ForcedStores&) = delete;
+  ForcedStores& operator=(const ForcedStores&) = delete;
+};
+
+// Runs body() once with each store form this processor has, each forced in turn; a
+// failure names the form.
+template <class Body>
+void WithEachStores(Body body) {
+  for (const graph::detail::Stores form : graph::detail::kAllStores) {
+    if (!graph::detail::HasStores(form)) continue;
+    const ForcedStores forced(form);
+    SCOPED_TRACE(std::string("stores: ") + graph::detail::StoresName(form));
+    body();
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
 }  // namespace differential

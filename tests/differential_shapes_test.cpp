@@ -107,11 +107,14 @@ class DifferentialShapesTest : public GraphTest {
 
 using differential::kSeeds;
 
+// With each store form forced in turn.
 TEST_F(DifferentialShapesTest, AwkwardValuesMatchTheReference) {
-  for (std::uint64_t seed : kSeeds) {
-    Run(seed, 3000, false);
-    if (HasFatalFailure()) return;
-  }
+  differential::WithEachStores([&] {
+    for (std::uint64_t seed : kSeeds) {
+      Run(seed, 3000, false);
+      if (HasFatalFailure()) return;
+    }
+  });
 }
 
 // A screen bound smaller than the buffer: the shapes clip through the primitives, which
@@ -146,19 +149,21 @@ TEST_F(DifferentialShapesTest, EveryCircleRadiusUpTo250) {
   ref::RefCanvas c;
   c.color = testing_graph::kInk;
   const double centres[][2] = {{160, 100}, {10.5, 190.25}};
-  for (const auto& centre : centres)
-    for (int rad = 0; rad <= 250; ++rad)
-      for (bool fill : {false, true}) {
-        c.fill = fill;
-        c.buffer.fill(0);
-        ref::RefCircle(c, centre[0], centre[1], rad);
-        graph::ClearBuffer();
-        graph::SetFill(fill);
-        graph::Circle(centre[0], centre[1], rad);
-        ASSERT_TRUE(differential::SameFrame(c))
-            << (fill ? "filled" : "outline") << " Circle(" << centre[0] << ", " << centre[1]
-            << ", " << rad << ")";
-      }
+  differential::WithEachStores([&] {
+    for (const auto& centre : centres)
+      for (int rad = 0; rad <= 250; ++rad)
+        for (bool fill : {false, true}) {
+          c.fill = fill;
+          c.buffer.fill(0);
+          ref::RefCircle(c, centre[0], centre[1], rad);
+          graph::ClearBuffer();
+          graph::SetFill(fill);
+          graph::Circle(centre[0], centre[1], rad);
+          ASSERT_TRUE(differential::SameFrame(c))
+              << (fill ? "filled" : "outline") << " Circle(" << centre[0] << ", " << centre[1]
+              << ", " << rad << ")";
+        }
+  });
 }
 
 // Large circles and ellipses whose arcs cross the screen at every edge and corner, and

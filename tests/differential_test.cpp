@@ -124,11 +124,14 @@ class DifferentialTest : public GraphTest {
 
 using differential::kSeeds;
 
+// With each store form forced in turn.
 TEST_F(DifferentialTest, NastyValuesMatchTheReference) {
-  for (std::uint64_t seed : kSeeds) {
-    Run(seed, 4000, false);
-    if (HasFatalFailure()) return;
-  }
+  differential::WithEachStores([&] {
+    for (std::uint64_t seed : kSeeds) {
+      Run(seed, 4000, false);
+      if (HasFatalFailure()) return;
+    }
+  });
 }
 
 // A smaller screen bound than the buffer: every clip must use MaxX and MaxY, not 320x200.

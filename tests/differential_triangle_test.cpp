@@ -94,11 +94,14 @@ class DifferentialTriangleTest : public testing_graph::GraphTest {
   }
 };
 
+// With each store form forced in turn.
 TEST_F(DifferentialTriangleTest, CornersInTheFrameMatchTheReference) {
-  for (std::uint64_t seed : differential::kSeeds) {
-    Run(seed, 4000);
-    if (HasFatalFailure()) return;
-  }
+  differential::WithEachStores([&] {
+    for (std::uint64_t seed : differential::kSeeds) {
+      Run(seed, 4000);
+      if (HasFatalFailure()) return;
+    }
+  });
 }
 
 // Screen bounds smaller than the frame: the corners then lie within those bounds, or

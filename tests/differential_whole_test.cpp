@@ -37,19 +37,6 @@ constexpr Case kCases[] = {
     {"negative and tiny radii", {-5, 325}, {-5, 205}, {-8, 3}, 1000},
 };
 
-// The 32-byte stores are taken only where the processor has them; switched off, the same
-// calls must give the same pixels through the other stores.
-class WideStores {
- public:
-  explicit WideStores(bool on) : saved_(graph::HasWideStores) { graph::HasWideStores = on && saved_; }
-  ~WideStores() { graph::HasWideStores = saved_; }
-  WideStores(const WideStores&) = delete;
-  WideStores& operator=(const WideStores&) = delete;
-
- private:
-  bool saved_;
-};
-
 class DifferentialWholeTest : public GraphTest {
  protected:
   void Run(const Case& k, std::uint64_t seed) {
@@ -117,11 +104,13 @@ class DifferentialWholeTest : public GraphTest {
 };
 
 TEST_F(DifferentialWholeTest, WholeNumberShapesMatchTheReference) {
-  for (const Case& k : kCases)
-    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
-      Run(k, seed);
-      if (HasFatalFailure()) return;
-    }
+  differential::WithEachStores([&] {
+    for (const Case& k : kCases)
+      for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+        Run(k, seed);
+        if (HasFatalFailure()) return;
+      }
+  });
 }
 
 // A screen bound below the buffer's size: the integer paths clip by MaxX and MaxY too,
@@ -165,11 +154,10 @@ TEST_F(DifferentialWholeTest, FilledEllipsesFarLargerThanTheScreen) {
       {"radii 2047..2049", kLargest, 4},
   };
   const std::int16_t bounds[][2] = {{320, 200}, {100, 50}, {2, 2}, {320, 3}};
-  for (const bool wide : {true, false})
+  differential::WithEachStores([&] {
     for (const auto& b : bounds)
       for (const Far& k : kFar)
         for (std::uint64_t seed = 1; seed <= 3; ++seed) {
-          const WideStores stores(wide);
           graph::MaxX = b[0];
           graph::MaxY = b[1];
           rv::NastyReals r(seed * 31 + std::uint64_t(k.where));
@@ -206,11 +194,12 @@ TEST_F(DifferentialWholeTest, FilledEllipsesFarLargerThanTheScreen) {
             graph::Ellipse(xc, yc, rx, ry);
             ref::RefEllipse(c, xc, yc, rx, ry);
             ASSERT_TRUE(differential::SameFrame(c))
-                << k.what << (wide ? "" : ", 16-byte stores") << ", bounds " << b[0] << " x "
+                << k.what << ", bounds " << b[0] << " x "
                 << b[1] << ", seed " << seed << ", call " << i << ": filled Ellipse(" << xc
                 << ", " << yc << ", " << rx << ", " << ry << ")";
           }
         }
+  });
   graph::MaxX = 320;
   graph::MaxY = 200;
 }
@@ -222,10 +211,9 @@ TEST_F(DifferentialWholeTest, LargeFilledCirclesAcrossTheScreen) {
   rv::NastyReals r(2024);
   ref::RefCanvas c;
   graph::SetFill(true);
-  for (const bool wide : {true, false})
+  differential::WithEachStores([&] {
     for (const std::int16_t maxX : {std::int16_t(320), std::int16_t(100)})
       for (const int rad : {512, 513, 1000, 1999}) {
-        const WideStores stores(wide);
         graph::MaxX = c.MaxX = maxX;
         c.buffer.fill(7);
         std::memset(graph::BackBuffer, 7, 64000);
@@ -242,10 +230,11 @@ TEST_F(DifferentialWholeTest, LargeFilledCirclesAcrossTheScreen) {
           graph::Circle(cx, cy, rad);
           ref::RefCircle(c, cx, cy, rad);
           ASSERT_TRUE(differential::SameFrame(c))
-              << (wide ? "" : "16-byte stores, ") << "MaxX " << maxX << ", filled Circle(" << cx
+              << "MaxX " << maxX << ", filled Circle(" << cx
               << ", " << cy << ", " << rad << ")";
         }
       }
+  });
   graph::MaxX = 320;
 }
 

@@ -7,3 +7,5 @@ graph_test(circle_test SOURCES circle_test.cpp LIBS graphlib pc_core)
 graph_test(ellipse_test SOURCES ellipse_test.cpp LIBS graphlib pc_core)
 graph_test(triangle_test SOURCES triangle_test.cpp LIBS graphlib pc_core)
 graph_test(differential_shapes_test SOURCES differential_shapes_test.cpp LIBS graphlib pc_core graph_reference_shapes)
+# The fast forms' entries at their limits, and the store forms.
+graph_test(fast_forms_test SOURCES fast_forms_test.cpp LIBS graphlib pc_core graph_reference_shapes)

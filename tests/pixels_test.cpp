@@ -1,9 +1,11 @@
 // Rounding, the screen test and the three lowest drawing operations.
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "tests/differential.h"
 #include "tests/graph_fixture.h"
 
 namespace {
@@ -16,7 +18,7 @@ using testing_graph::Row;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-TEST(RoundLib, NearestWithHalvesToEvenAndSaturation) {
+TEST(Round16, NearestWithHalvesToEvenAndSaturation) {
   struct Case {
     double v;
     int expected;
@@ -30,18 +32,18 @@ TEST(RoundLib, NearestWithHalvesToEvenAndSaturation) {
       {4294967296.5, 32767}, {-2147483649.0, -32768}, {1e300, 32767}, {-1e300, -32768},
       {kInf, 32767}, {-kInf, -32768}, {kNaN, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(graph::RoundLib(c.v), c.expected) << "v = " << c.v;
+  for (const Case& c : cases) EXPECT_EQ(graph::detail::Round16(c.v), c.expected) << "v = " << c.v;
 }
 
-TEST(RoundLib, EveryQuarterInRangeAgreesWithTheObviousRule) {
+TEST(Round16, EveryQuarterInRangeAgreesWithTheObviousRule) {
   for (int k = -2000; k <= 2000; ++k) {
     const int even = (k % 2 == 0) ? k : k + 1;
-    ASSERT_EQ(graph::RoundLib(k), k);
-    ASSERT_EQ(graph::RoundLib(k + 0.25), k);
-    ASSERT_EQ(graph::RoundLib(k + 0.5), even) << k;
-    ASSERT_EQ(graph::RoundLib(k + 0.75), k + 1);
-    ASSERT_EQ(graph::RoundLib(std::nextafter(k + 0.5, -kInf)), k);
-    ASSERT_EQ(graph::RoundLib(std::nextafter(k + 0.5, kInf)), k + 1);
+    ASSERT_EQ(graph::detail::Round16(k), k);
+    ASSERT_EQ(graph::detail::Round16(k + 0.25), k);
+    ASSERT_EQ(graph::detail::Round16(k + 0.5), even) << k;
+    ASSERT_EQ(graph::detail::Round16(k + 0.75), k + 1);
+    ASSERT_EQ(graph::detail::Round16(std::nextafter(k + 0.5, -kInf)), k);
+    ASSERT_EQ(graph::detail::Round16(std::nextafter(k + 0.5, kInf)), k + 1);
   }
 }
 
@@ -140,6 +142,39 @@ TEST_F(SpanTest, SpansWriteTheColourOfTheMomentAndNothingElse) {
   EXPECT_EQ(At(3, 1), 51);
   EXPECT_EQ(At(5, 3), 215);
   EXPECT_EQ(Lit().size(), 6u);
+}
+
+// Screen bounds that no caller sets (beyond the buffer, or negative): every store still
+// lands inside the 320 x 200 frame, and a negative bound admits nothing. Each pixel of
+// the frame's own edges is drawn exactly where the bounds reach past it.
+TEST_F(PutPixelTest, BoundsBeyondTheBufferKeepEveryStoreInTheFrame) {
+  differential::GuardedFrame guarded;
+  const double points[][2] = {{319, 199}, {320, 10}, {10, 200}, {400.2, 150}, {1e4, 1e4},
+                              {32766.6, 5}, {5, 32766.6}};
+  for (const std::int16_t bound : {std::int16_t(32767), std::int16_t(-5)}) {
+    std::memset(graph::BackBuffer, 0, 64000);
+    graph::MaxX = bound;
+    graph::MaxY = bound;
+    for (const auto& p : points) graph::PutPixel(p[0], p[1]);
+    graph::HLine(-10, 1e4, 199);
+    graph::VLine(-10, 1e4, 319);
+    graph::Line(-100, 50, 1e4, 60);
+    for (const bool fill : {false, true}) {
+      graph::SetFill(fill);
+      graph::Circle(300, 180, 150);
+      graph::Ellipse(300, 180, 150, 90);
+      graph::Triangle(0, 0, 319, 199, 400, 20);
+      graph::Rectangle(250, 150, 5000, 5000);
+    }
+    if (bound < 0) {
+      EXPECT_TRUE(Lit().empty()) << "a negative bound drew";
+    } else {
+      EXPECT_EQ(At(319, 199), testing_graph::kInk);
+    }
+  }
+  graph::MaxX = 320;
+  graph::MaxY = 200;
+  EXPECT_TRUE(guarded.Intact());
 }
 
 TEST(NoBuffer, DrawingBeforeStartAndAfterStopDoesNothing) {

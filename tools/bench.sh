@@ -32,11 +32,17 @@ bench="$build/bin/graph_bench"
 "$bench" --check || echo "warning: a library draws implausible pictures; its times mean little" >&2
 json="$build/bench.json"
 "$bench" --benchmark_filter="^[^/]*($filter)[^/]*/" --benchmark_repetitions="$reps" \
-  --benchmark_min_time="$min_time" --benchmark_report_aggregates_only=true \
+  --benchmark_min_time="$min_time" --benchmark_display_aggregates_only=true \
   --benchmark_enable_random_interleaving=true \
   --benchmark_out="$json" --benchmark_out_format=json >/dev/null
 
 model="$(lscpu | sed -n 's/^Model name:[[:space:]]*//p' | head -1)"
+family="$(sed -n 's/^cpu family[[:space:]]*:[[:space:]]*//p;' /proc/cpuinfo 2>/dev/null | head -1)"
+number="$(sed -n 's/^model[[:space:]]*:[[:space:]]*//p' /proc/cpuinfo 2>/dev/null | head -1)"
+[[ -n $family ]] && model="$model (family $family, model $number)"
+# The processor's store features that decide our store form, and the form chosen.
+features="$(grep -m1 -ow -E 'sse2|avx2|avx512f|avx512bw|erms|fsrm' /proc/cpuinfo 2>/dev/null | sort -u | tr '\n' ' ' || true)"
 echo
-echo "Machine: ${model:-unknown}, $(nproc) cores; median of $reps runs, ns per shape"
+echo "Machine: ${model:-unknown}, $(nproc) cores (${features% }); our long runs stored with $("$bench" --which-stores)"
+echo "Median and spread of $reps runs, ns per shape"
 python3 "$root/tools/bench_table.py" "$json"

@@ -1,0 +1,306 @@
+// circle_fast.cpp - the circle's fast forms: the same pixels as the walk in circle.cpp,
+// at a cost that follows what is visible.
+//
+// Outline, radii 1..kCircleExactRadius (walks.h; there the 16-bit decision term never
+// wraps). Small radii take the walk, ended once every later row is off the screen.
+// Larger ones use the walk's closed form: before its last step the walk stands at
+// y(x) = max{y : y(y - 1) < R^2 - x^2} with d = (x + 1)^2 + y^2 - y - R^2, and it ends
+// at the first x with 2x^2 + x >= R^2 (checked against the walk for every such radius).
+// So for each of the eight points the steps that can pass the screen test form one
+// range of x, computed directly; only the union of those ranges is walked, each point
+// plotted only inside its own range.
+//
+// Filled, radii 0 and up: all spans of a row share the centre, so the widest covers the
+// others. The walk notes for every row the widest span it puts there and stops once
+// every later row is off the screen; large discs take those widths from the closed form.
+// Then each row on the screen is stored once.
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "graphlib/walks.h"
+
+namespace graph::detail {
+
+namespace {
+
+using Int = long long;
+
+struct Range {
+  Int lo, hi;  // both included; empty when lo > hi
+  bool Has(Int v) const { return v >= lo && v <= hi; }
+};
+constexpr Range kEmpty{1, 0};
+Range Meet(Range a, Range b) { return {std::max(a.lo, b.lo), std::min(a.hi, b.hi)}; }
+
+Int FloorSqrt(Int n) {  // n >= 0
+  Int s = Int(std::sqrt(double(n)));
+  while (s * s > n) --s;
+  while ((s + 1) * (s + 1) <= n) ++s;
+  return s;
+}
+Int CeilSqrt(Int n) {  // n >= 0
+  const Int s = FloorSqrt(n);
+  return s * s == n ? s : s + 1;
+}
+
+// The offsets v in 0..maxOffset for which c + sign*v can pass the screen test
+// 0 < value < bound: a superset by a margin of one on either side.
+Range Offsets(double c, int sign, int bound, Int maxOffset) {
+  double lo = sign > 0 ? std::floor(-c) : std::floor(c - bound);
+  double hi = sign > 0 ? std::ceil(bound - c) : std::ceil(c);
+  lo = std::max(lo, 0.0);
+  hi = std::min(hi, double(maxOffset));
+  if (!(lo <= hi)) return kEmpty;
+  return {Int(lo), Int(hi)};
+}
+
+// The octant walk of one radius 1..kCircleExactRadius in closed form.
+struct Octant {
+  Int R, R2, last;  // last: the step at which x >= y ends the walk
+  explicit Octant(Int r) : R(r), R2(r * r) {
+    Int x = Int((std::sqrt(1.0 + 8.0 * double(R2)) - 1.0) / 4.0);
+    while (x > 0 && 2 * (x - 1) * (x - 1) + (x - 1) >= R2) --x;
+    while (2 * x * x + x < R2) ++x;
+    last = x;
+  }
+  // y at step x, for 0 <= x < last.
+  Int YAt(Int x) const {
+    const Int s = R2 - x * x;  // > 0 before the last step
+    Int y = Int((1.0 + std::sqrt(1.0 + 4.0 * double(s))) / 2.0);
+    while (y * (y - 1) >= s) --y;
+    while ((y + 1) * y < s) ++y;
+    return y;
+  }
+  // The steps whose y lies in ys, widened by one step either side (the last step may
+  // stand one below the closed form).
+  Range StepsWithY(Range ys) const {
+    if (ys.lo > ys.hi) return kEmpty;
+    const Int ylo = std::max<Int>(ys.lo, 0), yhi = ys.hi;
+    const Int t = R2 - yhi * (yhi + 1);       // y(x) <= yhi  <=>  x^2 >= t
+    const Int first = t <= 0 ? 0 : CeilSqrt(t);
+    const Int u = R2 - ylo * (ylo - 1);       // y(x) >= ylo  <=>  x^2 < u
+    if (u <= 0) return kEmpty;
+    return Meet({first - 1, FloorSqrt(u - 1) + 1}, Steps());
+  }
+  Range Steps() const { return {0, last}; }
+};
+
+// The walk's state at step x0 (0..last); the last step is reached from the one before.
+CircleWalk StateAt(const Octant& o, Int x0) {
+  const Int from = std::min(x0, o.last - 1);
+  const Int y = from == 0 ? o.R : o.YAt(from);
+  CircleWalk w(std::int16_t(from), std::int16_t(y),
+               std::int16_t((from + 1) * (from + 1) + y * y - y - o.R2));
+  while (w.x < x0) w.Step();
+  return w;
+}
+
+// The outline's plot step, each point only where its range holds the step.
+struct RangedPoints {
+  const Target& t;
+  double xc, yc;
+  Range part[8];  // points 1..8
+
+  void Plot(const CircleWalk& w) const {
+    const int x = w.x, y = w.y;
+    if (part[0].Has(x)) t.Pixel(xc + x, yc + y);
+    if (part[1].Has(x)) t.Pixel(xc - x, yc + y);
+    if (part[2].Has(x)) t.Pixel(xc + x, yc - y);
+    if (part[3].Has(x)) t.Pixel(xc - x, yc - y);
+    if (part[4].Has(x)) t.Pixel(xc + y, yc + x);
+    if (part[5].Has(x)) t.Pixel(xc - y, yc + x);
+    if (part[6].Has(x)) t.Pixel(xc + y, yc - x);
+    if (part[7].Has(x)) t.Pixel(xc - y, yc - x);
+  }
+};
+
+// Whether no point or span of the rest of the walk can reach a row on the screen, when
+// the point (x, y) is next. Later steps have x' >= x and x' - 1 <= y' <= y (the walk goes
+// on only while x' < y', and its last step moves x by one), so the rows yc + x' and
+// yc + y' lie in [yc + x - 1, yc + y] and the rows yc - x', yc - y' in
+// [yc - y, yc - x + 1]. A row is drawn only strictly between 0 and MaxY.
+bool RowsGone(const Target& t, double yc, int x, int y) {
+  const bool below = yc + (x - 1) >= t.byr || yc + y <= 0;
+  const bool above = yc - y >= t.byr || yc - (x - 1) <= 0;
+  return below && above;
+}
+
+// The filled disc for R >= 0, in two passes. The walk first notes for every row offset k
+// the widest half-width it reaches there: across[k], the y of the step with x = k
+// (rows yc +- k, ends xc +- y), and along[k], the largest x of the steps with y = k
+// (rows yc +- k, ends xc +- x). All spans of one offset share their row and centre, so
+// they nest and the widest covers the rest. Then each row on the screen is stored once.
+// Static, as the library is single-threaded; offsets stay below 32768.
+std::int16_t across[32768];
+std::int16_t along[32768];
+
+// Whether v is a whole number of at most 30000 in magnitude.
+bool SmallWhole(double v) { return v >= -30000.0 && v <= 30000.0 && double(int(v)) == v; }
+
+// Draws the filled disc's rows on the screen, each once with the half-width hw(k) of its
+// offset k from the centre row (negative: nothing there). With a whole-number centre,
+// fullRows(need) gives the largest offset whose half-width is at least need (-1 if none;
+// the half-width never grows with the offset): the rows up to it cover the screen's whole
+// width, need no half-width of their own and are stored as one block.
+template <class HalfWidthAt, class FullRowsTo>
+void DrawRows(const Target& t, double xc, double yc, int R, HalfWidthAt halfWidth,
+              FullRowsTo fullRows) {
+  if (SmallWhole(xc) && SmallWhole(yc)) {
+    // Whole-number centre: every sum is a whole number that rounds to itself, so each
+    // row is an integer span, clipped by integer tests.
+    const int cx = int(xc), cy = int(yc);
+    const int kFull = fullRows(std::max({0, cx - 1, t.bx - 1 - cx}));
+    // Row cy - k for offsets k from aboveFirst to aboveLast is on the screen, and row
+    // cy + k for those from belowFirst to belowLast. The rows are stored from the top
+    // down, in the order of memory, which the processor's prefetching follows best.
+    auto Row = [&](int row, int k) {
+      const int hw = halfWidth(k);
+      if (hw < 0) return;
+      const int lo = std::max(1, cx - hw), hi = std::min(t.bx - 1, cx + hw);
+      if (lo <= hi) t.Store(t.RowAt(row) + lo, hi - lo + 1);
+    };
+    const int aboveFirst = std::max({0, cy - t.by + 1, kFull + 1}), aboveLast = std::min(R, cy - 1);
+    for (int k = aboveLast; k >= aboveFirst; --k) Row(cy - k, k);
+    if (kFull >= 0) {
+      const int first = std::max(1, cy - kFull), last = std::min(t.by - 1, cy + kFull);
+      if (first <= last) t.FullRows(first, last);
+    }
+    const int belowFirst = std::max({1, 1 - cy, kFull + 1}), belowLast = std::min(R, t.by - 1 - cy);
+    for (int k = belowFirst; k <= belowLast; ++k) Row(cy + k, k);
+    return;
+  }
+  // Only offsets whose row can pass the screen test are looked at (widened by one; the
+  // span makes the exact test). yc is within reach of the screen here, or RowsGone would
+  // have ended the call.
+  auto Row = [&](double row, int k) {
+    const int hw = halfWidth(k);
+    if (hw >= 0) t.Span(xc + hw, xc - hw, row);
+  };
+  const double ycl = yc < -70000.0 ? -70000.0 : yc > 70000.0 ? 70000.0 : yc;
+  // From the top down, as above (one colour: the order of the spans changes no pixel).
+  const int highFirst = std::max(1, int(std::ceil(ycl - t.byr)) - 1);
+  const int highLast = std::min(R, int(std::floor(ycl)) + 1);
+  for (int k = highLast; k >= highFirst; --k) Row(yc - k, k);  // rows yc - k
+  const int lowFirst = std::max(0, int(std::ceil(-ycl)) - 1);
+  const int lowLast = std::min(R, int(std::floor(t.byr - ycl)) + 1);
+  for (int k = lowFirst; k <= lowLast; ++k) Row(yc + k, k);  // rows yc + k, k = 0 once
+}
+
+void FilledDisc(const Target& t, double xc, double yc, int R) {
+  const CircleWalk end = WalkCircle(CircleWalk(std::int16_t(R)), [&](const CircleWalk& w) {
+    across[w.x] = std::int16_t(w.y);
+    along[w.y] = std::int16_t(w.x);  // 0 <= y: the walk stops by the time y < x
+    // Now and then: whether the rest is off the screen.
+    return (w.x & 15) != 0 || !RowsGone(t, yc, w.x + 1, w.y);
+  });
+  const int acrossLast = end.x, alongFirst = end.y;  // across[0..acrossLast], along[alongFirst..R]
+  auto HalfWidth = [&](int k) {
+    int hw = k <= acrossLast ? across[k] : -1;
+    if (k >= alongFirst && along[k] > hw) hw = along[k];
+    return hw;
+  };
+
+  // The offsets from 0 whose rows reach need either side of the centre (the half-width
+  // never grows with the offset; rows the walk did not reach count as narrower).
+  auto FullRows = [&](int need) {
+    int k = 0;
+    while (k <= R && HalfWidth(k) >= need) ++k;
+    return k - 1;
+  };
+  DrawRows(t, xc, yc, R, HalfWidth, FullRows);
+}
+
+// FilledDisc for radii from kCircleLargeDisc to kCircleExactRadius: the half-widths of the rows on the
+// screen straight from the walk's closed form (see the top of the file), so that the cost
+// follows the rows drawn, not the radius. Before the last step y(x) >= k exactly when
+// x^2 < R^2 - k(k - 1), so the widest x on row offset k > lastY is the floor of the root
+// of R^2 - k(k - 1) - 1, below the last step.
+void FilledDiscLarge(const Target& t, double xc, double yc, int R) {
+  const Octant o(R);
+  const Int last = o.last;
+  const Int lastY = StateAt(o, last).y;
+  auto HalfWidth = [&](int k) {
+    Int hw = -1;
+    if (k <= last) hw = k == last ? lastY : o.YAt(k);  // rows yc +- x: the y of step x
+    if (k >= lastY) {                                   // rows yc +- y: the widest x
+      const Int w = k == lastY ? last : std::min(FloorSqrt(o.R2 - Int(k) * (k - 1) - 1), last - 1);
+      hw = std::max(hw, w);
+    }
+    return int(hw);
+  };
+  // The half-width never grows with the offset, so the offsets whose rows reach need
+  // either side of the centre form one range from 0: found from the circle's own
+  // estimate and put right by the exact half-width, which the estimate misses by a row
+  // or two.
+  auto FullRows = [&](int need) {
+    if (need > R || HalfWidth(0) < need) return -1;
+    int k = int(std::sqrt(double(R) * R - double(need) * need));
+    while (k < R && HalfWidth(k + 1) >= need) ++k;
+    while (HalfWidth(k) < need) --k;
+    return k;
+  };
+  DrawRows(t, xc, yc, R, HalfWidth, FullRows);
+}
+
+// The outline of radii kCircleRangedOutline..kCircleExactRadius: the steps at which each
+// point can pass the screen test, and only those walked.
+void RangedOutline(const Target& t, double xc, double yc, int R) {
+  const Octant o(R);
+  const Range colPlus = Offsets(xc, +1, t.bx, R), colMinus = Offsets(xc, -1, t.bx, R);
+  const Range rowPlus = Offsets(yc, +1, t.by, R), rowMinus = Offsets(yc, -1, t.by, R);
+  const Range yRowPlus = o.StepsWithY(rowPlus), yRowMinus = o.StepsWithY(rowMinus);
+  const Range yColPlus = o.StepsWithY(colPlus), yColMinus = o.StepsWithY(colMinus);
+  const RangedPoints p{t, xc, yc,
+                       {Meet(colPlus, yRowPlus), Meet(colMinus, yRowPlus), Meet(colPlus, yRowMinus),
+                        Meet(colMinus, yRowMinus), Meet(yColPlus, rowPlus), Meet(yColMinus, rowPlus),
+                        Meet(yColPlus, rowMinus), Meet(yColMinus, rowMinus)}};
+
+  // Walk the union of the parts' ranges, in increasing x, jumping over the gaps.
+  Range order[8];
+  int n = 0;
+  for (const Range& part : p.part)
+    if (part.lo <= part.hi) order[n++] = part;
+  for (int i = 1; i < n; ++i)  // insertion sort by start: at most eight ranges
+    for (int j = i; j > 0 && order[j].lo < order[j - 1].lo; --j) std::swap(order[j], order[j - 1]);
+  Int next = 0;  // the first step not walked yet
+  for (int i = 0; i < n; ++i) {
+    Range run{std::max(order[i].lo, next), order[i].hi};
+    while (i + 1 < n && order[i + 1].lo <= run.hi + 1) run.hi = std::max(run.hi, order[++i].hi);
+    if (run.lo > run.hi) continue;
+    WalkCircle(StateAt(o, run.lo), [&](const CircleWalk& w) {
+      p.Plot(w);
+      return w.x < run.hi;
+    });
+    next = run.hi + 1;
+  }
+}
+
+}  // namespace
+
+bool FastCircle(const Target& t, double xc, double yc, std::int16_t R, bool filled) {
+  if (filled) {
+    if (R < 0) return false;
+    if (RowsGone(t, yc, 0, R)) return true;  // nothing of it reaches the screen
+    if (R >= kCircleLargeDisc && R <= kCircleExactRadius)
+      FilledDiscLarge(t, xc, yc, R);
+    else
+      FilledDisc(t, xc, yc, R);
+    return true;
+  }
+  if (R < 1 || R > kCircleExactRadius) return false;
+  if (R >= kCircleRangedOutline) {
+    RangedOutline(t, xc, yc, R);
+    return true;
+  }
+  // Small enough that working out the visible steps costs more than it saves: the walk,
+  // ending once every later row is off the screen.
+  WalkCircle(CircleWalk(R), [&](const CircleWalk& w) {
+    if (RowsGone(t, yc, w.x, w.y)) return false;
+    CirclePoints(t, xc, yc, w.x, w.y);
+    return true;
+  });
+  return true;
+}
+
+}  // namespace graph::detail

@@ -1,0 +1,288 @@
+// ellipse_fast.cpp - the ellipse's fast forms, for whole-number radii up to
+// kEllipseWholeRadius (walks.h), the demonstration's: the same pixels as the walk in
+// ellipse.cpp.
+//
+// There the real walk takes the very same steps in integers (see WholeWalk), which
+// avoids its slow real arithmetic and ends once no later point can reach the screen.
+// Filled, the spans of one y only widen while x grows, so the walk notes each y's widest
+// x and the rows are drawn from the notes, once each. A filled ellipse around a
+// whole-number centre whose spans come to cover the screen's width while the walk is
+// still on its flat part is not walked at all: each of its rows on the screen takes its
+// width from a square root, and the rows of full width need none (FilledWholeDirect).
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+#include "graphlib/walks.h"
+
+namespace graph::detail {
+
+namespace {
+
+// The x from which no outline point can reach a column on the screen: x only grows, and
+// once xc + x >= MaxX + 1 and xc - x <= -1 both mirrored columns stay off it.
+double ColumnsGone(const Target& t, double xc) {
+  const double right = t.bxr + 1.0 - xc, left = xc + 1.0;
+  return right > left ? right : left;
+}
+
+// Whether v is a whole number from -limit to limit.
+bool Whole(double v, double limit) { return v >= -limit && v <= limit && double(int(v)) == v; }
+
+// The walk for whole-number radii up to 2048, in integers. There every working value of
+// the real walk is a whole number or a multiple of 0.25 far below 2^53, so each real
+// operation is exact and the same walk in integers (p counted in quarters in region 1)
+// takes the same steps. It calls plot(newRow, x, y) for every point, newRow telling
+// whether y moved since the last one; it stops early once plot's rows are all gone or x
+// reaches xStop.
+template <class Plot>
+void WholeWalk(const Target& t, double yc, int rx, int ry, double xStop, Plot plot) {
+  const std::int64_t rx2 = std::int64_t(rx) * rx, ry2 = std::int64_t(ry) * ry;
+  const std::int64_t twoRx2 = 2 * rx2, twoRy2 = 2 * ry2;
+  int x = 0, y = ry;
+  std::int64_t px = 0, py = twoRx2 * y;
+  plot(false, x, y);
+  std::int64_t p4 = 4 * ry2 - 4 * rx2 * ry + rx2;  // 4 * (ry2 - rx2 * ry + 0.25 * rx2)
+  // RowsGone(y) as one bound on the whole-number y, with a row to spare: the rows
+  // yc + y' leave the screen upwards once y <= -yc, the rows yc - y' downwards once
+  // y <= yc - MaxY, unless a family stays off the screen for good anyway.
+  const bool belowForGood = yc - 1.0 >= t.byr, aboveForGood = yc + 1.0 <= 0.0;
+  double yGone = belowForGood ? 1e9 : -yc;
+  if (!aboveForGood && yc - t.byr < yGone) yGone = yc - t.byr;
+  const int yStop = yGone >= 1e9 ? 1 << 30 : yGone <= -1e9 ? -(1 << 30) : int(std::floor(yGone)) - 1;
+  const int xFrom = xStop >= 1e9 ? 1 << 30 : int(std::ceil(xStop));
+  auto gone = [&] { return y <= yStop || x >= xFrom; };
+  // The steps are taken by masks, not branches, as whether a step goes down (or out)
+  // follows no pattern a predictor could learn, and arranged so that each decision value
+  // follows from the last by a shift, an and and an add.
+  // Region 1 counts px and py in fours too: P = 4 px, Q = 4 py. A step down takes
+  // C = 4 py' = Q - 8 rx2 off p4, and Q becomes C; s is all ones where the step stays on
+  // its row, which gives both back.
+  {
+    const std::int64_t eightRx2 = 8 * rx2, eightRy2 = 8 * ry2, fourRy2 = 4 * ry2;
+    std::int64_t P = 0, Q = 4 * py;
+    while (Q > P) {
+      x += 1;
+      P += eightRy2;
+      const std::int64_t s = p4 >> 63;  // all ones: p4 < 0, stay on the row
+      const std::int64_t C = Q - eightRx2;
+      p4 = p4 + (fourRy2 + P - C) + (C & s);
+      Q = C + (eightRx2 & s);
+      y += -1 - int(s);
+      plot(s == 0, x, y);
+      if (gone()) return;
+    }
+    px = P / 4;
+    py = Q / 4;
+  }
+  // The real walk's start value, exact here (a multiple of 0.25 far below 2^53).
+  std::int64_t p = std::int64_t(EllipseRegion2Start(double(rx2), double(ry2), x, y));
+  while (y > 0) {
+    y -= 1;
+    py -= twoRx2;
+    const std::int64_t out = (p - 1) >> 63;  // all ones: p <= 0, step x out as well
+    x -= int(out);
+    p += rx2 - py + ((px + twoRy2) & out);
+    px += twoRy2 & out;
+    plot(true, x, y);
+    if (gone()) return;
+  }
+}
+
+// The filled form of WholeWalk: widest[j] is the largest x of the points with
+// y = ry - j (y ends at 0 or, for a negative ry, stays at ry, so j runs 0..2048). The
+// spans of one y nest, so each row is stored once, with the widest. (Static, as the
+// library is single-threaded.)
+int widest[kEllipseWholeRadius + 1];
+// FilledWholeDirect's estimates of its rows' half-widths, one a row.
+int guesses[kEllipseWholeRadius + 1];
+
+// A square root without the library's error handling (n is positive); only the
+// comparisons after it decide.
+double Root(double n) {
+#if defined(__SSE2__)
+  return _mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(n)));
+#else
+  return std::sqrt(n);
+#endif
+}
+
+
+// guess[k], for the rows y = yTop - k, k < count (y >= 1): sqrt(n) / (2 ry) with
+// n = rx2 (4 ry2 - (2y - 1)^2), off by far less than one, which is all the caller needs;
+// four rows at a time in single precision where that is at hand. Every value below is a
+// whole number under 2^47, so n is exact in double precision; the float rounding of n,
+// of its root and of the product add a relative error under 2^-21, below 0.001 for an
+// X up to 2048.
+void Guesses(int* guess, int yTop, int count, std::int64_t rx2, int ry) {
+  const std::int64_t ry2 = std::int64_t(ry) * ry;
+  int k = 0;
+#if defined(__SSE2__)
+  const __m128d r = _mm_set1_pd(double(rx2)), four = _mm_set1_pd(4.0 * double(ry2));
+  const __m128d down = _mm_set1_pd(-8.0);  // h four rows on
+  const __m128 scale = _mm_set1_ps(float(0.5 / ry));
+  // h = 2y - 1 of the rows k, k + 1 (h0) and k + 2, k + 3 (h1).
+  __m128d h0 = _mm_set_pd(2.0 * yTop - 3.0, 2.0 * yTop - 1.0);
+  __m128d h1 = _mm_set_pd(2.0 * yTop - 7.0, 2.0 * yTop - 5.0);
+  for (; k + 4 <= count; k += 4) {
+    const __m128d n0 = _mm_mul_pd(r, _mm_sub_pd(four, _mm_mul_pd(h0, h0)));
+    const __m128d n1 = _mm_mul_pd(r, _mm_sub_pd(four, _mm_mul_pd(h1, h1)));
+    const __m128 n = _mm_movelh_ps(_mm_cvtpd_ps(n0), _mm_cvtpd_ps(n1));
+    const __m128i g = _mm_cvttps_epi32(_mm_mul_ps(_mm_sqrt_ps(n), scale));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(guess + k), g);
+    h0 = _mm_add_pd(h0, down);
+    h1 = _mm_add_pd(h1, down);
+  }
+#endif
+  const double scale1 = 0.5 / ry;
+  for (; k < count; ++k) {
+    const std::int64_t h = 2 * std::int64_t(yTop - k) - 1;
+    guess[k] = int(Root(double(rx2 * (4 * ry2 - h * h))) * scale1);
+  }
+}
+
+
+// The filled whole-number ellipse with its rows found directly instead of walked to: only
+// the rows on the screen are visited, a row's span comes from a square root, and once a
+// span covers the screen's width every row nearer the centre row does too (x never
+// shrinks as y falls), so those are stored whole without a width.
+//
+// Why the root gives the walk's x: in region 1 the point (x, y) of column x satisfies
+// F(x, y - 0.5) < 0 <= F(x, y + 0.5), with F(x, y) = ry2 x^2 + rx2 y^2 - rx2 ry2, as
+// long as every step so far had ry2 (2x + 1) <= 2 rx2 (y - 1) at its start ("safe"). By
+// induction: the walk's p4 is 4 F(x + 1, y - 0.5) and it steps down when that is >= 0;
+// staying keeps both sides (F grows with x), and after a safe step down
+// F(x + 1, y - 1.5) = F(x, y - 0.5) + ry2 (2x + 1) - 2 rx2 (y - 1) < 0. A safe step also
+// passes the region-1 test, rx2 y > ry2 x. So while the columns are safe, row y's widest
+// x is the largest X with F(X, y - 0.5) < 0; the safe condition only gets harder as x
+// grows and y falls.
+
+// The values of y, within 0..ry, whose rows cy - y or cy + y lie on the screen,
+// 1..by-1: ylo..yhi (each family gives an interval; both hold y = 0 when both are not
+// empty). False where there are none.
+bool VisibleYs(const Target& t, int cy, int ry, int& ylo, int& yhi) {
+  ylo = 1 << 30, yhi = -1;
+  const auto take = [&](int lo, int hi) {
+    lo = std::max(lo, 0);
+    hi = std::min(hi, ry);
+    if (lo > hi) return;
+    ylo = std::min(ylo, lo);
+    yhi = std::max(yhi, hi);
+  };
+  take(cy - (t.by - 1), cy - 1);  // rows above the centre
+  take(1 - cy, t.by - 1 - cy);    // rows below it
+  return yhi >= 0;
+}
+
+// The rows cy - y and cy + y of full width, for y in ylo..y1, as two blocks (the centre
+// row, y = 0, once).
+void FullRowsBothSides(const Target& t, int cy, int ylo, int y1) {
+  if (y1 < ylo) return;
+  const int top0 = std::max(cy - y1, 1), top1 = std::min(cy - ylo, t.by - 1);
+  const int bot0 = std::max(cy + ylo + (ylo == 0), 1), bot1 = std::min(cy + y1, t.by - 1);
+  if (top0 <= top1) t.FullRows(top0, top1);
+  if (bot0 <= bot1) t.FullRows(bot0, bot1);
+}
+
+// The largest y in 0..ry with rx2 (2y - 1)^2 < m: from a root within a unit of it and
+// one exact test each way.
+int LastYBelow(std::int64_t m, std::int64_t rx2, int ry) {
+  std::int64_t g = std::int64_t((Root(double(m) / double(rx2)) + 1.0) * 0.5);
+  if (g > ry) g = ry;
+  if (g < ry && rx2 * (2 * g + 1) * (2 * g + 1) < m) ++g;
+  if (g > 0 && rx2 * (2 * g - 1) * (2 * g - 1) >= m) --g;
+  return int(g);
+}
+
+// The rows cy -+ y for y from yhi down to yPart, each with its widest X: the largest
+// X >= 0 with 4 ry2 X^2 < rx2 (4 ry2 - (2y - 1)^2) = n, from a root within a unit of it
+// (both rounding errors are far below one) and one exact test each way.
+void NarrowRows(const Target& t, int cx, int cy, std::int64_t rx2, int ry, int yPart, int yhi) {
+  const std::int64_t ry2 = std::int64_t(ry) * ry;
+  const int count = yhi - yPart + 1;  // may be 0 or less
+  Guesses(guesses, yhi, count, rx2, ry);
+  for (int k = 0; k < count; ++k) {
+    const int y = yhi - k;
+    const std::int64_t h = 2 * std::int64_t(y) - 1, n = rx2 * (4 * ry2 - h * h);
+    std::int64_t X = guesses[k];
+    X += 4 * ry2 * (X + 1) * (X + 1) < n;
+    X -= X > 0 && 4 * ry2 * X * X >= n;
+    t.Row(cx + int(X), cx - int(X), cy - y);
+    if (y != 0) t.Row(cx + int(X), cx - int(X), cy + y);
+  }
+}
+
+// Returns false, having drawn nothing, where the rows of full width are not reached in
+// the safe columns; the walk draws those ellipses. cx, cy: the whole-number centre,
+// within kEllipseWholeCentre; rx != 0, ry >= 1.
+bool FilledWholeDirect(const Target& t, int cx, int cy, int rx, int ry) {
+  if (t.by < 2 || t.bx < 2) return true;  // no row or no column can be drawn
+  int ylo, yhi;
+  if (!VisibleYs(t, cy, ry, ylo, yhi)) return true;
+  // A span of half-width x covers columns 1..bx-1 once x >= full.
+  const int full = std::max(cx - 1, t.bx - 1 - cx);
+  if (full < 1) {  // every span covers the screen's width
+    FullRowsBothSides(t, cy, ylo, yhi);
+    return true;
+  }
+  if (full >= std::abs(rx)) return false;
+  // The first row of full width, yFull: column `full` lies on it, so it is the largest y
+  // with F(full, y - 0.5) < 0, that is rx2 (2y - 1)^2 < m = 4 ry2 (rx2 - full^2). That
+  // holds when the columns up to there are safe: ry2 (2 full - 1) <= 2 rx2 (yFull - 1)
+  // suffices, as column full - 1 lies on row yFull or above it. Then rows above yFull are
+  // narrower, safe, and nothing else is needed.
+  const std::int64_t rx2 = std::int64_t(rx) * rx, ry2 = std::int64_t(ry) * ry;
+  const int yFull = LastYBelow(4 * ry2 * (rx2 - std::int64_t(full) * full), rx2, ry);
+  if (ry2 * (2 * std::int64_t(full) - 1) > 2 * rx2 * (yFull - 1)) return false;
+  NarrowRows(t, cx, cy, rx2, ry, std::max(yFull + 1, ylo), yhi);
+  FullRowsBothSides(t, cy, ylo, std::min(yhi, yFull));
+  return true;
+}
+
+void FilledWhole(const Target& t, double xc, double yc, int rx, int ry) {
+  if (Whole(xc, kEllipseWholeCentre) && Whole(yc, kEllipseWholeCentre) && ry >= 1 && rx != 0 &&
+      FilledWholeDirect(t, int(xc), int(yc), rx, ry))
+    return;
+  int last = 0;
+  constexpr double kNever = 1e300;  // a filled span grows with x: no column bound ends it
+  WholeWalk(t, yc, rx, ry, kNever,
+            [&](bool newRow, int x, int) { widest[last += newRow] = x; });
+  if (Whole(xc, kEllipseWholeCentre) && Whole(yc, kEllipseWholeCentre)) {
+    // Whole sums that round to themselves: integer spans.
+    // x >= 0, so the span runs from cx - x to cx + x, and both its rows take the same
+    // columns of it.
+    const int cx = int(xc), cy = int(yc);
+    for (int j = 0; j <= last; ++j) {
+      const int x = widest[j], y = ry - j;
+      int lo = cx - x, hi = cx + x;
+      if (!t.ClipColumns(lo, hi)) continue;
+      if (t.RowOnScreen(cy + y)) t.Store(t.RowAt(cy + y) + lo, hi - lo + 1);
+      if (y != 0 && t.RowOnScreen(cy - y)) t.Store(t.RowAt(cy - y) + lo, hi - lo + 1);
+    }
+    return;
+  }
+  for (int j = 0; j <= last; ++j) {
+    const double x = widest[j], y = ry - j;
+    const double xa = Round16(xc + x), xb = Round16(xc - x);
+    t.Span(xa, xb, Round16(yc + y));
+    t.Span(xa, xb, Round16(yc - y));
+  }
+}
+
+}  // namespace
+
+bool FastEllipse(const Target& t, double xc, double yc, double rx, double ry, bool filled) {
+  if (!Whole(rx, kEllipseWholeRadius) || !Whole(ry, kEllipseWholeRadius)) return false;
+  if (filled) {
+    FilledWhole(t, xc, yc, int(rx), int(ry));
+  } else {
+    WholeWalk(t, yc, int(rx), int(ry), ColumnsGone(t, xc),
+              [&](bool, int x, int y) { FourPoints(t, xc, yc, x, y); });
+  }
+  return true;
+}
+
+}  // namespace graph::detail

@@ -1,0 +1,287 @@
+// pixels.h - the one layer between the drawing operations and the frame: the library's
+// rounding, the screen test, the clipping of columns and rows, and the store of spans.
+// graphlib.h includes it at its end, for the inline PutPixel; every shape and the text
+// draw through it, so changing how a coordinate is rounded, tested or stored means
+// changing this file alone.
+//
+//   real coordinate --RoundInt / Round16--> integer --Target's tests and clips-->
+//   run of bytes on one row --Target::Store--> the frame
+//
+// Everything here is internal to the library (namespace graph::detail): programs call
+// the operations of graphlib.h only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
+#include "graphlib/graphlib.h"
+
+// Internal functions and variables of the library stay out of its exported interface.
+#if defined(__GNUC__)
+#define GRAPH_INTERNAL __attribute__((visibility("hidden")))
+#else
+#define GRAPH_INTERNAL
+#endif
+
+namespace graph {
+
+inline constexpr int kWidth = 320;  // row length used for addressing
+inline constexpr int kHeight = 200;
+inline constexpr int kBufferBytes = kWidth * kHeight;
+
+namespace detail {
+
+// ---- Rounding: to the nearest integer, a value exactly halfway going to the even one.
+
+// Adding 1.5 * 2^52 to a real below 2^51 in magnitude leaves it no fraction bits, so the
+// addition itself rounds, by the processor's default mode (nearest, ties to even), which
+// nothing in the program changes; taking the constant off again is exact. (Without
+// fast-math the compiler does not fold the pair away.)
+inline constexpr double kRoundShifter = 0x1.8p52;
+
+// v as the nearest whole number, still a real. Beyond 2^51 every real is whole already;
+// NaN stays NaN.
+inline double RoundWhole(double v) {
+  if (v > -0x1p51 && v < 0x1p51) return (v + kRoundShifter) - kRoundShifter;
+  return v;
+}
+
+// The same rounding as an int, for |v| < 2^31; beyond, and for NaN, -2^31 (which fails
+// every screen test). With SSE2 the processor's conversion applies the same rule in one
+// instruction, where the shapes round once per point.
+inline int RoundInt(double v) {
+#if defined(__SSE2__)
+  return _mm_cvtsd_si32(_mm_set_sd(v));
+#elif defined(__wasm__) && defined(__wasm_nontrapping_fptoint__)
+  // WebAssembly: f64.nearest rounds halves to even, and the saturating conversion gives
+  // -2^31 below the range; above it, and for NaN, -2^31 is the processor's answer too.
+  if (!(v < 2147483647.5)) return -2147483647 - 1;
+  return __builtin_wasm_trunc_saturate_s_i32_f64(__builtin_nearbyint(v));
+#else
+  if (!(v > -2147483648.0 && v < 2147483648.0)) return -2147483647 - 1;
+  return int(RoundWhole(v));
+#endif
+}
+
+// The library's rounding as a signed 16-bit integer: beyond the 16-bit range the value
+// saturates to -32768 or 32767 (so do the infinities); NaN gives 0, but the drawing
+// operations look for NaN before they round, so that it draws nothing.
+inline std::int16_t Round16(double v) {
+  if (!(v > -32768.0)) return v <= -32768.0 ? std::int16_t(-32768) : std::int16_t(0);
+  if (v >= 32767.0) return 32767;
+  return std::int16_t(RoundInt(v));
+}
+
+// ---- The store forms: how runs of more than 64 bytes are stored.
+//
+// Shorter runs are stored inline with overlapping 1- to 16-byte stores (Target::Store).
+// Longer ones take the widest stores the processor has, or its string store, or the C
+// library's memset, whichever was measured best for it; the choice is made once, when
+// the library starts, from what the processor reports. The library is built for the
+// plain instruction set: the wider forms are compiled for their own instructions only.
+enum class Stores : std::uint8_t {
+  kSse2,      // 16-byte stores, aligned rounds of 64 bytes (every x86-64 processor)
+  kAvx2,      // 32-byte stores
+  kAvx512,    // 64-byte stores
+  kRepStosb,  // the string store, where the processor marks it fast (erms)
+  kMemset,    // the C library's memset, which picks its own way
+};
+inline constexpr Stores kAllStores[] = {Stores::kSse2, Stores::kAvx2, Stores::kAvx512,
+                                        Stores::kRepStosb, Stores::kMemset};
+
+// memset's own signature, so that the C library's memset is a form without a call
+// between: n > 64 bytes of c from p on.
+using LongStore = void* (*)(void* p, int c, std::size_t n);
+extern LongStore longStore GRAPH_INTERNAL;
+
+// Whether this processor can run the form.
+GRAPH_INTERNAL bool HasStores(Stores form);
+// The form chosen at start for this processor, and the one in use.
+GRAPH_INTERNAL Stores BestStores();
+GRAPH_INTERNAL Stores CurrentStores();
+// Switches the stores to `form` (for tests and the benchmark); false, changing nothing,
+// where the processor lacks it. Every form stores the same bytes.
+GRAPH_INTERNAL bool UseStores(Stores form);
+GRAPH_INTERNAL const char* StoresName(Stores form);
+
+// ---- One pixel: PutPixel's rule.
+
+// The test 0 < v < bound on the real and the test of the rounded value against the bound
+// come down to v > 0 and round(v) < bound, as a real at or beyond the bound rounds to the
+// bound or more. NaN fails v > 0; beyond 2^31 the rounded value is -2^31, which as
+// unsigned fails every bound. The bounds are MaxX and MaxY as they are (any 16-bit value)
+// or already kept within the buffer: a pixel is stored only inside both.
+inline void PlotPixel(std::uint8_t* buffer, int boundX, int boundY, std::uint8_t colour,
+                      double x, double y) {
+  if (!(y > 0) || !(x > 0)) return;
+  const unsigned rx = unsigned(RoundInt(x)), ry = unsigned(RoundInt(y));
+  if (rx < unsigned(kWidth) && ry < unsigned(kHeight) && int(rx) < boundX && int(ry) < boundY)
+    buffer[rx + kWidth * ry] = colour;
+}
+
+// ---- What one drawing call draws with.
+
+// The frame, the screen test's bounds in their one form and the colour, read once when
+// a drawing operation starts: nothing changes them while it draws, and held here they
+// need not be read again after every store into the frame.
+struct GRAPH_INTERNAL Target {
+  std::uint8_t* buffer;  // not null
+  // The screen test admits 0 < x < bx and 0 < y < by: MaxX and MaxY, kept within the
+  // buffer (so every store stays inside it) and never below 0.
+  int bx, by;
+  double bxr, byr;  // the same bounds, for the tests on reals
+  std::uint8_t colour;
+  std::uint64_t colour8;  // the colour in every byte
+#if defined(__SSE2__)
+  __m128i colour16;
+#elif defined(__wasm_simd128__)
+  v128_t colour16;
+#endif
+
+  Target()
+      : buffer(BackBuffer),
+        bx(Bound(MaxX, kWidth)),
+        by(Bound(MaxY, kHeight)),
+        bxr(bx),
+        byr(by),
+        colour(CurrentColor),
+        colour8(0x0101010101010101ull * CurrentColor)
+#if defined(__SSE2__)
+        ,
+        colour16(_mm_set1_epi8(char(CurrentColor)))
+#elif defined(__wasm_simd128__)
+        ,
+        colour16(wasm_i8x16_splat(std::int8_t(CurrentColor)))
+#endif
+  {
+  }
+
+  // -- The screen test and clipping on integers.
+  bool ColumnOnScreen(int x) const { return x >= 1 && x < bx; }
+  bool RowOnScreen(int y) const { return y >= 1 && y < by; }
+  // Cuts lo..hi to the columns (rows) the screen test admits, 1..bound-1; false where
+  // none is left.
+  bool ClipColumns(int& lo, int& hi) const { return Clip(lo, hi, bx); }
+  bool ClipRows(int& lo, int& hi) const { return Clip(lo, hi, by); }
+
+  // -- The screen test on reals: PutPixel's rule (PlotPixel, above).
+  void Pixel(double x, double y) const { PlotPixel(buffer, bx, by, colour, x, y); }
+
+  // HLine's rule: the real row tested before rounding, each integer column after.
+  void Span(double xa, double xb, double y) const {
+    if (!(y > 0 && y < byr)) return;   // NaN fails too
+    if (xa != xa || xb != xb) return;  // a span with a NaN end draws nothing
+    const int ry = RoundInt(y);
+    if (ry >= by) return;
+    int lo = Round16(xb >= xa ? xa : xb), hi = Round16(xb >= xa ? xb : xa);
+    if (ClipColumns(lo, hi)) Store(RowAt(ry) + lo, hi - lo + 1);
+  }
+
+  // A horizontal Line(xa, row, xb, row) between whole numbers, ends in either order.
+  void Row(int xa, int xb, int row) const {
+    if (!RowOnScreen(row)) return;
+    int lo = xa < xb ? xa : xb, hi = xa < xb ? xb : xa;
+    if (ClipColumns(lo, hi)) Store(RowAt(row) + lo, hi - lo + 1);
+  }
+
+  // Rows first..last, already within the screen's rows, each over every column the
+  // screen test admits.
+  void FullRows(int first, int last) const {
+    if (bx < 2) return;
+    std::uint8_t* p = RowAt(first) + 1;
+    for (int row = first; row <= last; ++row, p += kWidth) Store(p, bx - 1);
+  }
+
+  // Rows lo..hi of column x, already clipped to the screen.
+  void Column(int x, int lo, int hi) const {
+    std::uint8_t* p = RowAt(lo) + x;
+    for (int row = lo; row <= hi; ++row, p += kWidth) *p = colour;
+  }
+
+  // One pixel at a position already on the screen.
+  void Put(int x, int y) const { buffer[x + kWidth * y] = colour; }
+
+  std::uint8_t* RowAt(int row) const { return buffer + kWidth * row; }
+
+  // The store of every run of pixels: n >= 1 bytes of the colour from p on.
+  void Store(std::uint8_t* p, int n) const {
+    if (n > 64) {
+      longStore(p, colour, std::size_t(n));
+      return;
+    }
+#if defined(__SSE2__)
+    if (n >= 16) {
+      // Two or four stores, the last ones overlapping the first: no loop, whose count
+      // would change with the width from one span to the next and its exit mispredict.
+      std::uint8_t* const end = p + n;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), colour16);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 16), colour16);
+      if (n > 32) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), colour16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 32), colour16);
+      }
+      return;
+    }
+#elif defined(__wasm_simd128__)
+    if (n >= 16) {  // the same, with WebAssembly's 16-byte stores
+      std::uint8_t* const end = p + n;
+      wasm_v128_store(p, colour16);
+      wasm_v128_store(end - 16, colour16);
+      if (n > 32) {
+        wasm_v128_store(p + 16, colour16);
+        wasm_v128_store(end - 32, colour16);
+      }
+      return;
+    }
+#else
+    if (n >= 16) {
+      std::memset(p, colour, std::size_t(n));
+      return;
+    }
+#endif
+    if (n >= 8) {
+      std::memcpy(p, &colour8, 8);
+      std::memcpy(p + n - 8, &colour8, 8);
+    } else if (n >= 4) {
+      const std::uint32_t v = std::uint32_t(colour8);
+      std::memcpy(p, &v, 4);
+      std::memcpy(p + n - 4, &v, 4);
+    } else {
+      p[0] = colour;
+      p[n - 1] = colour;
+      p[n >> 1] = colour;
+    }
+  }
+
+ private:
+  static int Bound(std::int16_t size, int buffer) {
+    return size <= 0 ? 0 : size < buffer ? size : buffer;
+  }
+  static bool Clip(int& lo, int& hi, int bound) {
+    if (lo < 1) lo = 1;
+    if (hi > bound - 1) hi = bound - 1;
+    return lo <= hi;
+  }
+};
+
+}  // namespace detail
+
+inline void SetColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  CurrentColor = std::uint8_t(r * 36 + g * 6 + b);  // wraps to 8 bits
+}
+
+inline void PutPixel(double x, double y) {
+  std::uint8_t* const buffer = BackBuffer;
+  if (buffer == nullptr) return;
+  // MaxX and MaxY as they are: PlotPixel keeps the store inside the buffer itself, which
+  // costs fewer instructions than bringing them within it first.
+  detail::PlotPixel(buffer, MaxX, MaxY, CurrentColor, x, y);
+}
+
+}  // namespace graph

@@ -1,0 +1,123 @@
+// walks.h - the pieces of the round shapes' and the triangle's rules that their plain
+// walks (circle.cpp, ellipse.cpp, triangle.cpp) share with the fast forms beside them
+// (circle_fast.cpp, ellipse_fast.cpp, triangle_fast.cpp), written once; and the fast
+// forms' entries, each with the limits of what it covers.
+//
+// A fast form draws the very pixels of the plain walk, in less time, for the arguments
+// it covers; for any other it declines (returns false, having drawn nothing) and the
+// plain walk draws.
+#pragma once
+
+#include <cstdint>
+
+#include "graphlib/pixels.h"
+
+namespace graph::detail {
+
+// ---- Circle: the midpoint walk of one octant, from (0, R) until x catches up with y.
+
+// All three are 16-bit signed. Only d ever leaves the 16-bit range and wraps: x grows
+// from 0 while y, starting at R, shrinks, so the walk stops with x at most 32767 and
+// y at least -1; x and y are held as int only to spare the conversions.
+struct CircleWalk {
+  int x, y;
+  std::int16_t d;
+
+  explicit CircleWalk(std::int16_t R) : x(0), y(R), d(std::int16_t(1 - R)) {}
+  CircleWalk(int x0, int y0, std::int16_t d0) : x(x0), y(y0), d(d0) {}
+
+  bool Last() const { return x >= y; }  // signed: the walk stops after this step
+  void Step() {
+    x = x + 1;
+    const bool inside = d < 0;  // the midpoint lies inside: stay on this row
+    if (!inside) y = y - 1;
+    // d + 2x + 1 inside, d + 2(x - y) + 1 outside, with the new x and y. (Written without
+    // a branch on the sign of d, which no predictor guesses well.)
+    d = std::int16_t(d + 2 * x + 1 - (inside ? 0 : 2 * y));
+  }
+};
+
+// Calls go(w) at every step from w on, the step's plot; stops after the last step or
+// where go returns false (a fast form that knows nothing later reaches the screen).
+// Returns the step it stopped at.
+template <class Go>
+CircleWalk WalkCircle(CircleWalk w, Go go) {
+  while (go(static_cast<const CircleWalk&>(w)) && !w.Last()) w.Step();
+  return w;
+}
+
+// The point (x, y) mirrored into the four quadrants around the centre, in the rules'
+// order: (xc + x, yc + y), (xc - x, yc + y), (xc + x, yc - y), (xc - x, yc - y).
+inline void FourPoints(const Target& t, double xc, double yc, double x, double y) {
+  t.Pixel(xc + x, yc + y);
+  t.Pixel(xc - x, yc + y);
+  t.Pixel(xc + x, yc - y);
+  t.Pixel(xc - x, yc - y);
+}
+
+// The circle's plot of one step: the eight mirrored points, in the rule's order.
+inline void CirclePoints(const Target& t, double xc, double yc, int x, int y) {
+  FourPoints(t, xc, yc, x, y);
+  FourPoints(t, xc, yc, y, x);
+}
+
+// Radii up to this one keep the 16-bit decision term in range: the walk is the exact
+// integer walk, and its closed form (circle_fast.cpp) holds.
+inline constexpr int kCircleExactRadius = 16556;
+// Outlines from this radius on find the steps that reach the screen in closed form;
+// below, the walk ends once nothing later can reach it.
+inline constexpr int kCircleRangedOutline = 1025;
+// Filled discs from this radius on take their rows' widths in closed form, not walked.
+inline constexpr int kCircleLargeDisc = 512;
+
+// Outline: radii 1..kCircleExactRadius. Filled: radii 0 and up.
+GRAPH_INTERNAL bool FastCircle(const Target& t, double xc, double yc, std::int16_t R,
+                               bool filled);
+
+// ---- Ellipse.
+
+// The region-2 start value: the ellipse function at the midpoint (x + 0.5, y - 1), with
+// the x and y that region 1 left, rounded to a whole number (as a real: inside the
+// 32-bit range that is the 32-bit rounding; beyond it the rounded real is used as it is).
+inline double EllipseRegion2Start(double rx2, double ry2, double x, double y) {
+  return RoundWhole(ry2 * ((x + 0.5) * (x + 0.5)) + rx2 * ((y - 1.0) * (y - 1.0)) - rx2 * ry2);
+}
+
+// Whole-number radii up to this one walk in integers: every working value of the real
+// walk is then a whole number or a multiple of 0.25 far below 2^53, so exact.
+inline constexpr int kEllipseWholeRadius = 2048;
+// Centres within this of 0 make every sum of centre and offset a small whole number.
+inline constexpr double kEllipseWholeCentre = 30000.0;
+
+// Whole-number radii up to kEllipseWholeRadius in magnitude, either mode.
+GRAPH_INTERNAL bool FastEllipse(const Target& t, double xc, double yc, double rx, double ry,
+                                bool filled);
+
+// ---- Triangle: the fill's two running positions, advanced before each row is drawn.
+
+struct TriangleFill {
+  double p = 0, q = 0;
+  double pAbove = 0, pAt = 0, pBelow = 0;  // p's step on rows above, on and below `mid`
+  double qStep = 0;
+  int first = 0, mid = 0, last = -1;       // rows first..last; last < first: none
+
+  double PStep(int row) const { return row < mid ? pAbove : row == mid ? pAt : pBelow; }
+};
+
+struct TriangleCorner {
+  double y;           // as given: decides the order
+  std::int16_t X, Y;  // rounded: used for everything else
+};
+
+// The fill of a filled triangle, chosen by the corners' real y (triangle.cpp): `order`
+// receives the corners by real y, ties in the order given.
+GRAPH_INTERNAL TriangleFill PlanTriangleFill(const TriangleCorner corner[3],
+                                             TriangleCorner order[3]);
+
+// A filled triangle whose rounded corners all lie in the frame (0..bx-1, 0..by-1), and
+// whose fill has a row: its fill rows and outline stored as their union, row by row.
+// `order`: the corners by real y.
+GRAPH_INTERNAL bool FastFilledTriangle(const Target& t, const TriangleFill& fill,
+                                       const TriangleCorner order[3]);
+
+}  // namespace graph::detail

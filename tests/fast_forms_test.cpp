@@ -1,0 +1,157 @@
+// The fast forms' entries at the edges of what they cover: just inside each limit they
+// draw the reference's pixels, just outside it they decline and leave the frame as it
+// was, so that the plain walk draws instead. And the store forms: each one the
+// processor has stores exactly the bytes asked for, at every length and alignment.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "graphlib/walks.h"
+#include "tests/differential.h"
+#include "tests/graph_fixture.h"
+#include "tests/reference_shapes.h"
+
+namespace {
+
+using testing_graph::GraphTest;
+namespace d = graph::detail;
+
+class FastFormsTest : public GraphTest {
+ protected:
+  // A frame of a pattern on both sides, so that a store anywhere shows.
+  void Pattern() {
+    for (int i = 0; i < 64000; ++i) c_.buffer[i] = std::uint8_t(i * 7 + 3);
+    std::memcpy(graph::BackBuffer, c_.buffer.data(), 64000);
+  }
+  // Whether the entry drew, and the frame against the reference's call (when it drew)
+  // or against the untouched pattern (when it declined).
+  template <class Fast, class Ref>
+  void Expect(const std::string& what, bool draws, Fast fast, Ref ref) {
+    Pattern();
+    differential::SetBoth(c_, 201, filled_);
+    const d::Target t;
+    const bool drew = fast(t);
+    EXPECT_EQ(drew, draws) << what;
+    if (drew) ref(c_);
+    EXPECT_TRUE(differential::SameFrame(c_)) << what;
+  }
+  ref::RefCanvas c_;
+  bool filled_ = false;
+};
+
+TEST_F(FastFormsTest, CircleEntryDeclinesOutsideItsRadii) {
+  struct Case {
+    bool filled;
+    int r;
+    bool draws;
+  };
+  const Case cases[] = {
+      {false, 0, false},  {false, -1, false}, {false, 1, true},
+      {false, d::kCircleRangedOutline - 1, true}, {false, d::kCircleRangedOutline, true},
+      {false, d::kCircleExactRadius, true},       {false, d::kCircleExactRadius + 1, false},
+      {true, -1, false},  {true, 0, true},    {true, d::kCircleLargeDisc - 1, true},
+      {true, d::kCircleLargeDisc, true},
+  };
+  for (const Case& k : cases)
+    for (const double yc : {100.0, 100.5, double(k.r) + 30}) {  // the centre, or the top arc
+      filled_ = k.filled;
+      const double xc = 160.25;
+      Expect(std::string(k.filled ? "filled" : "outline") + " r " + std::to_string(k.r) +
+                 ", yc " + std::to_string(yc),
+             k.draws, [&](const d::Target& t) { return d::FastCircle(t, xc, yc, std::int16_t(k.r), k.filled); },
+             [&](ref::RefCanvas& c) { ref::RefCircle(c, xc, yc, k.r); });
+    }
+}
+
+TEST_F(FastFormsTest, EllipseEntryDeclinesRadiiThatAreNotSmallWholeNumbers) {
+  const int w = d::kEllipseWholeRadius;
+  struct Case {
+    double rx, ry;
+    bool draws;
+  };
+  const Case cases[] = {
+      {40, 25, true},        {w, 30, true},          {-w, 30, true},        {30, w, true},
+      {w + 1.0, 30, false},  {-w - 1.0, 30, false},  {30, w + 1.0, false},  {40.5, 25, false},
+      {40, 25.25, false},    {0, 0, true},           {0, -3, true},
+  };
+  for (const Case& k : cases)
+    for (const bool filled : {false, true})
+      for (const double xc : {160.0, 160.5}) {
+        filled_ = filled;
+        const double yc = k.ry > 200 ? k.ry + 20 : 100;  // a tall one shows its top arc
+        Expect(std::string(filled ? "filled" : "outline") + " rx " + std::to_string(k.rx) +
+                   " ry " + std::to_string(k.ry) + ", xc " + std::to_string(xc),
+               k.draws, [&](const d::Target& t) { return d::FastEllipse(t, xc, yc, k.rx, k.ry, filled); },
+               [&](ref::RefCanvas& c) { ref::RefEllipse(c, xc, yc, k.rx, k.ry); });
+      }
+}
+
+TEST_F(FastFormsTest, TriangleEntryDeclinesCornersOutsideTheFrame) {
+  struct Case {
+    double x1, y1, x2, y2, x3, y3;
+    bool draws;
+  };
+  const Case cases[] = {
+      {10, 10, 30, 20, 0, 40, true},        // a corner in column 0
+      {10, 0, 30, 20, 5, 40, true},         // and in row 0
+      {319, 199, 300, 20, 5, 40, true},     // the frame's last column and row
+      {-1, 10, 30, 20, 5, 40, false},       // one column left of the frame
+      {320, 10, 30, 20, 5, 40, false},      // one right of it
+      {10, 10, 30, 200, 5, 40, false},      // one row below it
+      {10, -0.6, 30, 20, 5, 40, false},     // rounds to row -1
+      {10, 10, 30, 10, 50, 10, false},      // no fill row: three equal y
+      {10, 10, 20, 10, 15, 10.3, false},    // no fill row: the apex rounds onto the side
+      {10, 10.2, 30, 10.4, 0, 20, true},    // the top two share a rounded row
+  };
+  filled_ = true;
+  for (const Case& k : cases) {
+    const d::TriangleCorner corner[3] = {{k.y1, d::Round16(k.x1), d::Round16(k.y1)},
+                                         {k.y2, d::Round16(k.x2), d::Round16(k.y2)},
+                                         {k.y3, d::Round16(k.x3), d::Round16(k.y3)}};
+    Expect("corners " + std::to_string(k.x1) + "," + std::to_string(k.y1) + " " +
+               std::to_string(k.x2) + "," + std::to_string(k.y2) + " " + std::to_string(k.x3) +
+               "," + std::to_string(k.y3),
+           k.draws,
+           [&](const d::Target& t) {
+             d::TriangleCorner order[3];
+             const d::TriangleFill fill = d::PlanTriangleFill(corner, order);
+             return d::FastFilledTriangle(t, fill, order);
+           },
+           [&](ref::RefCanvas& c) { ref::RefTriangle(c, k.x1, k.y1, k.x2, k.y2, k.x3, k.y3); });
+  }
+}
+
+// Every store form on runs of 1..320 bytes at every alignment within 64: the bytes asked
+// for and no others, in a block with room either side.
+TEST(StoreForms, EachFormStoresExactlyTheRun) {
+  std::vector<std::uint8_t> block(1024), expected(1024);
+  differential::WithEachStores([&] {
+    graph::CurrentColor = 0x5A;
+    const d::Target t;  // only its colour is used
+    for (int n = 1; n <= 320; ++n)
+      for (int offset = 64; offset < 128; ++offset) {
+        std::memset(block.data(), 0xC3, block.size());
+        std::memcpy(expected.data(), block.data(), block.size());
+        std::memset(expected.data() + offset, 0x5A, std::size_t(n));
+        t.Store(block.data() + offset, n);
+        ASSERT_EQ(0, std::memcmp(block.data(), expected.data(), block.size()))
+            << "run of " << n << " at offset " << offset;
+      }
+  });
+}
+
+TEST(StoreForms, TheFormChosenAtStartIsOneTheProcessorHas) {
+  EXPECT_TRUE(d::HasStores(d::BestStores()));
+#if defined(__x86_64__)
+  EXPECT_TRUE(d::HasStores(d::Stores::kSse2));  // every x86-64 processor
+#endif
+  EXPECT_TRUE(d::HasStores(d::Stores::kMemset));
+  for (const d::Stores form : d::kAllStores)
+    if (!d::HasStores(form)) {
+      const d::Stores before = d::CurrentStores();
+      EXPECT_FALSE(d::UseStores(form)) << d::StoresName(form);
+      EXPECT_EQ(d::CurrentStores(), before);
+    }
+}
+
+}  // namespace

@@ -2,8 +2,6 @@
 #include "fontsnatch/capture.h"
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,17 +36,12 @@ void RemoveTemp() {
   throw pc::Stop{error, ""};
 }
 
-// Every signal that can be blocked held back while in scope, delivered at its end.
-struct SignalsBlocked {
-  SignalsBlocked() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &old);
-  }
-  ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &old, nullptr); }
-  SignalsBlocked(const SignalsBlocked&) = delete;
-  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
-  sigset_t old;
+// Stops held for a step that must be done whole (see pc::HoldStops), let go on every way out.
+struct StopsHeld {
+  StopsHeld() { pc::HoldStops(); }
+  ~StopsHeld() { pc::ReleaseStops(); }
+  StopsHeld(const StopsHeld&) = delete;
+  StopsHeld& operator=(const StopsHeld&) = delete;
 };
 
 // font.dat being written: a temporary file that becomes font.dat only in Commit and is
@@ -61,7 +54,7 @@ class Output {
     std::strcpy(TempPath, "font.dat.XXXXXX");
     {
       // No signal between the file's creation and its being known to RemoveTemp.
-      const SignalsBlocked blocked;
+      const StopsHeld held;
       fd_ = ::mkstemp(TempPath);
       if (fd_ >= 0) TempExists = 1;
     }
@@ -114,14 +107,6 @@ class Output {
   }
 
   int fd_ = -1;
-};
-
-// Stops held for a step that must be done whole (see pc::HoldStops), let go on every way out.
-struct StopsHeld {
-  StopsHeld() { pc::HoldStops(); }
-  ~StopsHeld() { pc::ReleaseStops(); }
-  StopsHeld(const StopsHeld&) = delete;
-  StopsHeld& operator=(const StopsHeld&) = delete;
 };
 
 }  // namespace

@@ -12,7 +12,7 @@
 //   --check          draw a few known shapes with every library, check the pictures are
 //                    plausible (the right library's function was called), and exit
 //   --pictures=DIR   write DIR/<workload>_<library>.png: the first shapes of each workload
-//                    as each library draws them, for a look by eye
+//                    as each library draws them, for a look by eye (DIR is made if need be)
 //   --stores=FORM    our library stores long runs with FORM (sse2, avx2, avx512,
 //                    rep stosb, memset) instead of the form it chose for this processor
 //   --which-stores   print the form our library stores long runs with, and exit
@@ -25,12 +25,14 @@
 #include <emmintrin.h>
 #endif
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/workloads.h"
 #include "pc/headless.h"
 #include "pc/png.h"
+#include "tools/cli.h"
 
 namespace bench {
 namespace {
@@ -266,6 +268,12 @@ int Check() {
 }
 
 int Pictures(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (!std::filesystem::is_directory(dir)) {
+    std::fprintf(stderr, "graph_bench: cannot make directory %s\n", dir.c_str());
+    return 1;
+  }
   pc::headless::Frame frame;
   frame.mode = pc::kMode13h;
   frame.pixels.resize(64000);
@@ -317,6 +325,23 @@ void Register() {
 }  // namespace
 }  // namespace bench
 
+namespace {
+
+constexpr cli::Program kProgram{
+    "graph_bench", "graph_bench [--check | --pictures=DIR | --which-stores | --stores=FORM] [BENCHMARK-OPTIONS...]",
+    "Times the demonstration's workloads through our library and the peer libraries\n"
+    "found at build time. Without options it runs every benchmark.\n"
+    "  --check          draw known shapes with every library, check that each drew what it\n"
+    "                   was asked to, and exit (status 1 when one did not)\n"
+    "  --pictures=DIR   write DIR/<workload>_<library>.png, each library's picture of every\n"
+    "                   workload (DIR is made when missing), and exit\n"
+    "  --stores=FORM    our library stores long runs with FORM (sse2, avx2, avx512,\n"
+    "                   rep stosb, memset) instead of the form it chose for this processor\n"
+    "  --which-stores   print the form our library stores long runs with, and exit\n"
+    "Google Benchmark's own options follow.\n\n"};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::vector<char*> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {
@@ -331,11 +356,20 @@ int main(int argc, char** argv) {
       }
       continue;
     }
+    if (arg == "--pictures") return cli::Usage(kProgram, "--pictures needs a directory: --pictures=DIR");
+    if (arg == "--version") return cli::Version(kProgram);
+    if (arg == "--help" || arg == "-h") {
+      cli::Help(kProgram);
+      std::fflush(stdout);
+      static char help[] = "--help";
+      rest.push_back(help);  // Google Benchmark prints its options and exits
+      continue;
+    }
     rest.push_back(argv[i]);
   }
   int n = int(rest.size());
   benchmark::Initialize(&n, rest.data());
-  if (benchmark::ReportUnrecognizedArguments(n, rest.data())) return 1;
+  if (n > 1) return cli::Usage(kProgram, std::string("unknown option ") + rest[1]);
   bench::Register();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -18,25 +18,10 @@
 #include "fontfile/fontfile.h"
 #include "graphlib/graphlib.h"
 #include "graphlib/internal.h"
-#include "pc/backend.h"
+#include "pc/headless.h"
 
 namespace bench {
 namespace {
-
-// Shows nothing, records nothing, never paces: the benchmark measures the library.
-class Quiet final : public pc::Backend {
- public:
-  void ModeSet(pc::Vga&) override {}
-  void FrameCopied(pc::Vga&, std::size_t) override {}
-  bool KeyWaiting() override { return false; }
-  pc::Key WaitKey() override {
-    throw pc::Stop{pc::kStatusInputEnded, "the benchmark has no keyboard"};
-  }
-  void WriteLine(std::string_view line) override {
-    std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
-  }
-  std::uint32_t TimeOfDaySeed() override { return 1; }
-};
 
 // The text workloads draw with the toolkit's own font (bgi/font8x8.txt: "=== <code>"
 // and then eight rows of "#" and "."), written out as font.dat and loaded by
@@ -79,7 +64,10 @@ fontfile::FontTable BenchFont() {
 }
 
 bool Start(std::string& why) {
-  pc::InstallBackend(std::make_unique<Quiet>());
+  // Shows nothing, records nothing, never paces: the benchmark measures the library.
+  pc::headless::Options quiet;
+  quiet.record = false;
+  pc::headless::Install(quiet);
   namespace fs = std::filesystem;
   char dir[] = "/tmp/graph_bench.XXXXXX";
   if (mkdtemp(dir) == nullptr) {

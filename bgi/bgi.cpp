@@ -3,11 +3,11 @@
 #include "bgi/bgi.h"
 
 #include <algorithm>
-#include <mutex>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "bgi/driverfile.h"
-#include "pc/backend.h"
 #include "pc/pc.h"
 
 namespace bgi {
@@ -23,6 +23,8 @@ std::uint8_t DrawColour = 15;
 std::uint8_t FillColour = 15;
 int FillPattern = SolidFill;
 std::uint8_t ModeBefore = pc::kModeText;
+// Why the latest InitGraph found no driver, for the one line that names the file.
+std::string DriverTrouble;
 
 std::uint8_t ColourNumber(int colour) { return std::uint8_t(colour & 15); }
 
@@ -31,18 +33,22 @@ void RequireGraphics() {
   // Printed here rather than by pc::Run, so that it reaches the text screen like any
   // other line of the program, exactly once.
   pc::WriteLine("BGI Error: Graphics not initialized (use InitGraph)");
-  throw pc::Stop{1, ""};
+  throw pc::Stop{1, DriverTrouble};  // pc::Run puts the message on standard error
+}
+
+// "<program>: the graphics driver file /abs/dir/pcvga.drv does not exist", and the like.
+std::string DescribeDriverTrouble(const std::string& file, driverfile::Fault fault) {
+  std::error_code ec;
+  const std::filesystem::path where = std::filesystem::absolute(file, ec);
+  const bool exists = std::filesystem::exists(where, ec);
+  return std::string(pc::ProgramName()) + ": the graphics driver file " +
+         (ec ? file : where.lexically_normal().string()) + " " +
+         (!exists ? "does not exist" : driverfile::Describe(fault));
 }
 
 void Plot(long long x, long long y, std::uint8_t colour) {
   if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) return;
   pc::WriteVideoMemory(std::size_t(y) * kWidth + std::size_t(x), &colour, 1);
-}
-
-std::uint8_t CurrentMode() {
-  pc::Vga& vga = pc::Machine();
-  std::lock_guard lock(vga.mutex);
-  return vga.mode;
 }
 
 }  // namespace
@@ -52,6 +58,7 @@ void InitGraph(int& driver, int& mode, std::string_view path) {
     Result = why;
     driver = why;
   };
+  DriverTrouble.clear();
   if (driver != Detect && driver != PcVga) return fail(NoAdapter);
   if (driver == PcVga && mode != PcVgaHi) return fail(BadMode);
   std::string file(path);
@@ -59,10 +66,11 @@ void InitGraph(int& driver, int& mode, std::string_view path) {
   file += driverfile::kFileName;
   driverfile::GlyphRows font{};
   const driverfile::Fault fault = driverfile::Load(file, font);
+  if (fault != driverfile::Fault::kNone) DriverTrouble = DescribeDriverTrouble(file, fault);
   if (fault == driverfile::Fault::kUnreadable) return fail(DriverMissing);
   if (fault != driverfile::Fault::kNone) return fail(DriverInvalid);
 
-  if (!Active) ModeBefore = CurrentMode();
+  if (!Active) ModeBefore = pc::VideoMode();
   Font = font;
   pc::SetVideoMode(pc::kMode12h);  // also clears video memory to colour 0
   DrawColour = 15;

@@ -23,7 +23,8 @@ std::string_view TrimRight(std::string_view s) {
 
 std::string Quote(std::string_view s) {
   constexpr std::size_t kMax = 40;
-  std::string q = "\"" + std::string(s.substr(0, kMax));
+  std::string q(1, '"');
+  q += s.substr(0, kMax);
   if (s.size() > kMax) q += "...";
   return q + "\"";
 }

@@ -9,12 +9,18 @@
 #include <string>
 
 #include "bgi/driverfile.h"
+#include "tools/cli.h"
+
+namespace {
+
+constexpr cli::Program kProgram{
+    "mkdriver", "mkdriver FONT8X8.TXT PCVGA.DRV",
+    "Builds the graphics driver file (PCVGA.DRV) from the font's text art (FONT8X8.TXT).\n"};
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: mkdriver <font8x8.txt> <pcvga.drv>\n");
-    return 2;
-  }
+  if (const auto status = cli::Positional(kProgram, argc, argv, 2, 2)) return *status;
   const std::string in_path = argv[1];
   const std::string out_path = argv[2];
   std::ifstream in(in_path, std::ios::binary);

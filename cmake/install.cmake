@@ -1,30 +1,61 @@
 # Installing the library for use by outside projects:
 #   cmake --install <build> --prefix <dir>
-# gives <dir>/include/{graphlib,fontfile,pc}/*.h, the static libraries and a CMake
-# package, so that an outside project can write
-#   find_package(graphlib REQUIRED)
-#   target_link_libraries(app PRIVATE graphlib::graphlib graphlib::headless)
-# Targets: graphlib::graphlib (the drawing library, with the font file reader and the
-# platform core it draws through), graphlib::fontfile, and graphlib::headless (the
-# recording backend for tests and tools, with pc/png.h to save frames as PNG).
+# gives, under <dir>, only names that carry the package's name:
+#   include/graphlib/graphlib.h                      the drawing library
+#   include/graphlib/pc/{pc,headless,display,png}.h  the platform, its recording backend,
+#                                                  the picture a display shows, PNG
+#   include/graphlib/fontfile/fontfile.h             the font file
+#   lib/libgraphlib*.a                               the static libraries
+#   lib/cmake/graphlib/                              find_package(graphlib)
+#   lib/pkgconfig/graphlib{,-interactive,-headless}.pc   pkg-config
+# CMake targets (and pkg-config modules):
+#   graphlib::graphlib     (graphlib)              drawing, the font file, the platform core
+#   graphlib::interactive  (graphlib-interactive)  pc::UseInteractiveBackend(): a window, or
+#                                                  no display with keys from the terminal
+#   graphlib::headless     (graphlib-headless)     the recording backend and the PNG writer
+#   graphlib::fontfile                             the font file alone
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
+# The targets keep their names in the tree; their files get the package's.
+set_target_properties(fontfile PROPERTIES OUTPUT_NAME graphlib_fontfile)
+set_target_properties(pc_core PROPERTIES OUTPUT_NAME graphlib_pc EXPORT_NAME platform)
+set_target_properties(pc_png PROPERTIES OUTPUT_NAME graphlib_png EXPORT_NAME png)
+set_target_properties(pc PROPERTIES OUTPUT_NAME graphlib_interactive EXPORT_NAME interactive)
+# The headers are C++20; an outside project gets that from the targets.
+target_compile_features(pc_core PUBLIC cxx_std_20)
+target_compile_features(fontfile PUBLIC cxx_std_20)
+
 add_library(graphlib_headless INTERFACE)
 target_link_libraries(graphlib_headless INTERFACE pc_core pc_png)
-
 set_target_properties(graphlib_headless PROPERTIES EXPORT_NAME headless)
-install(TARGETS graphlib fontfile pc_core pc_png graphlib_headless
+
+install(TARGETS graphlib fontfile pc_core pc_png pc graphlib_headless
   EXPORT graphlibTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/graphlib/graphlib.h ${PROJECT_SOURCE_DIR}/graphlib/pixels.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/graphlib)
-install(FILES ${PROJECT_SOURCE_DIR}/fontfile/fontfile.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/fontfile)
-install(FILES ${PROJECT_SOURCE_DIR}/pc/pc.h ${PROJECT_SOURCE_DIR}/pc/headless.h ${PROJECT_SOURCE_DIR}/pc/display.h
-  ${PROJECT_SOURCE_DIR}/pc/png.h ${PROJECT_SOURCE_DIR}/pc/gif.h ${PROJECT_SOURCE_DIR}/pc/capture_file.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pc)
+
+# Installed headers live under include/graphlib/; in the tree they include each other as
+# "pc/pc.h", so their copies for installation say "graphlib/pc/pc.h" instead.
+set(GRAPHLIB_STAGED_INCLUDE ${PROJECT_BINARY_DIR}/installed-include)
+function(graphlib_install_header source subdir)
+  set(from ${PROJECT_SOURCE_DIR}/${source})
+  file(READ ${from} text)
+  string(REGEX REPLACE "#include \"(pc|fontfile|graphlib)/" "#include \"graphlib/\\1/" text "${text}")
+  string(REPLACE "#include \"graphlib/graphlib/" "#include \"graphlib/" text "${text}")
+  get_filename_component(name ${source} NAME)
+  set(staged ${GRAPHLIB_STAGED_INCLUDE}/${subdir}/${name})
+  file(WRITE ${staged}.new "${text}")
+  configure_file(${staged}.new ${staged} COPYONLY)  # touched only when it changes
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${from})
+  install(FILES ${staged} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${subdir})
+endfunction()
+graphlib_install_header(graphlib/graphlib.h graphlib)
+graphlib_install_header(graphlib/pixels.h graphlib)
+graphlib_install_header(fontfile/fontfile.h graphlib/fontfile)
+foreach(header pc.h headless.h display.h png.h gif.h capture_file.h)
+  graphlib_install_header(pc/${header} graphlib/pc)
+endforeach()
 
 set(GRAPHLIB_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/graphlib)
 install(EXPORT graphlibTargets NAMESPACE graphlib:: DESTINATION ${GRAPHLIB_CMAKE_DIR})
@@ -34,3 +65,13 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/graphlibConfigVersi
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/graphlibConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/graphlibConfigVersion.cmake DESTINATION ${GRAPHLIB_CMAKE_DIR})
+
+# pkg-config: the prefix is found from the .pc file's own place, so that the files are
+# right for whatever --prefix the install is given.
+set(GRAPHLIB_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+file(RELATIVE_PATH GRAPHLIB_PC_TO_PREFIX /prefix/${GRAPHLIB_PKGCONFIG_DIR} /prefix)
+foreach(module graphlib graphlib-interactive graphlib-headless)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/${module}.pc.in
+    ${CMAKE_CURRENT_BINARY_DIR}/${module}.pc @ONLY)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${module}.pc DESTINATION ${GRAPHLIB_PKGCONFIG_DIR})
+endforeach()

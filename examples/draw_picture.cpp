@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "graphlib/graphlib.h"
-#include "pc/headless.h"
-#include "pc/png.h"
+#include "graphlib/pc/headless.h"
+#include "graphlib/pc/png.h"
 
 int main(int argc, char** argv) {
   const char* path = argc > 1 ? argv[1] : "picture.png";

@@ -12,6 +12,7 @@
 #include "fontfile/fontfile.h"
 #include "pc/headless.h"
 #include "pc/png.h"
+#include "tools/cli.h"
 
 namespace {
 
@@ -23,13 +24,15 @@ constexpr std::uint8_t kPage = 8, kPaper = 15, kInk = 0;  // the 16-colour palet
 
 }  // namespace
 
+constexpr cli::Program kProgram{
+    "glyph_sheet", "glyph_sheet [font.dat [glyphs.png]]",
+    "Draws all 256 glyphs of a font file (default font.dat) as a PNG picture (default\n"
+    "glyphs.png), 16 to a row, code 0 at the top left.\n"};
+
 int main(int argc, char** argv) {
+  if (const auto status = cli::Positional(kProgram, argc, argv, 0, 2)) return *status;
   const std::string in = argc > 1 ? argv[1] : fontfile::kFileName;
   const std::string out = argc > 2 ? argv[2] : "glyphs.png";
-  if (argc > 3) {
-    std::fprintf(stderr, "usage: glyph_sheet [font.dat] [glyphs.png]\n");
-    return 2;
-  }
   fontfile::FontTable font{};
   if (fontfile::ReadFile(in, font) != fontfile::ReadResult::kRead) {
     std::fprintf(stderr, "glyph_sheet: cannot read %s\n", in.c_str());

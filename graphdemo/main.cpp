@@ -1,7 +1,21 @@
 #include "graphdemo/demo.h"
 #include "pc/pc.h"
+#include "tools/cli.h"
 
-int main() {
+namespace {
+
+constexpr cli::Program kProgram{
+    "graphdemo", "graphdemo [--help | --version]",
+    "The demonstration: a banner, then twelve animated scenes, each until a key is\n"
+    "pressed, then a closing banner. It reads its font from font.dat in the current\n"
+    "directory (fontsnatch writes it). The frames go to a window when a display can be\n"
+    "opened; the platform settings PCSIM_DISPLAY (auto, window, none) and PCSIM_SPEED\n"
+    "(period, host) are described in README.md.\n"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const auto status = cli::NoArguments(kProgram, argc, argv)) return *status;
   pc::UseInteractiveBackend();
   return pc::Run(demo::RunDemo);
 }

@@ -1,5 +1,6 @@
-// backend.h - what the program gives the platform: the one small interface every backend
-// (window, no display, headless) implements, and the machine state they all show.
+// backend.h - what a backend gives the platform: the one small interface every backend
+// (window, no display, headless) implements, and the machine state they all show. Only
+// the platform (pc/) includes it; programs and libraries use pc/pc.h.
 //
 // pc.cpp owns the machine state (mode, DAC, video memory) and the two-read key split;
 // a backend only shows frames, supplies keys and text lines, and decides pacing.
@@ -114,10 +115,15 @@ std::uint32_t ClockSeed();
 // the version and answers true; otherwise leaves both alone. Takes vga.mutex briefly.
 bool TakePicture(Vga& vga, std::uint64_t& shown_version, Picture& out);
 
-// Backend factories. MakeWindowBackend returns null when no display can be opened.
-std::unique_ptr<Backend> MakeWindowBackend();
-// MakeTerminalBackend returns null when standard output is no terminal or TERM is dumb.
+// Backend factories. MakeWindowBackend returns null when no window can be opened, and
+// says why in `why`. MakeTerminalBackend returns null when standard output is no terminal
+// or TERM is dumb. The no-display backend says once on standard error, at the first
+// switch to graphics, that the frames are not shown and why (`why_no_window`; nothing
+// when it is empty).
+std::unique_ptr<Backend> MakeWindowBackend(std::string& why);
 std::unique_ptr<Backend> MakeTerminalBackend();
-std::unique_ptr<Backend> MakeNoDisplayBackend();
+std::unique_ptr<Backend> MakeNoDisplayBackend(std::string why_no_window);
+// What the platform takes when a program chose no backend before its first call.
+std::unique_ptr<Backend> MakeFallbackBackend();
 
 }  // namespace pc

@@ -4,6 +4,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "pc/backend.h"
 #include "pc/gif.h"
@@ -26,14 +27,17 @@ class Headless final : public Backend {
 
   void ModeSet(Vga& vga) override {
     FinishGif();
+    if (!options_.record) return;
     record_.modes.push_back(vga.mode);
     record_.events.push_back("mode " + Hex(vga.mode));
   }
 
   void FrameCopied(Vga& vga, std::size_t bytes) override {
+    ++record_.frame_count;
+    if (!options_.record && !gif_) return;
     Frame f{vga.mode, vga.memory, vga.dac};
     RecordGif(f, bytes);
-    ++record_.frame_count;
+    if (!options_.record) return;
     record_.events.push_back("frame " + std::to_string(record_.frame_count));
     if (record_.frames.size() < options_.keep_frames) {
       record_.frames.push_back(std::move(f));
@@ -52,8 +56,8 @@ class Headless final : public Backend {
 
   Key WaitKey() override {
     if (keys_.empty()) {
-      record_.events.push_back("end of input");
-      throw Stop{kStatusInputEnded, "keyboard input ended"};
+      if (options_.record) record_.events.push_back("end of input");
+      throw Stop{kStatusInputEnded, std::string(ProgramName()) + ": keyboard input ended"};
     }
     // A scripted key that is not due yet would never arrive: no frames are copied while
     // the program waits. Deliver it now rather than hang.
@@ -64,10 +68,12 @@ class Headless final : public Backend {
 
   void KeyRead(std::uint8_t value) override {
     ++record_.keys_read;
+    if (!options_.record) return;
     record_.events.push_back("key " + std::to_string(value));
   }
 
   void WriteLine(std::string_view line) override {
+    if (!options_.record) return;
     record_.lines.emplace_back(line);
     record_.events.push_back("line " + std::string(line));
   }

@@ -51,6 +51,7 @@ struct Options {
   std::uint32_t seed = 1;           // what the time-of-day seed reads as
   std::size_t keep_frames = 1000;   // frames kept in Record::frames (the first ones)
   bool keep_last_frame = true;      // always keep the latest frame as Record::frames.back()
+  bool record = true;               // false: only count frames and keys (benchmarks)
   std::string record_gif{};         // a path: record the first graphics mode's frames
 };
 

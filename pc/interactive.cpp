@@ -2,6 +2,7 @@
 // programs.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "pc/backend.h"
 #include "pc/terminal.h"
@@ -11,11 +12,11 @@ namespace pc {
 void UseInteractiveBackend() {
   const Settings& set = PlatformSettings();
   std::unique_ptr<Backend> b;
+  std::string why;
   if (set.display == DisplayChoice::kAuto || set.display == DisplayChoice::kWindow)
-    b = MakeWindowBackend();
+    b = MakeWindowBackend(why);
   if (!b && set.display == DisplayChoice::kWindow) {
-    std::fprintf(stderr, "%s: PCSIM_DISPLAY=window, but no window can be opened\n",
-                 term::ProgramName());
+    std::fprintf(stderr, "%s: cannot open the window: %s\n", term::ProgramName(), why.c_str());
     std::exit(1);
   }
   if (!b && (set.display == DisplayChoice::kAuto || set.display == DisplayChoice::kTerminal))
@@ -25,7 +26,12 @@ void UseInteractiveBackend() {
                  "(or TERM is dumb)\n", term::ProgramName());
     std::exit(1);
   }
-  if (!b) b = MakeNoDisplayBackend();
+  // With PCSIM_DISPLAY=none no window was asked for, so there is nothing to explain.
+  if (!b && set.display == DisplayChoice::kAuto) {
+    why += "; run it where a window can be opened (on a desktop, or with DISPLAY naming a"
+           " running X server), or with standard output a terminal, to see them";
+  }
+  if (!b) b = MakeNoDisplayBackend(why);
   InstallBackend(std::move(b));
 }
 

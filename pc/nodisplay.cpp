@@ -3,6 +3,8 @@
 // memory still cost their period time, so a user typing keys at a terminal sees the
 // scenes last as long as they would on the old machine.
 #include <chrono>
+#include <cstdio>
+#include <string>
 
 #include "pc/backend.h"
 #include "pc/terminal.h"
@@ -12,7 +14,18 @@ namespace {
 
 class NoDisplay final : public Backend {
  public:
-  void ModeSet(Vga&) override { term::ThrowIfStopped(); }
+  explicit NoDisplay(std::string why_no_window) : why_no_window_(std::move(why_no_window)) {}
+
+  void ModeSet(Vga& vga) override {
+    term::ThrowIfStopped();
+    // Said once, when there would first be something to see.
+    if (vga.mode != kModeText && !why_no_window_.empty()) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "%s: the frames are not shown: %s\n", term::ProgramName(),
+                   why_no_window_.c_str());
+      why_no_window_.clear();
+    }
+  }
 
   void FrameCopied(Vga&, std::size_t bytes) override {
     term::ThrowIfStopped();
@@ -34,12 +47,22 @@ class NoDisplay final : public Backend {
   void Shutdown() override { keyboard_.Release(); }
 
  private:
+  std::string why_no_window_;
   term::Keyboard keyboard_;
   term::PeriodBus bus_;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeNoDisplayBackend() { return std::make_unique<NoDisplay>(); }
+std::unique_ptr<Backend> MakeNoDisplayBackend(std::string why_no_window) {
+  return std::make_unique<NoDisplay>(std::move(why_no_window));
+}
+
+// A program that chose no backend gets the machine without a display, which at least
+// shows the text lines and reads the keys of the terminal, and says how to get a window.
+std::unique_ptr<Backend> MakeFallbackBackend() {
+  return MakeNoDisplayBackend(
+      "no display was chosen (a program calls pc::UseInteractiveBackend() first)");
+}
 
 }  // namespace pc

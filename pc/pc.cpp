@@ -9,17 +9,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <random>
 #include <string>
 
 #include "pc/backend.h"
-#include "pc/headless.h"
 
 namespace pc {
 namespace {
 
+[[noreturn]] void EndOnUncaughtStop();
+
 struct State {
+  // A program that calls the platform outside pc::Run still ends as pc::Run would end it.
+  State() : previous_terminate(std::set_terminate(EndOnUncaughtStop)) {}
+  std::terminate_handler previous_terminate;
   Vga vga;
   std::unique_ptr<Backend> backend;
   std::optional<std::uint8_t> pending_scan;  // second read of a key without a character code
@@ -33,8 +38,25 @@ State& S() {
 
 Backend& Current() {
   State& s = S();
-  if (!s.backend) s.backend = headless::MakeBackend();  // nothing chosen: run headless
+  if (!s.backend) s.backend = MakeFallbackBackend();
   return *s.backend;
+}
+
+[[noreturn]] void EndOnUncaughtStop() {
+  if (const std::exception_ptr e = std::current_exception()) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const Stop& stop) {
+      // Thrown again inside pc::Run, which ends the run as it ends every run.
+      static Stop uncaught;
+      uncaught = stop;
+      std::exit(Run([]() -> int { throw uncaught; }));
+    } catch (...) {
+    }
+  }
+  const std::terminate_handler previous = S().previous_terminate;
+  if (previous != nullptr) previous();
+  std::abort();
 }
 
 DisplayChoice ParseDisplay(const char* v) {
@@ -202,6 +224,12 @@ void SetVideoMode(std::uint8_t mode) {
     ++vga.version;
   }
   b.ModeSet(vga);
+}
+
+std::uint8_t VideoMode() {
+  Vga& vga = S().vga;
+  std::lock_guard lock(vga.mutex);
+  return vga.mode;
 }
 
 void SetDacRegister(std::uint8_t reg, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {

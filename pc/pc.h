@@ -15,8 +15,9 @@
 // Programs call UseInteractiveBackend() first: a window when a display can be opened,
 // else the frames drawn in the terminal when standard output is one, otherwise no
 // display with keys from standard input. Tests and tools install the headless backend
-// (pc/headless.h); with no backend chosen the platform runs headless. Settings
-// (environment, read by this layer only, never by the programs):
+// (pc/headless.h). With no backend chosen the platform runs with no display, keys from
+// standard input, and says so at the first switch to graphics. Settings (environment,
+// read by this layer only, never by the programs):
 // PCSIM_DISPLAY=auto|window|terminal|none, PCSIM_SPEED=period|host|<percent>,
 // PCSIM_FULLSCREEN=yes|no, PCSIM_SCALE=fit|integer, PCSIM_CAPTURE=<folder>,
 // PCSIM_SEED=<0..4294967295> (the time-of-day seed reads as that number; see
@@ -28,6 +29,8 @@
 // A call the program must not make (an unknown video mode, a copy larger than the
 // mode's video memory) is checked in every build and ends the run the same way, with
 // kStatusMisuse and a line naming the call.
+// A Stop that no pc::Run catches ends the program in the same way rather than as an
+// uncaught exception.
 #pragma once
 
 #include <array>
@@ -47,6 +50,8 @@ inline constexpr std::uint8_t kMode12h = 0x12;    // 640x480x16
 // Video BIOS: set video mode (INT 10h, AH=00h). Loads the mode's default palette and
 // clears its video memory. Unknown modes are a programming error.
 void SetVideoMode(std::uint8_t mode);
+// The video mode in force (what the last SetVideoMode set; text mode at start).
+std::uint8_t VideoMode();
 // Video BIOS: set one DAC register (INT 10h, AX=1010h). Components are 8-bit.
 void SetDacRegister(std::uint8_t reg, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
@@ -84,8 +89,13 @@ inline constexpr int kStatusOutputFailed = 5;  // a line could not be written to
 inline constexpr int kStatusMisuse = 70;       // a platform call the program must not make
 inline constexpr int kStatusInterrupted = 130; // Ctrl-C (128 + SIGINT)
 
-// Picks the window, the terminal or no display (PCSIM_DISPLAY decides).
-// Part of the interactive platform library (target pc); the rest is in pc_core.
+// The name the program was started as ("graphdemo"), for its messages.
+const char* ProgramName();
+
+// Picks the window, the terminal or no display (PCSIM_DISPLAY decides; with
+// PCSIM_DISPLAY=window and no window the program ends with status 1 and the reason).
+// Part of the interactive platform library (target pc, installed as graphlib::interactive,
+// pkg-config graphlib-interactive); the rest is in pc_core.
 void UseInteractiveBackend();
 
 // Runs a program's body and ends the run; every way a run can end goes through here or

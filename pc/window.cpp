@@ -249,12 +249,16 @@ void RenderThread::operator()() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C is the platform's business
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+  std::string why = ok ? "" : SDL_GetError();
   if (ok) {
     // SDL falls back to drivers that show nothing; those are no display to us.
     const std::string driver = SDL_GetCurrentVideoDriver();
     if (driver == "offscreen" || driver == "dummy") {
       SDL_Quit();
       ok = false;
+      const char* display = std::getenv("DISPLAY");
+      why = "SDL reaches no display server";
+      if (display != nullptr && *display != '\0') why += std::string(" at DISPLAY=") + display;
     } else if (driver == "x11") {
       x11::GuardConnection(OnDisplayLost);
     }
@@ -263,6 +267,7 @@ void RenderThread::operator()() {
     std::lock_guard lock(sh_.mutex);
     sh_.started = true;
     sh_.usable = ok;
+    sh_.error = why;
     sh_.changed.notify_all();
   }
   if (!ok) return;
@@ -602,19 +607,25 @@ display::Rect RenderThread::Placement(int area_w, int area_h) const {
 class Window final : public Backend {
  public:
   // Starts the render thread; null when it cannot initialise a display.
-  static std::unique_ptr<Window> Open() {
+  static std::unique_ptr<Window> Open(std::string& why) {
     // Without a display server to talk to there is nothing to try (and probing one
     // only prints warnings); SDL_VIDEODRIVER still lets a user pick e.g. kmsdrm.
     auto set = [](const char* name) {
       const char* v = std::getenv(name);
       return v != nullptr && *v != '\0';
     };
-    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) return nullptr;
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+      why = "there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+      return nullptr;
+    }
     std::unique_ptr<Window> w(new Window);
     {
       std::unique_lock lock(w->sh_.mutex);
       w->sh_.changed.wait(lock, [&] { return w->sh_.started || w->sh_.lost; });
       if (w->sh_.usable && !w->sh_.lost) return w;
+      why = w->sh_.lost ? std::string("no window can be opened (the display connection was lost)")
+                        : "no window can be opened (" + w->sh_.error + ")";
+      w->sh_.error.clear();
     }
     w->Shutdown();
     return nullptr;
@@ -751,6 +762,6 @@ class Window final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeWindowBackend() { return Window::Open(); }
+std::unique_ptr<Backend> MakeWindowBackend(std::string& why) { return Window::Open(why); }
 
 }  // namespace pc

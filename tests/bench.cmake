@@ -11,6 +11,11 @@ if(TARGET graph_bench)
            COMMAND graph_bench --benchmark_min_time=0.001 --benchmark_repetitions=1
                    "--benchmark_filter=^(pixel|line|text|clear_copy|scene1|scene2|circle_fill_r10000)/"
            WORKING_DIRECTORY ${bench_dir})
+  # --pictures makes the directory it is given, however deep.
+  add_test(NAME bench_pictures_make_their_directory
+           COMMAND sh -c "rm -rf pictures && \"$1\" --pictures=pictures/new >/dev/null && test -s pictures/new/line_ours.png"
+                   sh $<TARGET_FILE:graph_bench>
+           WORKING_DIRECTORY ${bench_dir})
 endif()
 
 # Whole-number shapes, the library against the reference: the fast paths taken for the

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -241,14 +242,31 @@ TEST_F(Capture, NoUsableDriverEndsWithStatus1AndKeepsTheEarlierFile) {
   }
 }
 
-TEST_F(Capture, TheProgramPrintsTheDriverErrorOnceAndExits1) {
-  fs::remove(df::kFileName);
-  WriteAll(fontfile::kFileName, kEarlier);
-  const Outcome o = RunProgram(".", "x");
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.out, std::string(kNotInitialized) + "\n");
-  EXPECT_EQ(ReadAll(fontfile::kFileName), kEarlier);
-  EXPECT_TRUE(TempFilesLeft().empty());
+// The driver's own line exactly as it is, then one line (standard error) that names the
+// file looked for and what is wrong with it.
+TEST_F(Capture, TheProgramPrintsTheDriverErrorOnceNamesTheDriverFileAndExits1) {
+  const std::string where = (fs::current_path() / df::kFileName).string();
+  struct Case {
+    const char* what;
+    std::optional<Bytes> driver;  // the bytes of pcvga.drv; none: no such file
+    std::string trouble;
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt, "does not exist"},
+      {"too short", Bytes{'P', 'C', 'V', 'G', 'A', 'D', 'R', 'V'}, "has the wrong size"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(df::kFileName);
+    if (c.driver) WriteAll(df::kFileName, *c.driver);
+    WriteAll(fontfile::kFileName, kEarlier);
+    const Outcome o = RunProgram(".", "x");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, std::string(kNotInitialized) + "\nfontsnatch: the graphics driver file " +
+                         where + " " + c.trouble + "\n");
+    EXPECT_EQ(ReadAll(fontfile::kFileName), kEarlier);
+    EXPECT_TRUE(TempFilesLeft().empty());
+  }
 }
 
 TEST_F(Capture, AFullDiskEndsTheRunAndKeepsTheEarlierFile) {

@@ -15,4 +15,4 @@ set(fuzz_regression_dir ${CMAKE_CURRENT_BINARY_DIR}/work/fuzz_regression_test)
 file(MAKE_DIRECTORY ${fuzz_regression_dir})
 # The timeout only stops a hang from holding up the suite; no time is asserted.
 gtest_discover_tests(fuzz_regression_test WORKING_DIRECTORY ${fuzz_regression_dir}
-  DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)

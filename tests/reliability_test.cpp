@@ -388,7 +388,11 @@ TEST_F(CaptureBadInput, NoDisplayAndNoTerminalStillCapturesThenEndsAtTheKeyWait)
   EXPECT_FALSE(o.hung);
   EXPECT_EQ(o.status, kStatusInputEnded);
   EXPECT_EQ(o.out, "Font Snaching complete...\n");
-  EXPECT_EQ(o.err, "fontsnatch: keyboard input ended\n");
+  EXPECT_EQ(o.err, "fontsnatch: the frames are not shown: there is no display (neither DISPLAY"
+                   " nor WAYLAND_DISPLAY is set); run it where a window can be opened (on a"
+                   " desktop, or with DISPLAY naming a running X server), or with standard"
+                   " output a terminal, to see them\n"
+                   "fontsnatch: keyboard input ended\n");
   const Bytes font = ReadAll(Font());
   ASSERT_EQ(font.size(), 32768u);
   for (std::size_t i = 0; i < font.size(); i += 2)

@@ -6,8 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <vector>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,6 +51,26 @@ TEST(RenderScenes, BadArgumentsAreRefused) {
   for (const char* args : cases)
     EXPECT_NE(RunTool(std::string("--out refused ") + args), 0) << args;
   EXPECT_EQ(RunTool("--out /proc/no-such-dir --scene 1"), 1);
+}
+
+// Run with no arguments from the top of a source tree, the tool writes nothing there
+// (it has no default place for its pictures) and says what it needs.
+TEST(RenderScenes, NoArgumentsWriteNothingAndSayWhatIsMissing) {
+  fs::remove_all("top");
+  fs::create_directories("top/docs");
+  { std::ofstream("top/docs/scene01-rotating-words.png") << "tracked"; }
+  const std::string cmd = "cd top && " + std::string(RENDER_SCENES) + " >../out.txt 2>../err.txt";
+  const int status = std::system(cmd.c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+  std::ifstream err("err.txt");
+  std::string first;
+  std::getline(err, first);
+  EXPECT_EQ(first, "render_scenes: say where the pictures go: --out DIR or --golden DIR");
+  std::vector<std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator("top")) files.push_back(e.path().string());
+  EXPECT_EQ(files, (std::vector<std::string>{"top/docs", "top/docs/scene01-rotating-words.png"}));
+  std::ifstream kept("top/docs/scene01-rotating-words.png");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "tracked");
 }
 
 }  // namespace

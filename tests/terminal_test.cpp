@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <atomic>
 #include <chrono>
@@ -309,9 +310,16 @@ class OnTerminal : public ::testing::Test {
   }
   // `env`: NAME=VALUE settings over the usual ones.
   void Spawn(std::vector<const char*> argv, std::vector<const char*> env = {}) {
-    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    // The terminal's modes are read before the child exists: read after the fork, they
+    // may already be the child's key-by-key modes.
+    int slave = -1;
+    ASSERT_EQ(openpty(&master_, &slave, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(tcgetattr(slave, &before_), 0);
+    pid_ = fork();
     ASSERT_GE(pid_, 0);
     if (pid_ == 0) {
+      close(master_);
+      if (login_tty(slave) != 0) _exit(126);
       setenv("PCSIM_DISPLAY", "none", 1);
       setenv("PS1", "$ ", 1);
       for (const char* e : env) putenv(const_cast<char*>(e));
@@ -325,7 +333,7 @@ class OnTerminal : public ::testing::Test {
       execvp(argv[0], const_cast<char* const*>(argv.data()));
       _exit(127);
     }
-    tcgetattr(master_, &before_);
+    close(slave);
   }
   void TearDown() override {
     if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0) {
@@ -334,18 +342,30 @@ class OnTerminal : public ::testing::Test {
     }
     if (master_ >= 0) close(master_);
   }
+  // Adds what the program writes within 100 ms to out_; false once its side is closed.
+  bool ReadSome() {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) return true;
+    char buf[256];
+    const ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) return false;
+    out_.append(buf, std::size_t(n));
+    return true;
+  }
   // Reads the program's output until `text` appears (5 s at most); its position or npos.
   std::size_t Expect(const std::string& text, std::size_t from = 0) {
     const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (out_.find(text, from) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char buf[256];
-      const ssize_t n = read(master_, buf, sizeof buf);
-      if (n <= 0) break;
-      out_.append(buf, std::size_t(n));
+    while (out_.find(text, from) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline && ReadSome()) {
     }
     return out_.find(text, from);
+  }
+  // Reads the rest of the output, until the program's side of the terminal is closed
+  // (5 s at most): once the program has ended, all of what it wrote.
+  void ReadToEnd() {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < deadline && ReadSome()) {
+    }
   }
   // Waits until the program has put the terminal into single-key mode.
   bool KeyModeOn() {
@@ -410,7 +430,7 @@ TEST_F(OnTerminal, CtrlCEndsBySigintAndRestoresTheTerminal) {
     Send("\x03");
     EXPECT_NE(Expect("pcprobe: interrupted"), std::string::npos) << out_;
     EXPECT_EQ(ExitStatus(), 1000 + SIGINT);  // raised again after the restore: the shell shows 130
-    Expect("\n");  // the rest of the output, if any
+    ReadToEnd();
     EXPECT_EQ(out_.substr(out_.find("ready")), "ready\r\npcprobe: interrupted\r\n");  // no ^C
     ExpectTerminalAsBefore();
     close(master_);

@@ -21,7 +21,7 @@ if [ -f "$root/tools/setup.sh" ]; then
 fi
 
 CXX=${FUZZ_CXX:-clang++} cmake -S . -B "$dir" -DGRAPH_FUZZ=ON -DGRAPH_TESTS=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRAPH_WERROR="${GRAPH_WERROR:-OFF}" >/dev/null || exit 1
 cmake --build "$dir" -j "$jobs" --target library_fuzzer fontfile_fuzzer || exit 1
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}

@@ -1,7 +1,7 @@
 // render_scenes - pictures of the twelve scenes, as the window shows them, or their
 // golden frames.
 //
-//   render_scenes [--out DIR] [--font FILE] [--seed N] [--scale N] [--scene K] [--frames N]
+//   render_scenes --out DIR [--font FILE] [--seed N] [--scale N] [--scene K] [--frames N]
 //                 [--gif SECONDS]
 //   render_scenes --golden DIR
 //
@@ -22,21 +22,27 @@
 #include "fontfile/fontfile.h"
 #include "graphdemo/demo.h"
 #include "pc/png.h"
+#include "tools/cli.h"
 #include "tools/scene_shots.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUsage =
-    "usage: render_scenes [--out DIR] [--font FILE] [--seed N] [--scale N]"
-    " [--scene K] [--frames N] [--gif SECONDS]\n"
-    "       render_scenes --golden DIR\n";
+constexpr cli::Program kProgram{
+    "render_scenes",
+    "render_scenes --out DIR [--font FILE] [--seed N] [--scale N] [--scene K] [--frames N]"
+    " [--gif SECONDS]\n"
+    "render_scenes --golden DIR",
+    "Draws the twelve scenes on the headless machine. --out DIR: each scene as a picture,\n"
+    "DIR/sceneNN-<name>.png, after its default number of frames (or --frames N), with seed\n"
+    "N (default 1), scaled up N times (default 2) with sharp pixels and stretched to 4:3;\n"
+    "--font takes a font.dat (without it a stand-in font is used); --scene K draws scene K\n"
+    "only; --gif SECONDS makes each scene an animated GIF, DIR/sceneNN-<name>.gif, of its\n"
+    "first SECONDS at period speed, in place of the picture. --golden DIR: the lossless\n"
+    "golden frames that golden_test compares. DIR is made when it does not exist.\n"};
 
-int Usage(const std::string& why) {
-  std::fprintf(stderr, "render_scenes: %s\n%s", why.c_str(), kUsage);
-  return 2;
-}
+int Usage(const std::string& why) { return cli::Usage(kProgram, why); }
 
 bool ParseInt(std::string_view text, long min, long max, long& out) {
   const std::string s(text);
@@ -50,19 +56,18 @@ bool ParseInt(std::string_view text, long min, long max, long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string out = "docs";
+  // No default place: a tool run from the top of the tree must not write into it.
+  std::string out;
   std::string golden;
   std::string font_path;
   long seed = 1, scale = 2, only_scene = 0, frames = 0, gif_seconds = 0;
 
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::printf("%s", kUsage);
-      return 0;
-    }
-    if (i + 1 >= argc) return Usage("missing value after " + std::string(arg));
-    const std::string_view value = argv[++i];
+    if (const auto status = cli::Standard(kProgram, arg)) return *status;
+    // Every option takes a value; an unknown one is named as such even when last.
+    const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+    const std::string_view value = next != nullptr ? next : "";
     bool ok = true;
     if (arg == "--out") out = value;
     else if (arg == "--golden") golden = value;
@@ -73,8 +78,12 @@ int main(int argc, char** argv) {
     else if (arg == "--frames") ok = ParseInt(value, 1, 1000000, frames);
     else if (arg == "--gif") ok = ParseInt(value, 1, 60, gif_seconds);
     else return Usage("unknown option " + std::string(arg));
+    if (next == nullptr) return Usage("missing value after " + std::string(arg));
+    ++i;
     if (!ok) return Usage("bad value for " + std::string(arg) + ": " + std::string(value));
   }
+
+  if (out.empty() && golden.empty()) return Usage("say where the pictures go: --out DIR or --golden DIR");
 
   try {
     const std::string dir = golden.empty() ? out : golden;

@@ -1,14 +1,36 @@
 #!/usr/bin/env bash
 # The whole test suite built with AddressSanitizer + UndefinedBehaviorSanitizer, every
 # report fatal (-fno-sanitize-recover=all), in its own build directory.
-#   tools/sanitize.sh [build-dir]      (default: build-sanitize)
-# The window tests need a display, as in tools/test.sh; without one they skip.
+#   tools/sanitize.sh [--compiler gcc|clang] [build-dir] [ctest args...]
+# The compiler defaults to gcc (g++); the build directory to build-sanitize, or
+# build-sanitize-clang for clang (one directory per compiler). Further arguments go to
+# ctest. The window tests need a display, as in tools/test.sh; without one they skip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dir=${1:-build-sanitize}
+compiler=gcc
+if [[ "${1:-}" == --compiler ]]; then
+  compiler=${2:?"--compiler needs gcc or clang"}
+  shift 2
+elif [[ "${1:-}" == --compiler=* ]]; then
+  compiler=${1#--compiler=}
+  shift
+fi
+case $compiler in
+  gcc) cxx=g++ dir=build-sanitize ;;
+  clang) cxx=clang++ dir=build-sanitize-clang ;;
+  *) echo "sanitize.sh: unknown compiler $compiler (gcc or clang)" >&2; exit 2 ;;
+esac
+if [[ $# -gt 0 && "$1" != -* ]]; then
+  dir=$1
+  shift
+fi
 jobs=$(nproc 2>/dev/null || echo 2)
 
-cmake -S . -B "$dir" -DGRAPH_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ROOT=$(pwd)
+. tools/setup.sh
+[[ $compiler == clang ]] && need_packages clang libclang-rt-14-dev
+CXX=$cxx cmake -S . -B "$dir" -DGRAPH_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DGRAPH_WERROR="${GRAPH_WERROR:-OFF}" >/dev/null
 cmake --build "$dir" -j "$jobs"
 
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -19,6 +41,6 @@ asan=abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 # Everything else is checked for leaks too.
 windows='window_|_window'
 ASAN_OPTIONS=${ASAN_OPTIONS:-$asan:detect_leaks=1} \
-  ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" -E "$windows"
+  ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" -E "$windows" "$@"
 ASAN_OPTIONS=${ASAN_OPTIONS:-$asan:detect_leaks=0} \
-  ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" -R "$windows" --no-tests=ignore
+  ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" -R "$windows" --no-tests=ignore "$@"

@@ -22,8 +22,12 @@ need_packages() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# build CMAKE_ARGS...: configures build/ (optimised, with debug info) and builds it in parallel.
+# build DIR CMAKE_ARGS...: configures DIR (optimised, with debug info) and builds it in
+# parallel. GRAPH_WERROR=ON in the environment makes every warning an error (CI).
 build() {
-  cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-  cmake --build "$ROOT/build" --parallel "$(nproc)"
+  local dir=$1
+  shift
+  cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DGRAPH_WERROR="${GRAPH_WERROR:-OFF}" "$@"
+  cmake --build "$dir" --parallel "$(nproc)"
 }

@@ -10,7 +10,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 need_packages build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev \
   libgif-dev libchafa-dev libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick \
   python3-pil openbox bsdutils emscripten chromium python3-websocket tmux xterm
-build -DGRAPH_TESTS=ON
+build "$ROOT/build" -DGRAPH_TESTS=ON
 "$ROOT/tools/web.sh" --build-only
 
 if [[ -z "${DISPLAY:-}" ]]; then

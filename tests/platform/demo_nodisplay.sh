@@ -27,9 +27,29 @@ expect_eq "status, no font.dat" 0 "$RC"
 expect_eq "output, no font.dat" $'\n'"$TITLE"$'\n'"$MISSING"$'\n\n'"$TITLE" "$OUT"
 expect_eq "stderr, no font.dat" "" "$ERR"
 
-# Also when no display is named at all, rather than PCSIM_DISPLAY=none.
+# Also when no display is named at all, rather than PCSIM_DISPLAY=none; then the frames
+# going nowhere is said once, with how to see them (PCSIM_DISPLAY=none asked for it).
 run xxxxxxxxxxxxx -u PCSIM_DISPLAY -u DISPLAY -u WAYLAND_DISPLAY
 expect_eq "status, no DISPLAY" 0 "$RC"
+expect_eq "stderr, no DISPLAY" "graphdemo: the frames are not shown: there is no display (neither\
+ DISPLAY nor WAYLAND_DISPLAY is set); run it where a window can be opened (on a desktop, or\
+ with DISPLAY naming a running X server), or with standard output a terminal, to see them"\
+ "$ERR"
+
+# PCSIM_DISPLAY=window where no window can be opened: status 1 before anything else, and
+# the reason.
+run x -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER PCSIM_DISPLAY=window
+expect_eq "status, window without a display" 1 "$RC"
+expect_eq "output, window without a display" "" "$OUT"
+expect_eq "stderr, window without a display" "graphdemo: cannot open the window: there is no\
+ display (neither DISPLAY nor WAYLAND_DISPLAY is set)" "$ERR"
+# (SDL's display libraries keep a block to the end: no leak check of that run.)
+run x -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER PCSIM_DISPLAY=window DISPLAY=:7/no-such-display \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+expect_eq "status, window on a display that is not there" 1 "$RC"
+# (SDL may print a complaint of its own first.)
+[[ "$(tail -n 1 err.txt)" == "graphdemo: cannot open the window: no window can be opened ("?*")" ]] ||
+  fail "stderr, window on a display that is not there: [$ERR]"
 
 # The terminal display asked for, with standard output a file: an error, and no escape
 # byte in the file.
@@ -68,6 +88,21 @@ printf q >&8
 wait_exit "$pid" 10
 exec 8>&-
 expect_eq "status after the key wait" 0 "$RC"
+
+# A program that chooses no backend and calls the platform outside pc::Run: no display,
+# said once, and the end of input ends it as pc::Run would, not as an uncaught exception.
+printf q | "$PROBE" bare >out.txt 2>err.txt &
+wait_exit $! 10
+expect_eq "status, bare program" 0 "$RC"
+expect_eq "output, bare program" $'ready\nkey 113\ndone' "$(cat out.txt)"
+NOTSHOWN="pcprobe: the frames are not shown: no display was chosen (a program calls\
+ pc::UseInteractiveBackend() first)"
+expect_eq "stderr, bare program" "$NOTSHOWN" "$(cat err.txt)"
+"$PROBE" bare </dev/null >out.txt 2>err.txt &
+wait_exit $! 10
+expect_eq "status, bare program at the end of input" 3 "$RC"
+expect_eq "stderr, bare program at the end of input" "$NOTSHOWN"$'\npcprobe: keyboard input ended' \
+  "$(cat err.txt)"
 
 # Input the program does not read is left in the pipe for whatever reads it next.
 printf 'abq-rest' | { "$PROBE" text >out.txt; cat >rest.txt; }

@@ -5,6 +5,7 @@
 //   pcprobe animate  the same, but the DAC changes with every frame
 //   pcprobe still    the same, copied once; then only blocking key reads
 //   pcprobe text     text mode only
+//   pcprobe bare     bars, with no backend chosen and no pc::Run
 //   pcprobe stripes  mode 13h, rows red, green, blue, yellow from top to bottom, repeating
 //   pcprobe hires    mode 12h, the 16 colours as bars from left to right
 //   pcprobe screen   text mode, as a display that borrowed the terminal's screen: it
@@ -67,6 +68,12 @@ int Body() {
 
 int main(int argc, char** argv) {
   if (argc > 1) g_what = argv[1];
+  // "bare": the bars, as a program that chooses no backend and calls the platform outside
+  // pc::Run would.
+  if (std::strcmp(g_what, "bare") == 0) {
+    g_what = "bars";
+    return Body();
+  }
   pc::UseInteractiveBackend();
   return pc::Run(Body);
 }

@@ -36,6 +36,14 @@ void RemoveTemp() {
   throw pc::Stop{error, ""};
 }
 
+// Stops held for a step that must be done whole (see pc::HoldStops), let go on every way out.
+struct StopsHeld {
+  StopsHeld() { pc::HoldStops(); }
+  ~StopsHeld() { pc::ReleaseStops(); }
+  StopsHeld(const StopsHeld&) = delete;
+  StopsHeld& operator=(const StopsHeld&) = delete;
+};
+
 // font.dat being written: a temporary file that becomes font.dat only in Commit and is
 // removed on every other way out.
 class Output {
@@ -44,9 +52,13 @@ class Output {
     pc::AtExit(RemoveTemp);
     pc::AtFatalSignal(RemoveTemp);
     std::strcpy(TempPath, "font.dat.XXXXXX");
-    fd_ = ::mkstemp(TempPath);
+    {
+      // No signal between the file's creation and its being known to RemoveTemp.
+      const StopsHeld held;
+      fd_ = ::mkstemp(TempPath);
+      if (fd_ >= 0) TempExists = 1;
+    }
     if (fd_ < 0) Fatal(errno, "Rewrite");
-    TempExists = 1;
     // mkstemp makes the file private; give it the mode a newly created font.dat gets.
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -95,14 +107,6 @@ class Output {
   }
 
   int fd_ = -1;
-};
-
-// Stops held for a step that must be done whole (see pc::HoldStops), let go on every way out.
-struct StopsHeld {
-  StopsHeld() { pc::HoldStops(); }
-  ~StopsHeld() { pc::ReleaseStops(); }
-  StopsHeld(const StopsHeld&) = delete;
-  StopsHeld& operator=(const StopsHeld&) = delete;
 };
 
 }  // namespace

@@ -127,7 +127,9 @@ void AtFatalSignal(void (*action)());
 
 // A step that a stop must not cut in two (replacing a file, then saying so). HoldStops
 // throws Stop when a stop is already pending; from then on until ReleaseStops a signal
-// or Ctrl-C is noted but acted on only at the first platform call after ReleaseStops.
+// or Ctrl-C (a second one too) is noted but acted on only at the first platform call
+// after ReleaseStops, and the signals that end the process at once (SIGQUIT, SIGSEGV
+// sent by kill, ...) are delivered at ReleaseStops.
 // Hold stops only around steps that wait for nothing.
 void HoldStops();
 void ReleaseStops();

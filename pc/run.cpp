@@ -6,7 +6,8 @@
 //   - endings (SIGINT, SIGTERM, SIGHUP, SIGPIPE, ...): the first one is only noted, and
 //     wakes any wait; the main thread's next platform call throws its Stop back to
 //     pc::Run, which ends the run in order and then raises the signal again. A second
-//     one, the program not having come back yet, ends the process from the handler.
+//     one, the program not having come back yet, ends the process from the handler
+//     (unless stops are held: then it waits for the held step like the first).
 //   - fatal signals (SIGQUIT, SIGSEGV, SIGABRT, ...): from the handler at once.
 // From a handler only async-signal-safe work is done: the AtFatalSignal actions, the
 // terminal given back, the signal raised again.
@@ -143,8 +144,10 @@ void OnEnding(int sig) {
   const int saved_errno = errno;
   int none = 0;
   if (!g_signal.compare_exchange_strong(none, sig)) {
-    // A broken pipe while the run is already ending is only the write failing.
-    if (sig == SIGPIPE) {
+    // A broken pipe while the run is already ending is only the write failing; and a
+    // held step (replacing a file, then saying so) waits for nothing, so it is let
+    // finish: cut in two, the file would be replaced without a word.
+    if (sig == SIGPIPE || g_hold.load() != 0) {
       errno = saved_errno;
       return;
     }
@@ -299,7 +302,7 @@ int Finish(Stop end) {
     __fpurge(stdout);  // nothing left to retry at exit
     if (end.status == 0 && end.signal == 0) end = OutputFailed(error);
   }
-  g_hold.store(0);
+  ReleaseStops();
   GiveBackTerminal();
   if (!end.message.empty()) std::fprintf(stderr, "%s\n", end.message.c_str());
   // A signal that arrived while the run was ending ends it too.
@@ -393,12 +396,23 @@ int WakeFd() { return g_wake[0]; }
 
 void WakeWaits() { Wake(); }
 
+// The signals that end the process from their handler (a crash, SIGQUIT, a kill from
+// outside) are blocked while stops are held, and come when they are released; the
+// other threads block them all along.
+sigset_t g_hold_mask;
+
 void HoldStops() {
   ThrowIfStopped();
+  if (g_hold.load() != 0) return;
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &g_hold_mask);
   g_hold.store(1);
 }
 
-void ReleaseStops() { g_hold.store(0); }
+void ReleaseStops() {
+  if (g_hold.exchange(0) != 0) pthread_sigmask(SIG_SETMASK, &g_hold_mask, nullptr);
+}
 
 // ---- Actions ----
 

@@ -97,6 +97,8 @@ Outcome RunProgram(const std::string& dir, const std::string& keys, rlim_t size_
   int in[2], out[2];
   EXPECT_EQ(::pipe(in), 0);
   EXPECT_EQ(::pipe(out), 0);
+  // In before the program starts: one that ends without reading is no broken pipe here.
+  EXPECT_EQ(::write(in[1], keys.data(), keys.size()), ssize_t(keys.size()));
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(in[0], 0);
@@ -114,7 +116,6 @@ Outcome RunProgram(const std::string& dir, const std::string& keys, rlim_t size_
   }
   ::close(in[0]);
   ::close(out[1]);
-  EXPECT_EQ(::write(in[1], keys.data(), keys.size()), ssize_t(keys.size()));
   ::close(in[1]);
   Outcome o;
   char buf[512];

@@ -2,12 +2,17 @@
 // keys and typed-ahead order, scripted keys after a frame, the end of input, mode switches
 // and the DAC recorded with each frame.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <vector>
 
 #include "pc/backend.h"
 #include "pc/headless.h"
 #include "pc/pc.h"
+#include "pc/run.h"
 
 namespace {
 
@@ -221,3 +226,40 @@ TEST_F(PcTest, ScriptedKeysGoToTheInstalledHeadlessBackendOnly) {
 }
 
 }  // namespace
+
+// A step done with stops held is done whole: what would end the run meanwhile, even a
+// second Ctrl-C or a signal that ends the process from its handler, waits for its end.
+void (*g_during_hold)();
+
+[[noreturn]] void RunAHeldStep() {
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+  pc::headless::Install();
+  pc::Run([] {
+    pc::HoldStops();
+    g_during_hold();
+    const char done[] = "the held step is done\n";
+    [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, done, sizeof done - 1);
+    pc::ReleaseStops();
+    return 0;
+  });
+  std::_Exit(0);
+}
+
+TEST(HeldStops, WhatEndsTheRunMeanwhileWaitsForTheStepsEnd) {
+  struct Case {
+    const char* name;
+    void (*signal)();
+    int ends_by;
+  };
+  const Case cases[] = {
+      {"two Ctrl-C typed into a window", [] { pc::RaiseInterrupt(); pc::RaiseInterrupt(); },
+       SIGINT},
+      {"SIGTERM, then SIGQUIT", [] { raise(SIGTERM); raise(SIGQUIT); }, SIGQUIT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_during_hold = c.signal;
+    EXPECT_EXIT(RunAHeldStep(), testing::KilledBySignal(c.ends_by), "the held step is done");
+  }
+}

@@ -203,6 +203,13 @@ struct Started {
 Started Start(const Launch& l) {
   int in[2], out[2], err[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return {};
+  // The keys fit the pipe; they go in before the program starts, while this end still
+  // holds the pipe's reading end too: a program that ends at once, before reading any,
+  // is no broken pipe here.
+  if (l.keys && !l.keys->empty()) {
+    const ssize_t n = ::write(in[1], l.keys->data(), l.keys->size());
+    EXPECT_EQ(n, ssize_t(l.keys->size()));
+  }
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setsid();  // no controlling terminal
@@ -217,11 +224,7 @@ Started Start(const Launch& l) {
   ::close(in[0]);
   ::close(out[1]);
   ::close(err[1]);
-  // The keys fit the pipe; closing it is the end of keyboard input.
-  if (l.keys && !l.keys->empty()) {
-    const ssize_t n = ::write(in[1], l.keys->data(), l.keys->size());
-    EXPECT_EQ(n, ssize_t(l.keys->size()));
-  }
+  // Closing the pipe is the end of keyboard input.
   Started st{pid, -1, out[0], err[0]};
   if (l.keep_input_open) st.keys = in[1];
   else ::close(in[1]);

@@ -15,7 +15,8 @@ build "$ROOT/build" -DGRAPH_TESTS=ON
 
 if [[ -z "${DISPLAY:-}" ]]; then
   displayfd=$(mktemp)
-  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$displayfd" >/dev/null 2>&1 &
+  # -noreset: a server without clients resets, refusing whoever connects meanwhile.
+  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset 9>"$displayfd" >/dev/null 2>&1 &
   xvfb=$!
   trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -f "$displayfd"' EXIT
   for _ in $(seq 100); do [[ -s $displayfd ]] && break; sleep 0.1; done

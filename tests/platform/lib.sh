@@ -55,7 +55,10 @@ use_private_x() {
   if have Xvfb; then
     local fdfile="$SCRATCH/displayfd"
     : >"$fdfile"
-    Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$fdfile" >/dev/null 2>&1 &
+    # -noreset: when its last client goes (xdotool between two looks, SDL's probe of
+    # the display before it opens its own), a server resets, and a program connecting
+    # meanwhile, more likely on a busy machine, is refused.
+    Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset 9>"$fdfile" >/dev/null 2>&1 &
     local xpid=$!
     XVFB_PID=$xpid
     CLEANUP+=("kill $xpid; wait $xpid 2>/dev/null")

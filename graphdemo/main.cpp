@@ -9,8 +9,9 @@ constexpr cli::Program kProgram{
     "The demonstration: a banner, then twelve animated scenes, each until a key is\n"
     "pressed, then a closing banner. It reads its font from font.dat in the current\n"
     "directory (fontsnatch writes it). The frames go to a window when a display can be\n"
-    "opened; the platform settings PCSIM_DISPLAY (auto, window, none) and PCSIM_SPEED\n"
-    "(period, host) are described in README.md.\n"};
+    "opened, else to the terminal when it is one; the platform settings (PCSIM_DISPLAY:\n"
+    "auto, window, terminal or none; PCSIM_SPEED: period, host or a percentage; and more)\n"
+    "are described in README.md.\n"};
 
 }  // namespace
 

@@ -3,9 +3,8 @@
 # once with 128 + the signal and says why on standard error.
 . "$(dirname "$0")/lib.sh"
 DEMO=$1
-cd "$SCRATCH"
 export PCSIM_DISPLAY=none
-head -c 32768 /dev/zero >font.dat
+blank_font
 
 for case in "INT 130 interrupted" "TERM 143 terminated"; do
   read -r sig status word <<<"$case"

@@ -41,6 +41,24 @@ wait_exit() {
   wait "$pid" || RC=$?
 }
 
+# until_ok SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds; false after SECONDS.
+until_ok() {
+  local limit=$1 i
+  shift
+  for ((i = 0; i < limit * 10; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# blank_font: the tests run in the scratch directory, with a font.dat of blank glyphs
+# there (its contents do not matter to them, only that the program finds one).
+blank_font() {
+  cd "$SCRATCH" || fail "no scratch directory"
+  head -c 32768 /dev/zero >font.dat
+}
+
 # expect_eq WHAT EXPECTED ACTUAL
 expect_eq() {
   [[ "$2" == "$3" ]] || fail "$1: expected [$2], got [$3]"

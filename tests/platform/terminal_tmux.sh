@@ -8,8 +8,7 @@ DEMO=$1
 PROBE=$2
 CELLS=$3
 have tmux || skip "tmux is not installed"
-cd "$SCRATCH"
-head -c 32768 /dev/zero >font.dat
+blank_font
 TITLE="Zozuvar Unit v1.0 Demonstration"
 
 # A tmux server of this test's own, its socket in the scratch directory.
@@ -25,16 +24,6 @@ CLEANUP+=("${T[*]} kill-server 2>/dev/null")
 type() { "${T[@]}" send-keys -l "$1" && "${T[@]}" send-keys Enter; }
 keys() { "${T[@]}" send-keys "$@"; }
 pane() { "${T[@]}" capture-pane -p "$@"; }
-# until SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds; false after SECONDS.
-until_ok() {
-  local limit=$1 i
-  shift
-  for ((i = 0; i < limit * 10; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 shows() { pane | grep -qF -- "$1"; }
 shows_line() { pane | grep -qxF -- "$1"; }
 # fresh NAME: a cleared pane with one line of the shell's own, to be found after the run.

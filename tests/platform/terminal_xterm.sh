@@ -7,8 +7,7 @@
 DEMO=$1
 PROBE=$2
 use_private_x xterm xdotool xwd convert
-cd "$SCRATCH"
-head -c 32768 /dev/zero >font.dat
+blank_font
 
 # run NAME COMMAND: COMMAND in an xterm titled NAME; its status lands in NAME.status.
 run() {

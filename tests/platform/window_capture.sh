@@ -8,8 +8,7 @@
 DEMO=$1
 use_private_x xdotool xwd convert /usr/bin/python3
 /usr/bin/python3 -c 'import PIL' 2>/dev/null || skip "python3-pil is not installed"
-cd "$SCRATCH"
-head -c 32768 /dev/zero >font.dat
+blank_font
 now() { date +%s.%N; }
 
 printf x | "$DEMO" >out.txt 2>err.txt &
@@ -39,8 +38,8 @@ a=$(ctrl_f5)
 xdotool windowsize --sync "$wid" 1000 700 2>/dev/null || xdotool windowsize "$wid" 1000 700
 sleep 1
 b=$(ctrl_f5)
-for ((i = 0; i < 10; i++)); do [[ "$(title "$wid")" == *"screenshot saved"* ]] && break; sleep 0.1; done
-[[ "$(title "$wid")" == *"screenshot saved"* ]] || fail "no note in the title: $(title "$wid")"
+noted() { [[ "$(title "$wid")" == *"screenshot saved"* ]]; }
+until_ok 1 noted || fail "no note in the title: $(title "$wid")"
 expect_eq "paused: lit pixels" "$(check count "$a")" "$(check count "$b")"
 xdotool windowsize --sync "$wid" 960 720 2>/dev/null || xdotool windowsize "$wid" 960 720
 sleep 0.5
@@ -65,7 +64,7 @@ xdotool key ctrl+shift+F5
 stop=$(now)
 last=$(ctrl_f5)
 xdotool key alt+Pause
-for ((i = 0; i < 50; i++)); do grep -q 'recording saved as' err.txt && break; sleep 0.1; done
+until_ok 5 grep -q 'recording saved as' err.txt
 gif=$(sed -n 's/.*recording saved as \([^ ]*\) .*/\1/p' err.txt)
 [[ -s "$gif" ]] || fail "no recording"
 cp "$gif" "${PWD}/../recording.gif" 2>/dev/null || true

@@ -4,8 +4,7 @@
 . "$(dirname "$0")/lib.sh"
 DEMO=$1
 use_private_x xdotool xwd convert
-cd "$SCRATCH"
-head -c 32768 /dev/zero >font.dat
+blank_font
 
 printf x | "$DEMO" >out.txt 2>err.txt &
 pid=$!

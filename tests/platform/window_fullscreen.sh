@@ -15,6 +15,7 @@ sleep 0.5
 
 # geometry WINDOW: "WxH" of the window as the X server has it.
 geometry() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p'; }
+is_geometry() { [[ "$(geometry "$wid")" == "$1" ]]; }
 start() {
   start_probe "$PROBE" "$@"
   xdotool windowactivate --sync "$wid" 2>/dev/null || true  # the window manager's focus
@@ -29,7 +30,7 @@ finish() {
 start bars
 expect_eq "window" 960x720 "$(geometry "$wid")"
 xdotool key alt+Return
-for ((i = 0; i < 50; i++)); do [[ "$(geometry "$wid")" == 1280x1024 ]] && break; sleep 0.1; done
+until_ok 5 is_geometry 1280x1024
 expect_eq "fullscreen" 1280x1024 "$(geometry "$wid")"
 sleep 0.3
 xwd -silent -root | convert xwd:- full.png
@@ -40,7 +41,7 @@ expect_eq "top of the picture" 255,0,0 "$(pixel full.png 0 32)"
 expect_eq "bottom of the picture" 255,255,0 "$(pixel full.png 1279 991)"
 expect_eq "bottom bar" 0,0,0 "$(pixel full.png 640 992)"
 xdotool key alt+Return
-for ((i = 0; i < 50; i++)); do [[ "$(geometry "$wid")" == 960x720 ]] && break; sleep 0.1; done
+until_ok 5 is_geometry 960x720
 expect_eq "back from fullscreen" 960x720 "$(geometry "$wid")"
 finish fullscreen
 
@@ -61,7 +62,7 @@ finish hires
 
 # Started fullscreen by the setting.
 PCSIM_FULLSCREEN=yes start bars
-for ((i = 0; i < 50; i++)); do [[ "$(geometry "$wid")" == 1280x1024 ]] && break; sleep 0.1; done
+until_ok 5 is_geometry 1280x1024
 expect_eq "started fullscreen" 1280x1024 "$(geometry "$wid")"
 finish "started fullscreen"
 echo PASS

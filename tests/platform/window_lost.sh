@@ -9,18 +9,13 @@ DEMO=$1
 SNATCH=$2
 DRIVER=$3
 have script || skip "script (bsdutils) is not installed"
-cd "$SCRATCH"
-head -c 32768 /dev/zero >font.dat
+blank_font
 cp "$DRIVER" pcvga.drv
 export SHELL=/bin/bash
 
 # wait_for FILE TEXT: until the file holds the text (10 s at most).
 wait_for() {
-  local i
-  for ((i = 0; i < 100; i++)); do
-    grep -q -- "$2" "$1" 2>/dev/null && return 0
-    sleep 0.1
-  done
+  until_ok 10 grep -q -- "$2" "$1" 2>/dev/null && return 0
   fail "$NAME: no \"$2\" in $1: $(cat "$1" 2>/dev/null)"
 }
 
@@ -64,11 +59,7 @@ run_case() {
     kill) kill "$XVFB_PID" ;;
     destroy) xdotool windowclose "$wid" ;;
   esac
-  local i
-  for ((i = 0; i < 100; i++)); do
-    [[ -s rc ]] && break
-    sleep 0.1
-  done
+  until_ok 10 test -s rc
   exec 8>&-
   wait_exit "$spid" 10
   [[ -s rc ]] || fail "$NAME: the program did not end: $(cat out.txt)"

@@ -5,8 +5,7 @@
 DEMO=$1
 XCLOSE=$2
 use_private_x xdotool
-cd "$SCRATCH"
-head -c 32768 /dev/zero >font.dat
+blank_font
 
 for how in close ctrl-c sigint; do
   printf x | "$DEMO" >out.txt 2>err.txt &

@@ -21,8 +21,18 @@
 #include "graphdemo/demo.h"
 #include "pc/headless.h"
 #include "pc/pc.h"
+#include "tools/cli.h"
 
 namespace {
+
+constexpr cli::Program kProgram{
+    "demo_frames", "demo_frames --seed N --keys SCHEDULE --frame N [--frame N ...] --out DIR",
+    "The frames graphdemo shows in a whole run on the headless machine, with keys that\n"
+    "arrive after chosen frames. SCHEDULE: comma-separated keys, each FRAMES:ASCII or\n"
+    "FRAMES:0:SCAN, waiting once that many frames have been copied in all (0: at once).\n"
+    "font.dat is read from the current directory. Each chosen frame (counted from 1) is\n"
+    "written as DIR/frame-N.dac (the 256 DAC registers, 768 bytes of red, green, blue)\n"
+    "and DIR/frame-N.idx (the video memory, one palette index per pixel).\n"};
 
 struct Scheduled {
   unsigned long frames, ascii, scan;
@@ -62,13 +72,7 @@ bool WriteFile(const std::string& path, const void* data, std::size_t size) {
   return bool(out);
 }
 
-int Usage(const char* why) {
-  std::fprintf(stderr,
-               "demo_frames: %s\nusage: demo_frames --seed N --keys SCHEDULE --frame N"
-               " [--frame N ...] --out DIR\n",
-               why);
-  return 2;
-}
+int Usage(const std::string& why) { return cli::Usage(kProgram, why); }
 
 }  // namespace
 
@@ -79,6 +83,7 @@ int main(int argc, char** argv) {
   std::string out;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (const auto status = cli::Standard(kProgram, arg)) return *status;
     if (i + 1 >= argc) return Usage("an option without its value");
     const std::string_view value = argv[++i];
     unsigned long n = 0;
@@ -86,7 +91,7 @@ int main(int argc, char** argv) {
     else if (arg == "--keys" && ParseSchedule(value, keys)) continue;
     else if (arg == "--frame" && ParseNumber(value, 100000000, n) && n > 0) wanted.push_back(n);
     else if (arg == "--out") out = value;
-    else return Usage(("bad option or value: " + std::string(arg)).c_str());
+    else return Usage("bad option or value: " + std::string(arg));
   }
   if (wanted.empty() || out.empty()) return Usage("--frame and --out are needed");
 

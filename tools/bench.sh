@@ -18,7 +18,7 @@ ROOT="$root"
 . "$root/tools/setup.sh"
 # The toolkit's own needs, Google Benchmark, and the two peer libraries.
 need_packages build-essential cmake pkg-config python3 libsdl2-dev libx11-dev libpng-dev zlib1g-dev \
-  libchafa-dev \
+  libgif-dev libchafa-dev \
   libgtest-dev libbenchmark-dev liballegro4-dev libsdl2-gfx-dev
 build="${BENCH_BUILD:-$root/build-bench}"
 reps="${BENCH_REPS:-5}"

@@ -87,7 +87,9 @@ done
 if command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1; then
   echo "== run show_keys in a window, on an X server of its own"
   : >"$work/displayfd"
-  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$work/displayfd" >/dev/null 2>&1 &
+  # -noreset: SDL probes the display and lets go before it opens its own connection;
+  # a server left without clients resets meanwhile and refuses it.
+  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset 9>"$work/displayfd" >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 100); do [ -s "$work/displayfd" ] && break; sleep 0.1; done
   [ -s "$work/displayfd" ] || fail "Xvfb did not start"

@@ -14,14 +14,25 @@
 #include <vector>
 
 #include "bench/workloads.h"
+#include "tools/cli.h"
+
+namespace {
+
+constexpr cli::Program kProgram{
+    "graph_bench_plain", "graph_bench_plain [seconds-per-repetition]",
+    "The library's own workloads of the benchmark, timed by a plain loop: 7 repetitions\n"
+    "of each, every one that many seconds long (default 0.2). Prints one line per\n"
+    "workload: its name and the nanoseconds per item of its fastest repetition.\n"};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using Clock = std::chrono::steady_clock;
+  if (argc > 1)
+    if (const auto status = cli::Standard(kProgram, argv[1])) return *status;
+  if (argc > 2) return cli::Usage(kProgram, "one argument at most");
   const double seconds = argc > 1 ? std::atof(argv[1]) : 0.2;
-  if (!(seconds > 0)) {
-    std::fprintf(stderr, "usage: graph_bench_plain [seconds-per-repetition]\n");
-    return 2;
-  }
+  if (!(seconds > 0)) return cli::Usage(kProgram, std::string("not a number of seconds: ") + argv[1]);
   const bench::Library& lib = bench::Ours();
   std::string why;
   if (!lib.start(why)) {

@@ -115,9 +115,11 @@ find_window() {
 # focus WINDOW: keyboard focus to the window (there is no window manager to do it).
 focus() { xdotool windowfocus --sync "$1" >/dev/null 2>&1 || xdotool windowfocus "$1"; }
 
-# screenshot WINDOW FILE.png
+# screenshot WINDOW FILE.png (WINDOW "root": the whole screen)
 screenshot() {
-  xwd -silent -id "$1" | convert xwd:- "$2" || fail "screenshot of window $1 failed"
+  local which=(-id "$1")
+  [[ $1 == root ]] && which=(-root)
+  xwd -silent "${which[@]}" | convert xwd:- "$2" || fail "screenshot of window $1 failed"
 }
 
 # pixel FILE.png X Y: "r,g,b" in 0..255

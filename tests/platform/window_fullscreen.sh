@@ -33,7 +33,7 @@ xdotool key alt+Return
 until_ok 5 is_geometry 1280x1024
 expect_eq "fullscreen" 1280x1024 "$(geometry "$wid")"
 sleep 0.3
-xwd -silent -root | convert xwd:- full.png
+screenshot root full.png
 cp full.png "${PWD}/../fullscreen.png" 2>/dev/null || true
 # 1280x1024 holds a 1280x960 picture with bars of 32 rows above and below.
 expect_eq "top bar" 0,0,0 "$(pixel full.png 640 31)"

@@ -495,8 +495,8 @@ void GiveBackTerminal() {
   sigemptyset(&ttou);
   sigaddset(&ttou, SIGTTOU);
   pthread_sigmask(SIG_BLOCK, &ttou, &old);
-  if (const unsigned screen = g_screen.exchange(0); screen != 0) WriteScreenRestore(screen);
-  if (g_modes.exchange(0) != 0) tcsetattr(STDIN_FILENO, TCSANOW, &g_found);
+  GiveBackScreen();
+  GiveBackKeyModes();
   // Keys typed beyond what the run read are not the shell's: discard them, unless the
   // shell has the terminal already (a run ended in the background).
   if (g_read_keys.exchange(0) != 0 && tcgetpgrp(STDIN_FILENO) == getpgrp())

@@ -20,8 +20,6 @@
 
 namespace pc::term {
 
-void SetScreenRestore(std::string_view bytes) { pc::SetScreenRestore(bytes); }
-
 void SleepUntil(Clock::time_point deadline) {
   for (;;) {
     ThrowIfStopped();

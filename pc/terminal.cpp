@@ -15,8 +15,6 @@
 #include <algorithm>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace pc::term {
 

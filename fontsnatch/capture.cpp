@@ -15,6 +15,7 @@
 
 #include "bgi/bgi.h"
 #include "fontfile/fontfile.h"
+#include "pc/capture_file.h"
 #include "pc/pc.h"
 
 namespace fontsnatch {
@@ -60,9 +61,7 @@ class Output {
     }
     if (fd_ < 0) Fatal(errno, "Rewrite");
     // mkstemp makes the file private; give it the mode a newly created font.dat gets.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(fd_, 0666 & ~mask) != 0) {
+    if (::fchmod(fd_, pc::capture::NewFileMode()) != 0) {
       const int error = errno;
       Discard();  // no destructor runs for a constructor that throws
       Fatal(error, "Rewrite");

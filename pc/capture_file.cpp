@@ -15,8 +15,6 @@
 namespace pc::capture {
 namespace {
 
-// The process's file mode mask, read without changing it (umask() would, for a moment,
-// for every thread).
 mode_t ProcessUmask() {
   static const mode_t mask = [] {
     if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
@@ -37,6 +35,8 @@ mode_t ProcessUmask() {
 
 }  // namespace
 
+mode_t NewFileMode() { return 0666 & ~ProcessUmask(); }
+
 std::optional<TempFile> TempFile::Create(const std::string& folder, std::string& error) {
   std::string pattern = (folder.empty() ? std::string(".") : folder) + "/.capture-XXXXXX.tmp";
   std::vector<char> buf(pattern.begin(), pattern.end());
@@ -46,7 +46,7 @@ std::optional<TempFile> TempFile::Create(const std::string& folder, std::string&
     error = "cannot write into " + folder + ": " + std::strerror(errno);
     return std::nullopt;
   }
-  ::fchmod(fd, 0666 & ~ProcessUmask());  // mkstemp's 0600 is for secrets, not pictures
+  ::fchmod(fd, NewFileMode());  // mkstemp's 0600 is for secrets, not pictures
   return TempFile(std::string(buf.data()), fd);
 }
 

@@ -10,6 +10,8 @@
 // temporary file that is never named is removed.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -44,6 +46,10 @@ class TempFile {
   std::FILE* stream_ = nullptr;
   bool named_ = false;
 };
+
+// The mode a newly made file gets: 0666 less the process's file mode mask, read without
+// changing the mask (umask() would change it, for a moment, for every thread).
+mode_t NewFileMode();
 
 // Makes the capture folder (and its parents) when it is not there yet.
 bool MakeFolder(const std::string& folder, std::string& error);

@@ -59,14 +59,33 @@ Backend& Current() {
   std::abort();
 }
 
-DisplayChoice ParseDisplay(const char* v) {
-  if (v == nullptr || std::strcmp(v, "auto") == 0 || *v == '\0') return DisplayChoice::kAuto;
-  if (std::strcmp(v, "window") == 0) return DisplayChoice::kWindow;
-  if (std::strcmp(v, "terminal") == 0) return DisplayChoice::kTerminal;
-  if (std::strcmp(v, "none") == 0) return DisplayChoice::kNone;
-  std::fprintf(stderr, "pc: ignoring PCSIM_DISPLAY=%s (auto, window, terminal or none)\n", v);
-  return DisplayChoice::kAuto;
+void Ignoring(const char* name, const char* v, const char* expected) {
+  std::fprintf(stderr, "pc: ignoring %s=%s (%s)\n", name, v, expected);
 }
+
+// A setting that is one word of a list; the first word is the default, which unset and
+// empty read as too.
+template <typename T>
+struct Word {
+  const char* word;
+  T value;
+};
+
+template <typename T, std::size_t N>
+T ParseWord(const char* name, const char* v, const Word<T> (&words)[N], const char* expected) {
+  if (v == nullptr || *v == '\0') return words[0].value;
+  for (const Word<T>& w : words)
+    if (std::strcmp(v, w.word) == 0) return w.value;
+  Ignoring(name, v, expected);
+  return words[0].value;
+}
+
+constexpr Word<DisplayChoice> kDisplays[] = {{"auto", DisplayChoice::kAuto},
+                                             {"window", DisplayChoice::kWindow},
+                                             {"terminal", DisplayChoice::kTerminal},
+                                             {"none", DisplayChoice::kNone}};
+constexpr Word<bool> kFullscreen[] = {{"no", false}, {"yes", true}};
+constexpr Word<Scaling> kScalings[] = {{"fit", Scaling::kFit}, {"integer", Scaling::kInteger}};
 
 // period (100%), host, or a percentage of period speed such as 50 or 200%.
 int ParseSpeed(const char* v) {
@@ -78,23 +97,8 @@ int ParseSpeed(const char* v) {
   if (end != v && errno == 0 && (*end == '\0' || (end[0] == '%' && end[1] == '\0')) && n >= 1 &&
       n <= 10000)
     return int(n);
-  std::fprintf(stderr, "pc: ignoring PCSIM_SPEED=%s (period, host or a percentage 1 to 10000)\n",
-               v);
+  Ignoring("PCSIM_SPEED", v, "period, host or a percentage 1 to 10000");
   return 100;
-}
-
-bool ParseFullscreen(const char* v) {
-  if (v == nullptr || *v == '\0' || std::strcmp(v, "no") == 0) return false;
-  if (std::strcmp(v, "yes") == 0) return true;
-  std::fprintf(stderr, "pc: ignoring PCSIM_FULLSCREEN=%s (yes or no)\n", v);
-  return false;
-}
-
-Scaling ParseScaling(const char* v) {
-  if (v == nullptr || *v == '\0' || std::strcmp(v, "fit") == 0) return Scaling::kFit;
-  if (std::strcmp(v, "integer") == 0) return Scaling::kInteger;
-  std::fprintf(stderr, "pc: ignoring PCSIM_SCALE=%s (fit or integer)\n", v);
-  return Scaling::kFit;
 }
 
 std::optional<std::uint32_t> ParseSeed(const char* v) {
@@ -104,7 +108,7 @@ std::optional<std::uint32_t> ParseSeed(const char* v) {
   const unsigned long long n = std::strtoull(v, &end, 10);
   if (*v >= '0' && *v <= '9' && *end == '\0' && errno == 0 && n <= 0xFFFFFFFFull)
     return std::uint32_t(n);
-  std::fprintf(stderr, "pc: ignoring PCSIM_SEED=%s (a number 0 to 4294967295)\n", v);
+  Ignoring("PCSIM_SEED", v, "a number 0 to 4294967295");
   return std::nullopt;
 }
 
@@ -141,11 +145,12 @@ std::string Name(int percent) {
 
 Settings ParseSettings(const char* (*get)(const char*)) {
   Settings s;
-  s.display = ParseDisplay(get("PCSIM_DISPLAY"));
+  s.display = ParseWord("PCSIM_DISPLAY", get("PCSIM_DISPLAY"), kDisplays,
+                        "auto, window, terminal or none");
   s.speed_percent = ParseSpeed(get("PCSIM_SPEED"));
   s.period_speed = s.speed_percent != speed::kHostSpeed;
-  s.fullscreen = ParseFullscreen(get("PCSIM_FULLSCREEN"));
-  s.scaling = ParseScaling(get("PCSIM_SCALE"));
+  s.fullscreen = ParseWord("PCSIM_FULLSCREEN", get("PCSIM_FULLSCREEN"), kFullscreen, "yes or no");
+  s.scaling = ParseWord("PCSIM_SCALE", get("PCSIM_SCALE"), kScalings, "fit or integer");
   if (const char* folder = get("PCSIM_CAPTURE"); folder != nullptr && *folder != '\0')
     s.capture_folder = folder;
   s.seed = ParseSeed(get("PCSIM_SEED"));

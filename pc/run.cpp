@@ -120,17 +120,23 @@ void RunFatalActions() {
   for (int i = n - 1; i >= 0; --i) g_fatal_actions[i]();
 }
 
+// Delivers `sig` now under its action in force, even from inside its own handler (where
+// it is blocked).
+void RaiseUnblocked(int sig) {
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  raise(sig);
+}
+
 // The signal again, now with its default action: the process ends as that signal ends it.
 [[noreturn]] void DieBy(int sig) {
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
   sigaction(sig, &dfl, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, sig);
-  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-  raise(sig);
+  RaiseUnblocked(sig);
   _exit(128 + sig);  // not reached for the signals handled here
 }
 
@@ -170,11 +176,7 @@ void OnFatal(int sig, siginfo_t* info, void*) {
   sigaction(sig, &previous, nullptr);
   // A fault happens again when the handler returns, at the same place, under that action.
   if (info != nullptr && info->si_code > 0 && IsFault(sig)) return;
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, sig);
-  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-  raise(sig);
+  RaiseUnblocked(sig);
   DieBy(sig);  // the earlier handler came back
 }
 
@@ -204,11 +206,7 @@ void OnStop(int) {
   sigemptyset(&action.sa_mask);
   action.sa_handler = SIG_DFL;
   sigaction(SIGTSTP, &action, nullptr);
-  sigset_t tstp;
-  sigemptyset(&tstp);
-  sigaddset(&tstp, SIGTSTP);
-  pthread_sigmask(SIG_UNBLOCK, &tstp, nullptr);  // blocked while its own handler runs
-  raise(SIGTSTP);                                // stops here until SIGCONT
+  RaiseUnblocked(SIGTSTP);  // stops here until SIGCONT
   action.sa_handler = OnStop;
   action.sa_flags = SA_RESTART;
   sigaction(SIGTSTP, &action, nullptr);
@@ -495,8 +493,8 @@ void GiveBackTerminal() {
   sigemptyset(&ttou);
   sigaddset(&ttou, SIGTTOU);
   pthread_sigmask(SIG_BLOCK, &ttou, &old);
-  if (const unsigned screen = g_screen.exchange(0); screen != 0) WriteScreenRestore(screen);
-  if (g_modes.exchange(0) != 0) tcsetattr(STDIN_FILENO, TCSANOW, &g_found);
+  GiveBackScreen();
+  GiveBackKeyModes();
   // Keys typed beyond what the run read are not the shell's: discard them, unless the
   // shell has the terminal already (a run ended in the background).
   if (g_read_keys.exchange(0) != 0 && tcgetpgrp(STDIN_FILENO) == getpgrp())

@@ -24,9 +24,6 @@
 
 namespace pc {
 
-// The name the program was started as ("graphdemo"), for messages.
-const char* ProgramName();
-
 // The Stop for a line that could not be written to standard output.
 Stop OutputFailed(int error);
 

@@ -15,12 +15,8 @@
 #include <algorithm>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace pc::term {
-
-void SetScreenRestore(std::string_view bytes) { pc::SetScreenRestore(bytes); }
 
 void SleepUntil(Clock::time_point deadline) {
   for (;;) {

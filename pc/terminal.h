@@ -131,12 +131,9 @@ class Keyboard {
 
 // ---- Text screen ----
 
-// Bytes that give the terminal's screen back (leave the alternate screen, show the
-// cursor, reset colours), registered by a display that borrowed the screen: written to
-// standard output, whole, on every ending, from pc::Run and from the signal handlers it
-// installs (pc/run.h); empty to forget them. At most pc::kScreenRestoreMax bytes (longer
-// ones are a programming error and are not registered).
-void SetScreenRestore(std::string_view bytes);
+// Bytes that give the terminal's screen back, registered by a display that borrowed it
+// (pc/run.h): written, whole, on every ending; empty to forget them.
+using pc::SetScreenRestore;
 // Ctrl-Z writes them too, and this count goes up when the program is continued: the
 // display then takes the screen again and draws it whole.
 using pc::TimesContinued;

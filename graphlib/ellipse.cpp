@@ -37,9 +37,7 @@ void Ellipse(double xc, double yc, double rx, double ry) {
 
   auto plot = [&](double x, double y) {
     if (filled) {
-      const double xa = detail::Round16(xc + x), xb = detail::Round16(xc - x);
-      t.Span(xa, xb, detail::Round16(yc + y));
-      t.Span(xa, xb, detail::Round16(yc - y));
+      detail::EllipseSpans(t, xc, yc, x, y);
     } else {
       detail::FourPoints(t, xc, yc, x, y);  // (xc +- x, yc +- y)
     }

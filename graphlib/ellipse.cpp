@@ -37,7 +37,9 @@ void Ellipse(double xc, double yc, double rx, double ry) {
 
   auto plot = [&](double x, double y) {
     if (filled) {
-      detail::EllipseSpans(t, xc, yc, x, y);
+      const double xa = detail::Round16(xc + x), xb = detail::Round16(xc - x);
+      t.Span(xa, xb, detail::Round16(yc + y));
+      t.Span(xa, xb, detail::Round16(yc - y));
     } else {
       detail::FourPoints(t, xc, yc, x, y);  // (xc +- x, yc +- y)
     }

@@ -261,7 +261,12 @@ void FilledWhole(const Target& t, double xc, double yc, int rx, int ry) {
     }
     return;
   }
-  for (int j = 0; j <= last; ++j) EllipseSpans(t, xc, yc, widest[j], ry - j);
+  for (int j = 0; j <= last; ++j) {
+    const double x = widest[j], y = ry - j;
+    const double xa = Round16(xc + x), xb = Round16(xc - x);
+    t.Span(xa, xb, Round16(yc + y));
+    t.Span(xa, xb, Round16(yc - y));
+  }
 }
 
 }  // namespace

@@ -85,14 +85,6 @@ GRAPH_INTERNAL bool FastCircle(const Target& t, double xc, double yc, std::int16
 
 // ---- Ellipse.
 
-// The filled ellipse's plot of one point: the spans on rows yc + y and yc - y from
-// xc - x to xc + x, their ends and rows rounded first.
-inline void EllipseSpans(const Target& t, double xc, double yc, double x, double y) {
-  const double xa = Round16(xc + x), xb = Round16(xc - x);
-  t.Span(xa, xb, Round16(yc + y));
-  t.Span(xa, xb, Round16(yc - y));
-}
-
 // The region-2 start value: the ellipse function at the midpoint (x + 0.5, y - 1), with
 // the x and y that region 1 left, rounded to a whole number (as a real: inside the
 // 32-bit range that is the 32-bit rounding; beyond it the rounded real is used as it is).

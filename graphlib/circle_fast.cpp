@@ -135,6 +135,9 @@ bool RowsGone(const Target& t, double yc, int x, int y) {
 std::int16_t across[32768];
 std::int16_t along[32768];
 
+// Whether v is a whole number of at most 30000 in magnitude.
+bool SmallWhole(double v) { return v >= -30000.0 && v <= 30000.0 && double(int(v)) == v; }
+
 // Draws the filled disc's rows on the screen, each once with the half-width hw(k) of its
 // offset k from the centre row (negative: nothing there). With a whole-number centre,
 // fullRows(need) gives the largest offset whose half-width is at least need (-1 if none;
@@ -143,7 +146,7 @@ std::int16_t along[32768];
 template <class HalfWidthAt, class FullRowsTo>
 void DrawRows(const Target& t, double xc, double yc, int R, HalfWidthAt halfWidth,
               FullRowsTo fullRows) {
-  if (Whole(xc, kWholeCentre) && Whole(yc, kWholeCentre)) {
+  if (SmallWhole(xc) && SmallWhole(yc)) {
     // Whole-number centre: every sum is a whole number that rounds to itself, so each
     // row is an integer span, clipped by integer tests.
     const int cx = int(xc), cy = int(yc);

@@ -29,6 +29,9 @@ double ColumnsGone(const Target& t, double xc) {
   return right > left ? right : left;
 }
 
+// Whether v is a whole number from -limit to limit.
+bool Whole(double v, double limit) { return v >= -limit && v <= limit && double(int(v)) == v; }
+
 // The walk for whole-number radii up to 2048, in integers. There every working value of
 // the real walk is a whole number or a multiple of 0.25 far below 2^53, so each real
 // operation is exact and the same walk in integers (p counted in quarters in region 1)
@@ -214,7 +217,7 @@ void NarrowRows(const Target& t, int cx, int cy, std::int64_t rx2, int ry, int y
 
 // Returns false, having drawn nothing, where the rows of full width are not reached in
 // the safe columns; the walk draws those ellipses. cx, cy: the whole-number centre,
-// within kWholeCentre; rx != 0, ry >= 1.
+// within kEllipseWholeCentre; rx != 0, ry >= 1.
 bool FilledWholeDirect(const Target& t, int cx, int cy, int rx, int ry) {
   if (t.by < 2 || t.bx < 2) return true;  // no row or no column can be drawn
   int ylo, yhi;
@@ -240,14 +243,14 @@ bool FilledWholeDirect(const Target& t, int cx, int cy, int rx, int ry) {
 }
 
 void FilledWhole(const Target& t, double xc, double yc, int rx, int ry) {
-  const bool wholeCentre = Whole(xc, kWholeCentre) && Whole(yc, kWholeCentre);
-  if (wholeCentre && ry >= 1 && rx != 0 && FilledWholeDirect(t, int(xc), int(yc), rx, ry))
+  if (Whole(xc, kEllipseWholeCentre) && Whole(yc, kEllipseWholeCentre) && ry >= 1 && rx != 0 &&
+      FilledWholeDirect(t, int(xc), int(yc), rx, ry))
     return;
   int last = 0;
   constexpr double kNever = 1e300;  // a filled span grows with x: no column bound ends it
   WholeWalk(t, yc, rx, ry, kNever,
             [&](bool newRow, int x, int) { widest[last += newRow] = x; });
-  if (wholeCentre) {
+  if (Whole(xc, kEllipseWholeCentre) && Whole(yc, kEllipseWholeCentre)) {
     // Whole sums that round to themselves: integer spans.
     // x >= 0, so the span runs from cx - x to cx + x, and both its rows take the same
     // columns of it.

@@ -14,15 +14,6 @@
 
 namespace graph::detail {
 
-// Whether v is a whole number from -limit to limit (limit below 2^31).
-inline bool Whole(double v, double limit) {
-  return v >= -limit && v <= limit && double(int(v)) == v;
-}
-
-// Centres within this of 0 make every sum of a whole-number centre and an offset (below
-// 2^15) a whole number well inside the int range.
-inline constexpr double kWholeCentre = 30000.0;
-
 // ---- Circle: the midpoint walk of one octant, from (0, R) until x catches up with y.
 
 // All three are 16-bit signed. Only d ever leaves the 16-bit range and wraps: x grows
@@ -95,6 +86,8 @@ inline double EllipseRegion2Start(double rx2, double ry2, double x, double y) {
 // Whole-number radii up to this one walk in integers: every working value of the real
 // walk is then a whole number or a multiple of 0.25 far below 2^53, so exact.
 inline constexpr int kEllipseWholeRadius = 2048;
+// Centres within this of 0 make every sum of centre and offset a small whole number.
+inline constexpr double kEllipseWholeCentre = 30000.0;
 
 // Whole-number radii up to kEllipseWholeRadius in magnitude, either mode.
 GRAPH_INTERNAL bool FastEllipse(const Target& t, double xc, double yc, double rx, double ry,

@@ -157,14 +157,14 @@ void DrawRows(const Target& t, double xc, double yc, int R, HalfWidthAt halfWidt
     auto Row = [&](int row, int k) {
       const int hw = halfWidth(k);
       if (hw < 0) return;
-      int lo = cx - hw, hi = cx + hw;
-      if (t.ClipColumns(lo, hi)) t.Store(t.RowAt(row) + lo, hi - lo + 1);
+      const int lo = std::max(1, cx - hw), hi = std::min(t.bx - 1, cx + hw);
+      if (lo <= hi) t.Store(t.RowAt(row) + lo, hi - lo + 1);
     };
     const int aboveFirst = std::max({0, cy - t.by + 1, kFull + 1}), aboveLast = std::min(R, cy - 1);
     for (int k = aboveLast; k >= aboveFirst; --k) Row(cy - k, k);
     if (kFull >= 0) {
-      int first = cy - kFull, last = cy + kFull;
-      if (t.ClipRows(first, last)) t.FullRows(first, last);
+      const int first = std::max(1, cy - kFull), last = std::min(t.by - 1, cy + kFull);
+      if (first <= last) t.FullRows(first, last);
     }
     const int belowFirst = std::max({1, 1 - cy, kFull + 1}), belowLast = std::min(R, t.by - 1 - cy);
     for (int k = belowFirst; k <= belowLast; ++k) Row(cy + k, k);

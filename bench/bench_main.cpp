@@ -19,17 +19,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/workloads.h"
+#include "graphlib/pixels.h"
 #include "pc/headless.h"
 #include "pc/png.h"
 #include "tools/cli.h"
@@ -167,24 +164,18 @@ void BlockFloor(benchmark::State& state, Work w) {
 }
 
 // The pixel workload's floor: each point's colour index from its levels, its two
-// coordinates rounded (the processor's conversion, as nearest-even as the library's) and
-// one byte stored, with no test at all.
+// coordinates rounded with the library's own rounding and one byte stored, with no test
+// at all.
 void PointFloor(benchmark::State& state, Work w) {
+  using graph::detail::RoundInt;
   state.SetLabel(Info(w).what);
   const std::vector<Item>& items = Items(w);
   std::vector<std::uint8_t> frame(64000);
   std::uint8_t* const f = frame.data();
-  auto round = [](double v) {
-#if defined(__SSE2__)
-    return _mm_cvtsd_si32(_mm_set_sd(v));  // one instruction, unlike a call of lrint
-#else
-    return int(std::lrint(v));
-#endif
-  };
   for (auto _ : state) {
     for (const Item& it : items) {
       const double x = it.v[0], y = it.v[1];
-      f[round(x) + 320 * round(y)] = std::uint8_t(it.r * 36 + it.g * 6 + it.b);
+      f[RoundInt(x) + 320 * RoundInt(y)] = std::uint8_t(it.r * 36 + it.g * 6 + it.b);
     }
     benchmark::ClobberMemory();
   }

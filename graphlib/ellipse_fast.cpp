@@ -181,10 +181,10 @@ bool VisibleYs(const Target& t, int cy, int ry, int& ylo, int& yhi) {
 // row, y = 0, once).
 void FullRowsBothSides(const Target& t, int cy, int ylo, int y1) {
   if (y1 < ylo) return;
-  const int top0 = std::max(cy - y1, 1), top1 = std::min(cy - ylo, t.by - 1);
-  const int bot0 = std::max(cy + ylo + (ylo == 0), 1), bot1 = std::min(cy + y1, t.by - 1);
-  if (top0 <= top1) t.FullRows(top0, top1);
-  if (bot0 <= bot1) t.FullRows(bot0, bot1);
+  int top0 = cy - y1, top1 = cy - ylo;
+  int bot0 = cy + ylo + (ylo == 0), bot1 = cy + y1;
+  if (t.ClipRows(top0, top1)) t.FullRows(top0, top1);
+  if (t.ClipRows(bot0, bot1)) t.FullRows(bot0, bot1);
 }
 
 // The largest y in 0..ry with rx2 (2y - 1)^2 < m: from a root within a unit of it and

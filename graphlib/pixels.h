@@ -190,12 +190,16 @@ struct GRAPH_INTERNAL Target {
     if (ClipColumns(lo, hi)) Store(RowAt(row) + lo, hi - lo + 1);
   }
 
+  // Columns lo..hi of rows first..last, both already clipped to the screen.
+  void Block(int first, int last, int lo, int hi) const {
+    std::uint8_t* p = RowAt(first) + lo;
+    for (int row = first; row <= last; ++row, p += kWidth) Store(p, hi - lo + 1);
+  }
+
   // Rows first..last, already within the screen's rows, each over every column the
   // screen test admits.
   void FullRows(int first, int last) const {
-    if (bx < 2) return;
-    std::uint8_t* p = RowAt(first) + 1;
-    for (int row = first; row <= last; ++row, p += kWidth) Store(p, bx - 1);
+    if (bx >= 2) Block(first, last, 1, bx - 1);
   }
 
   // Rows lo..hi of column x, already clipped to the screen.

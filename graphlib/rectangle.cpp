@@ -41,9 +41,7 @@ void Rectangle(double x1, double y1, double x2, double y2) {
   // x1 and x2 that lie in 1..MaxX-1. They are found once and stored row by row.
   const int X1 = detail::Round16(x1), X2 = detail::Round16(x2);
   int lo = X1 < X2 ? X1 : X2, hi = X1 < X2 ? X2 : X1;
-  if (!t.ClipColumns(lo, hi)) return;
-  std::uint8_t* p = t.RowAt(first) + lo;
-  for (int row = first; row <= last; ++row, p += kWidth) t.Store(p, hi - lo + 1);
+  if (t.ClipColumns(lo, hi)) t.Block(first, last, lo, hi);
 }
 
 }  // namespace graph

@@ -292,9 +292,7 @@ class TerminalDisplay final : public Backend {
     else term::WriteLine(line);
   }
 
-  std::uint32_t TimeOfDaySeed() override {
-    return std::uint32_t(std::chrono::system_clock::now().time_since_epoch().count());
-  }
+  std::uint32_t TimeOfDaySeed() override { return ClockSeed(); }
 
   void Shutdown() override {
     if (thread_.joinable()) {

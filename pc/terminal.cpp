@@ -34,6 +34,11 @@ void SleepUntil(Clock::time_point deadline) {
   }
 }
 
+void PaceCopy(PeriodBus& bus, std::size_t bytes, int percent) {
+  if (percent == speed::kHostSpeed) return;
+  SleepUntil(bus.CopyEnds(bytes, Clock::now(), percent));
+}
+
 // ---- Escape sequences ----
 
 namespace {

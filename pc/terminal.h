@@ -172,5 +172,8 @@ class ScreenWriter {
 // ---- Period speed ----
 
 using PeriodBus = pc::PeriodBus;  // pc/pacing.h
+// Sleeps out the period cost of a copy of `bytes` at `percent` (nothing at host speed),
+// waking early (and throwing) when a signal arrives.
+void PaceCopy(PeriodBus& bus, std::size_t bytes, int percent);
 
 }  // namespace pc::term

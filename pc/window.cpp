@@ -668,9 +668,7 @@ class Window final : public Backend {
       sh_.controls.WaitWhilePaused(100);
       CheckOpen();
     }
-    const int percent = sh_.controls.EffectiveSpeed();
-    if (percent == speed::kHostSpeed) return;
-    term::SleepUntil(bus_.CopyEnds(bytes, Clock::now(), percent));
+    term::PaceCopy(bus_, bytes, sh_.controls.EffectiveSpeed());
     CheckOpen();
   }
 

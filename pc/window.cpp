@@ -477,7 +477,6 @@ void RenderThread::Present() {
 }
 
 void RenderThread::PresentToSurface() {
-  if (shown_.pixels.size() != std::size_t(tex_w_) * std::size_t(tex_h_)) return;  // nothing shown yet
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
   if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;

@@ -212,7 +212,7 @@ namespace {
 
 using term::Clock;
 using termdisplay::Form;
-constexpr auto kRefresh = std::chrono::nanoseconds(1'000'000'000 / 70);
+using display::kRefresh;
 
 // The screen borrowed: the alternate screen, the cursor hidden. Given back: colours
 // reset, the cursor shown, the user's screen back.

@@ -141,7 +141,7 @@ bool RasterizedByProcessor(SDL_Renderer* renderer) {
 }
 
 using term::Clock;
-constexpr auto kRefresh = std::chrono::nanoseconds(1'000'000'000 / 70);  // VGA: 70 Hz
+using display::kRefresh;
 
 // What the main thread and the render thread share, under `mutex`.
 struct Shared {

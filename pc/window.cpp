@@ -529,11 +529,9 @@ void RenderThread::ToggleFullscreen() {
 }
 
 void RenderThread::Screenshot() {
-  Picture now;
-  std::uint64_t version = ~std::uint64_t(0);
-  TakePicture(Machine(), version, now);  // what the next refresh shows
-  // Compressing 1600x1200 takes several refreshes: done beside the display, not in it.
-  saving_.push_back(std::async(std::launch::async, [picture = std::move(now)] {
+  // What the next refresh shows. Compressing 1600x1200 takes several refreshes: done
+  // beside the display, not in it.
+  saving_.push_back(std::async(std::launch::async, [picture = CurrentPicture(Machine())] {
     Saved s;
     s.path = capture::SaveScreenshot(picture, PlatformSettings().capture_folder,
                                      term::ProgramName(), s.error);

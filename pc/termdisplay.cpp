@@ -245,12 +245,7 @@ class TerminalDisplay final : public Backend {
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &sa, nullptr);
-    // Signals go to the main thread, whose waits look at them.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &old);
-    thread_ = std::thread([this] { Draw(); });
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    thread_ = term::StartHelperThread([this] { Draw(); });
   }
 
   ~TerminalDisplay() override { Shutdown(); }
@@ -358,11 +353,6 @@ class TerminalDisplay final : public Backend {
 
 void TerminalDisplay::Draw() {
   pthread_setname_np(pthread_self(), "pc-terminal");
-  // A fault here is handled like one on the main thread: the terminal given back.
-  sigset_t faults;
-  sigemptyset(&faults);
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaddset(&faults, sig);
-  pthread_sigmask(SIG_UNBLOCK, &faults, nullptr);
   termdisplay::Encoder encoder(form_);
   Picture picture;
   std::uint64_t shown_version = ~std::uint64_t(0);

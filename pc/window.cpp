@@ -724,15 +724,10 @@ class Window final : public Backend {
  private:
   Window() {
     term::InstallSignalHandlers();
-    // Signals go to the main thread, whose waits look at them; the render thread only
-    // passes the word on.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &old);
     g_shared.store(&sh_);
     keyboard_.SetCheck([](void* self) { static_cast<Window*>(self)->CheckOpen(); }, this);
-    thread_ = std::thread(RenderThread(sh_));
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    // The render thread only passes the word of a signal on.
+    thread_ = term::StartHelperThread(RenderThread(sh_));
   }
 
   // The render thread looks at its requests once a refresh (1/70 s): nothing wakes it.

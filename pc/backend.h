@@ -114,6 +114,8 @@ std::uint32_t ClockSeed();
 // the picture a display holds), copies mode, video memory and DAC into `out`, updates
 // the version and answers true; otherwise leaves both alone. Takes vga.mutex briefly.
 bool TakePicture(Vga& vga, std::uint64_t& shown_version, Picture& out);
+// The picture now, whatever a display holds (a screenshot, a test's look at the screen).
+Picture CurrentPicture(Vga& vga);
 
 // Backend factories. MakeWindowBackend returns null when no window can be opened, and
 // says why in `why`. MakeTerminalBackend returns null when standard output is no terminal

@@ -96,4 +96,9 @@ bool TakePicture(Vga& vga, std::uint64_t& shown_version, Picture& out) {
   return true;
 }
 
+Picture CurrentPicture(Vga& vga) {
+  std::lock_guard lock(vga.mutex);
+  return Picture{vga.mode, vga.memory, vga.dac};
+}
+
 }  // namespace pc

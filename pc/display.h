@@ -9,6 +9,7 @@
 // wide to 6 tall, a 640x480 pixel square.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct Picture {
 };
 
 namespace display {
+
+// How often a display looks for a new picture: a VGA monitor's 70 Hz.
+inline constexpr auto kRefresh = std::chrono::nanoseconds(1'000'000'000 / 70);
 
 int Width(const Picture& p);   // the mode's width in pixels (0 in text mode)
 int Height(const Picture& p);

@@ -144,10 +144,6 @@ void QueueKeyAfterFrame(std::size_t frames, std::uint8_t ascii, std::uint8_t sca
 
 const Record& Recorded() { return Cur().record_; }
 
-Frame Screen() {
-  Vga& vga = Machine();
-  std::lock_guard lock(vga.mutex);
-  return Frame{vga.mode, vga.memory, vga.dac};
-}
+Frame Screen() { return CurrentPicture(Machine()); }
 
 }  // namespace pc::headless

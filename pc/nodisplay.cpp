@@ -29,9 +29,7 @@ class NoDisplay final : public Backend {
 
   void FrameCopied(Vga&, std::size_t bytes) override {
     term::ThrowIfStopped();
-    const int percent = PlatformSettings().speed_percent;
-    if (percent == speed::kHostSpeed) return;
-    term::SleepUntil(bus_.CopyEnds(bytes, term::Clock::now(), percent));
+    term::PaceCopy(bus_, bytes, PlatformSettings().speed_percent);
   }
 
   bool KeyWaiting() override { return keyboard_.Waiting(); }

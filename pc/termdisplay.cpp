@@ -212,7 +212,7 @@ namespace {
 
 using term::Clock;
 using termdisplay::Form;
-constexpr auto kRefresh = std::chrono::nanoseconds(1'000'000'000 / 70);
+using display::kRefresh;
 
 // The screen borrowed: the alternate screen, the cursor hidden. Given back: colours
 // reset, the cursor shown, the user's screen back.
@@ -245,12 +245,7 @@ class TerminalDisplay final : public Backend {
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &sa, nullptr);
-    // Signals go to the main thread, whose waits look at them.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &old);
-    thread_ = std::thread([this] { Draw(); });
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    thread_ = term::StartHelperThread([this] { Draw(); });
   }
 
   ~TerminalDisplay() override { Shutdown(); }
@@ -278,9 +273,7 @@ class TerminalDisplay final : public Backend {
 
   void FrameCopied(Vga&, std::size_t bytes) override {
     term::ThrowIfStopped();
-    const int percent = PlatformSettings().speed_percent;
-    if (percent == speed::kHostSpeed) return;
-    term::SleepUntil(bus_.CopyEnds(bytes, Clock::now(), percent));
+    term::PaceCopy(bus_, bytes, PlatformSettings().speed_percent);
   }
 
   bool KeyWaiting() override { return keyboard_.Waiting(); }
@@ -292,9 +285,7 @@ class TerminalDisplay final : public Backend {
     else term::WriteLine(line);
   }
 
-  std::uint32_t TimeOfDaySeed() override {
-    return std::uint32_t(std::chrono::system_clock::now().time_since_epoch().count());
-  }
+  std::uint32_t TimeOfDaySeed() override { return ClockSeed(); }
 
   void Shutdown() override {
     if (thread_.joinable()) {
@@ -362,11 +353,6 @@ class TerminalDisplay final : public Backend {
 
 void TerminalDisplay::Draw() {
   pthread_setname_np(pthread_self(), "pc-terminal");
-  // A fault here is handled like one on the main thread: the terminal given back.
-  sigset_t faults;
-  sigemptyset(&faults);
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaddset(&faults, sig);
-  pthread_sigmask(SIG_UNBLOCK, &faults, nullptr);
   termdisplay::Encoder encoder(form_);
   Picture picture;
   std::uint64_t shown_version = ~std::uint64_t(0);

@@ -30,6 +30,18 @@ void SleepUntil(Clock::time_point deadline) {
   }
 }
 
+void BlockAllButFaults(sigset_t& old) {
+  sigset_t blocked;
+  sigfillset(&blocked);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&blocked, sig);
+  pthread_sigmask(SIG_BLOCK, &blocked, &old);
+}
+
+void PaceCopy(PeriodBus& bus, std::size_t bytes, int percent) {
+  if (percent == speed::kHostSpeed) return;
+  SleepUntil(bus.CopyEnds(bytes, Clock::now(), percent));
+}
+
 // ---- Escape sequences ----
 
 namespace {

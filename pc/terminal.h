@@ -21,6 +21,8 @@
 // the terminal back and ends the program at once.
 #pragma once
 
+#include <signal.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -29,6 +31,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 
 #include "pc/backend.h"
 #include "pc/run.h"
@@ -50,6 +54,21 @@ using pc::RaiseInterrupt;  // Ctrl-C typed into a window
 using pc::ThrowIfStopped;  // throws Stop(128 + signal) once a signal arrived
 // Sleeps until `deadline`, waking early (and throwing) when a signal arrives.
 void SleepUntil(Clock::time_point deadline);
+
+// Blocks every signal on this thread but the faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// SIGABRT); `old` gets the mask before.
+void BlockAllButFaults(sigset_t& old);
+// Starts a display's helper thread (drawing, rendering). The signals stay the main
+// thread's, whose waits look at them; a fault on the helper is still handled as on the
+// main thread: the terminal given back.
+template <class Body>
+std::thread StartHelperThread(Body&& body) {
+  sigset_t old;
+  BlockAllButFaults(old);
+  std::thread thread(std::forward<Body>(body));
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return thread;
+}
 
 // ---- Terminal bytes to PC keys ----
 
@@ -169,5 +188,8 @@ class ScreenWriter {
 // ---- Period speed ----
 
 using PeriodBus = pc::PeriodBus;  // pc/pacing.h
+// Sleeps out the period cost of a copy of `bytes` at `percent` (nothing at host speed),
+// waking early (and throwing) when a signal arrives.
+void PaceCopy(PeriodBus& bus, std::size_t bytes, int percent);
 
 }  // namespace pc::term

@@ -63,7 +63,7 @@ EM_JS(void, JsKeyRead, (int value), {
   if (Module["pageOnKeyRead"]) Module["pageOnKeyRead"](value);
 });
 
-constexpr auto kRefresh = std::chrono::nanoseconds(1'000'000'000 / 70);  // VGA: 70 Hz
+using display::kRefresh;
 
 std::string g_program = "program";  // named by the page, for the status line
 using Clock = PeriodBus::Clock;

@@ -141,7 +141,7 @@ bool RasterizedByProcessor(SDL_Renderer* renderer) {
 }
 
 using term::Clock;
-constexpr auto kRefresh = std::chrono::nanoseconds(1'000'000'000 / 70);  // VGA: 70 Hz
+using display::kRefresh;
 
 // What the main thread and the render thread share, under `mutex`.
 struct Shared {
@@ -477,7 +477,6 @@ void RenderThread::Present() {
 }
 
 void RenderThread::PresentToSurface() {
-  if (shown_.pixels.size() != std::size_t(tex_w_) * std::size_t(tex_h_)) return;  // nothing shown yet
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
   if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
@@ -530,11 +529,9 @@ void RenderThread::ToggleFullscreen() {
 }
 
 void RenderThread::Screenshot() {
-  Picture now;
-  std::uint64_t version = ~std::uint64_t(0);
-  TakePicture(Machine(), version, now);  // what the next refresh shows
-  // Compressing 1600x1200 takes several refreshes: done beside the display, not in it.
-  saving_.push_back(std::async(std::launch::async, [picture = std::move(now)] {
+  // What the next refresh shows. Compressing 1600x1200 takes several refreshes: done
+  // beside the display, not in it.
+  saving_.push_back(std::async(std::launch::async, [picture = CurrentPicture(Machine())] {
     Saved s;
     s.path = capture::SaveScreenshot(picture, PlatformSettings().capture_folder,
                                      term::ProgramName(), s.error);
@@ -668,9 +665,7 @@ class Window final : public Backend {
       sh_.controls.WaitWhilePaused(100);
       CheckOpen();
     }
-    const int percent = sh_.controls.EffectiveSpeed();
-    if (percent == speed::kHostSpeed) return;
-    term::SleepUntil(bus_.CopyEnds(bytes, Clock::now(), percent));
+    term::PaceCopy(bus_, bytes, sh_.controls.EffectiveSpeed());
     CheckOpen();
   }
 
@@ -729,15 +724,10 @@ class Window final : public Backend {
  private:
   Window() {
     term::InstallSignalHandlers();
-    // Signals go to the main thread, whose waits look at them; the render thread only
-    // passes the word on.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &old);
     g_shared.store(&sh_);
     keyboard_.SetCheck([](void* self) { static_cast<Window*>(self)->CheckOpen(); }, this);
-    thread_ = std::thread(RenderThread(sh_));
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    // The render thread only passes the word of a signal on.
+    thread_ = term::StartHelperThread(RenderThread(sh_));
   }
 
   // The render thread looks at its requests once a refresh (1/70 s): nothing wakes it.

@@ -6,7 +6,8 @@
 // through our library and stored with one memset per span; for clear + copy one memset
 // and one memcpy of 64000 bytes; for pixels the same points rounded and stored, with no
 // screen test. The counter ns_per_item is the time per shape (or text,
-// or frame).
+// or frame). "machine/arithmetic" and "machine/stores" time the same fixed work in every
+// round, to show how steady the machine itself was.
 //
 // Extra options, before Google Benchmark's own:
 //   --check          draw a few known shapes with every library, check the pictures are
@@ -16,6 +17,7 @@
 //   --stores=FORM    our library stores long runs with FORM (sse2, avx2, avx512,
 //                    rep stosb, memset) instead of the form it chose for this processor
 //   --which-stores   print the form our library stores long runs with, and exit
+//   --rounds=N       every benchmark N times, in rounds (see Register)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -65,10 +67,10 @@ std::vector<Available>& Libraries() {
 
 const Library& OursStarted() { return *Libraries().front().lib; }
 
-// The floors store into the very frame our library draws into, allocated once: the same
-// address, so that a floor and our library differ in the work they do and not in where
-// their stores land (a frame allocated anew for each repetition lands somewhere else
-// each time, against the item arrays and the cache sets).
+// The floors store into the very frame our library draws into, allocated once as every
+// library's frame is: a floor and our library differ in the work they do, not in where
+// their stores land (a frame of the floor's own, allocated for each run, could fall
+// anywhere against the item arrays and the cache sets).
 std::uint8_t* FloorFrame() {
   static std::vector<std::uint8_t> own(64000);  // should our library not have started
   OursStarted();

@@ -13,7 +13,7 @@
 # each time's median and spread over the rounds and each ratio's median and spread over
 # the rounds; see bench_table.py for the verdicts.
 # Settings: BENCH_BUILD (build directory, default build-bench), BENCH_ROUNDS (rounds,
-# default 7), BENCH_MIN_TIME (seconds per benchmark and round, default 0.2), BENCH_CPU
+# default 7), BENCH_MIN_TIME (seconds per benchmark and round, default 0.1), BENCH_CPU
 # (the processor the run is pinned to, default the last one this shell may run on;
 # "none" lets the scheduler move it).
 set -euo pipefail
@@ -27,7 +27,7 @@ need_packages build-essential cmake pkg-config python3 libsdl2-dev libx11-dev li
   libgtest-dev libbenchmark-dev liballegro4-dev libsdl2-gfx-dev
 build="${BENCH_BUILD:-$root/build-bench}"
 rounds="${BENCH_ROUNDS:-7}"
-min_time="${BENCH_MIN_TIME:-0.2}"
+min_time="${BENCH_MIN_TIME:-0.1}"
 cpu="${BENCH_CPU:-$(python3 -c 'import os; print(max(os.sched_getaffinity(0)))')}"
 filter="${1:-}"
 

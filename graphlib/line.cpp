@@ -69,18 +69,19 @@ void Walk(const detail::Target& t, std::uint8_t* p, std::int64_t d, std::int64_t
       k += run + 1;
     }
   }
-  // One pixel a step, its minor coordinate read from a 32.32 fixed-point sum rather than
-  // chosen by the sign of d: that sign follows the slope, which no predictor learns.
-  // The sum starts at ceil(2^32 r / 2a), r = d + 2a - 2b the remainder of m(kLo)'s
-  // division, and grows by ceil(2^32 b / a) a step: after j steps it exceeds the exact
-  // 2^32 (m(k) - m(kLo) + fraction) by less than j + 1 units, while the exact fraction,
-  // a multiple of 1/2a, lies at least 2^32 / 2a units below the next whole number. At most
-  // 319 steps are walked and 2a < 2^17, so the whole part is m(k) - m(kLo) exactly.
-  const std::uint64_t a2 = std::uint64_t(2 * a);
-  const std::uint64_t slope = ((std::uint64_t(b) << 32) + std::uint64_t(a) - 1) / std::uint64_t(a);
-  std::uint64_t sum = ((std::uint64_t(d + 2 * a - 2 * b) << 32) + a2 - 1) / a2;
+  // One pixel a step, its minor coordinate read from a fixed-point sum rather than chosen
+  // by the sign of d, which follows the slope and so defeats the branch predictor.
+  // The sum counts units of 2^-46 of a row: it starts at r u and grows by 2b u a step,
+  // u = ceil(2^46 / 2a) and r = d + 2a - 2b the remainder of m(kLo)'s division, so after
+  // j steps it exceeds the exact 2^46 (m(k) - m(kLo) + r'/2a) by less than 2a (j + 1)
+  // units. At most 319 steps are walked and 2a < 2^17: less than 2^26 units, where the
+  // exact fraction r'/2a lies at least 2^46 / 2a > 2^29 units below the next whole
+  // number. So the whole part is m(k) - m(kLo) exactly, and the sum stays below 2^63.
+  const std::uint64_t unit = ((std::uint64_t(1) << 46) + std::uint64_t(2 * a) - 1) / std::uint64_t(2 * a);
+  const std::uint64_t slope = std::uint64_t(2 * b) * unit;
+  std::uint64_t sum = std::uint64_t(d + 2 * a - 2 * b) * unit;
   for (std::int64_t n = kHi - kLo;; --n) {
-    p[std::ptrdiff_t(sum >> 32) * minorStep] = t.colour;
+    p[std::ptrdiff_t(sum >> 46) * minorStep] = t.colour;
     if (n == 0) break;
     sum += slope;
     p += majorStep;

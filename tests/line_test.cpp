@@ -1,4 +1,5 @@
 // Line: rounding once, the four Bresenham cases with their tie-break, integer clipping.
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -90,6 +91,36 @@ TEST_F(LineTest, OffScreenStretchesMatchTheFullWalk) {
       if (graph::BackBuffer[i] != expected.buffer[i]) first = i;
     EXPECT_EQ(first, -1) << "Line(" << c[0] << ", " << c[1] << ", " << c[2] << ", " << c[3]
                          << ") first differs at (" << first % 320 << ", " << first / 320 << ")";
+  }
+}
+
+// The longest lines (extents 65535 and 65534) at slopes swept in fine steps, shallow and
+// steep, each crossing the screen: the visible stretch starts far into the walk, at every
+// phase of the minor coordinate, and must still hold exactly the full walk's pixels. The
+// divisors of 65534 as rises put ties (d = 0) inside the visible stretch.
+TEST_F(LineTest, LongestLinesAtManySlopesMatchTheFullWalk) {
+  std::vector<int> rises = {7, 14, 31, 62, 151, 217, 302, 434, 1057, 2114, 4681, 9362, 32767};
+  for (int rise = 0; rise <= 65534; rise += rise < 40 || rise > 65494 ? 1 : 331)
+    rises.push_back(rise);
+  for (const int far : {32767, 32766}) {
+    for (const int rise : rises) {
+      const double lo = std::max(-32768, 100 - rise / 2), hi = lo + rise;
+      for (const bool steep : {false, true}) {
+        const double x1 = steep ? lo + 60 : -32768, y1 = steep ? -32768 : lo;
+        const double x2 = steep ? hi + 60 : far, y2 = steep ? far : hi;
+        ref::RefCanvas expected;
+        expected.color = testing_graph::kInk;
+        ref::RefLine(expected, x1, y1, x2, y2);
+        graph::ClearBuffer();
+        graph::Line(x1, y1, x2, y2);
+        int first = -1;
+        for (int i = 0; i < 64000 && first < 0; ++i)
+          if (graph::BackBuffer[i] != expected.buffer[i]) first = i;
+        ASSERT_EQ(first, -1) << "Line(" << x1 << ", " << y1 << ", " << x2 << ", " << y2
+                             << ") first differs at (" << first % 320 << ", " << first / 320
+                             << ")";
+      }
+    }
   }
 }
 

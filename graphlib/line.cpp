@@ -49,42 +49,45 @@ bool VisibleSteps(std::int64_t a, std::int64_t b, Counts major, Counts minor, st
   return kLo <= kHi;
 }
 
+// The walks below read whole quotients q = floor(n / den) off a fixed-point sum rather
+// than taking a decision per pixel, whose outcome follows the slope and so defeats the
+// branch predictor (or, per run, a division whose latency chains the runs). For
+// n = n0 + c i, i = 0, 1, ..., the sum is n * u with u = ceil(2^44 / den): it exceeds the
+// exact 2^44 n / den by less than n units, and the exact value's fraction, a multiple of
+// 1/den, lies at least 2^44 / den units below the next whole number; so its whole part is
+// q exactly while n den < 2^44. Both walks keep n below 2^17 * 320 and den below 2^17
+// (at most 319 steps, or 199 rows, are walked), and the sum below 2^61.
+constexpr int kFraction = 44;
+std::uint64_t Unit(std::int64_t den) {
+  return ((std::uint64_t(1) << kFraction) + std::uint64_t(den) - 1) / std::uint64_t(den);
+}
+
 // Steps kLo..kHi of the walk from the pixel at p, where d is the decision variable.
-// `runs`: a shallow line, whose pixels come in runs of four or more on one row: from a
-// pixel with d < 0 the walk moves straight ceil(-d / straight) times before d >= 0 turns
-// it diagonal, so each run is counted once and stored as one span. (|d| < 2^18, so the
-// division is a 32-bit one.)
 void Walk(const detail::Target& t, std::uint8_t* p, std::int64_t d, std::int64_t a, std::int64_t b,
           std::int64_t kLo, std::int64_t kHi, std::ptrdiff_t majorStep, std::ptrdiff_t minorStep,
           bool runs) {
-  const std::int64_t straight = 2 * b, diagonal = 2 * (b - a);
   if (runs) {
-    const int s32 = int(straight);
-    for (std::int64_t k = kLo;;) {
-      const std::int64_t run = d < 0 ? (int(-d) + s32 - 1) / s32 : 0;  // straight moves
-      if (k + run >= kHi) return t.Store(p, int(kHi - k + 1));
-      t.Store(p, int(run + 1));
-      d += run * straight + diagonal;
-      p += run + 1 + minorStep;
-      k += run + 1;
+    // A shallow line, whose pixels come in runs of four or more on one row, each stored
+    // as one span. From d the walk moves straight ceil(-d / 2b) times before it first
+    // turns diagonal, and every 2a / 2b steps after: the row after the i-th turn begins
+    // at step kLo + 1 + floor((2b - 1 - d + 2a i) / 2b).
+    const std::uint64_t unit = Unit(2 * b), perRow = std::uint64_t(2 * a) * unit;
+    std::uint64_t sum = std::uint64_t(2 * b - 1 - d) * unit;
+    for (std::int64_t k = kLo;; sum += perRow) {
+      const std::int64_t next = kLo + 1 + std::int64_t(sum >> kFraction);
+      if (next > kHi) return t.Store(p, int(kHi - k + 1));
+      t.Store(p, int(next - k));
+      p += next - k + minorStep;
+      k = next;
     }
   }
-  // One pixel a step, its minor coordinate read from a fixed-point sum rather than chosen
-  // by the sign of d, which follows the slope and so defeats the branch predictor.
-  // The sum counts units of 2^-46 of a row: it starts at r u and grows by 2b u a step,
-  // u = ceil(2^46 / 2a) and r = d + 2a - 2b the remainder of m(kLo)'s division, so after
-  // j steps it exceeds the exact 2^46 (m(k) - m(kLo) + r'/2a) by less than 2a (j + 1)
-  // units. At most 319 steps are walked and 2a < 2^17: less than 2^26 units, where the
-  // exact fraction r'/2a lies at least 2^46 / 2a > 2^29 units below the next whole
-  // number. So the whole part is m(k) - m(kLo) exactly, and the sum stays below 2^63.
-  const std::uint64_t unit = ((std::uint64_t(1) << 46) + std::uint64_t(2 * a) - 1) / std::uint64_t(2 * a);
-  const std::uint64_t slope = std::uint64_t(2 * b) * unit;
+  // One pixel a step: after j steps the minor coordinate has moved by
+  // m(kLo + j) - m(kLo) = floor((r + 2b j) / 2a), r = d + 2a - 2b (m(kLo)'s remainder).
+  const std::uint64_t unit = Unit(2 * a), perStep = std::uint64_t(2 * b) * unit;
   std::uint64_t sum = std::uint64_t(d + 2 * a - 2 * b) * unit;
-  for (std::int64_t n = kHi - kLo;; --n) {
-    p[std::ptrdiff_t(sum >> 46) * minorStep] = t.colour;
+  for (std::int64_t n = kHi - kLo;; --n, sum += perStep, p += majorStep) {
+    p[std::ptrdiff_t(sum >> kFraction) * minorStep] = t.colour;
     if (n == 0) break;
-    sum += slope;
-    p += majorStep;
   }
 }
 

@@ -10,11 +10,12 @@
 // minor coordinate after k major steps has a closed form, m(k) = floor((2bk + a) / 2a)
 // (a, b: major and minor extents), so the stretch of k whose pixels all lie on the
 // screen is computed directly and only that stretch is walked, with the decision
-// variable set to the value the full walk would have reached there.
+// variable set to the value the full walk would have reached there. A line whose ends
+// are both on the screen is walked whole. The walk reads m(k) off an exact fixed-point
+// sum (Walk), in runs on a row for shallow lines.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <utility>
 
 #include "graphlib/internal.h"
 
@@ -23,6 +24,14 @@ namespace {
 
 std::int64_t CeilDiv(std::int64_t num, std::int64_t den) {  // num > 0, den > 0
   return (num + den - 1) / den;
+}
+
+// c ? x : y, computed without a branch: over lines in every direction a branch on the
+// direction is a coin toss, and each miss costs as much as some ten pixels. (Written as
+// a plain choice, the compiler makes it a branch, as several later values hang on it.)
+template <class T>
+T Pick(bool c, T x, T y) {
+  return y ^ ((x ^ y) & -T(c));
 }
 
 // The counts j = 0, 1, ... for which the coordinate c0 + sign * j passes the integer
@@ -97,8 +106,8 @@ void Line(double x1, double y1, double x2, double y2) {
   if (BackBuffer == nullptr) return;
   if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2)) return;
   const detail::Target t;
-  int X1 = detail::Round16(x1), Y1 = detail::Round16(y1);
-  int X2 = detail::Round16(x2), Y2 = detail::Round16(y2);
+  const int X1 = detail::Round16(x1), Y1 = detail::Round16(y1);
+  const int X2 = detail::Round16(x2), Y2 = detail::Round16(y2);
 
   if (X1 == X2) {  // vertical, or a single pixel
     int lo = Y1 < Y2 ? Y1 : Y2, hi = Y1 < Y2 ? Y2 : Y1;
@@ -107,18 +116,27 @@ void Line(double x1, double y1, double x2, double y2) {
   }
   if (Y1 == Y2) return t.Row(X1, X2, Y1);  // horizontal
 
-  if (X1 > X2) {  // always step from the left end
-    std::swap(X1, X2);
-    std::swap(Y1, Y2);
-  }
-  const int dx = X2 - X1;  // > 0
-  const int dy = Y2 - Y1;  // != 0; > 0 runs down the screen
-  const int sy = dy > 0 ? 1 : -1;
+  // Always step from the left end.
+  const bool flip = X1 > X2;
+  const int xl = Pick(flip, X2, X1), yl = Pick(flip, Y2, Y1);
+  const int dx = Pick(flip, X1, X2) - xl;  // > 0
+  const int dy = Pick(flip, Y1, Y2) - yl;  // != 0; > 0 runs down the screen
+  const int sy = Pick(dy > 0, 1, -1);
   const bool xMajor = sy * dy <= dx;
   // Major coordinate: M0 + sM*k for k = 0..a; minor: N0 + sN*m(k).
-  const std::int64_t a = xMajor ? dx : sy * dy, b = xMajor ? sy * dy : dx;
-  const Counts major = xMajor ? OnScreen(X1, 1, t.bx) : OnScreen(Y1, sy, t.by);
-  const Counts minor = xMajor ? OnScreen(Y1, sy, t.by) : OnScreen(X1, 1, t.bx);
+  const std::int64_t a = Pick(xMajor, dx, sy * dy), b = Pick(xMajor, sy * dy, dx);
+  const std::ptrdiff_t down = sy * kWidth;  // a step in y, as an offset into the buffer
+  const std::ptrdiff_t majorStep = Pick<std::ptrdiff_t>(xMajor, 1, down);
+  const std::ptrdiff_t minorStep = Pick<std::ptrdiff_t>(xMajor, down, 1);
+  const bool runs = xMajor && 4 * b <= a;
+
+  // Both ends pass the screen test, so every pixel between does (it admits a rectangle):
+  // the whole walk, from d(0), with no clipping.
+  if (t.ColumnOnScreen(X1) && t.ColumnOnScreen(X2) && t.RowOnScreen(Y1) && t.RowOnScreen(Y2))
+    return Walk(t, t.RowAt(yl) + xl, 2 * b - a, a, b, 0, a, majorStep, minorStep, runs);
+
+  const Counts major = xMajor ? OnScreen(xl, 1, t.bx) : OnScreen(yl, sy, t.by);
+  const Counts minor = xMajor ? OnScreen(yl, sy, t.by) : OnScreen(xl, 1, t.bx);
   std::int64_t kLo, kHi;
   if (!VisibleSteps(a, b, major, minor, kLo, kHi)) return;
 
@@ -126,10 +144,8 @@ void Line(double x1, double y1, double x2, double y2) {
   // (A line that starts on the screen starts at its first step: no division there.)
   const std::int64_t m = kLo == 0 ? 0 : (2 * b * kLo + a) / (2 * a);
   const std::int64_t d = 2 * b * (kLo + 1) - a - 2 * a * m;
-  const std::int64_t x = X1 + (xMajor ? kLo : m), y = Y1 + sy * (xMajor ? m : kLo);
-  const std::ptrdiff_t down = sy * kWidth;  // a step in y, as an offset into the buffer
-  Walk(t, t.RowAt(int(y)) + x, d, a, b, kLo, kHi, xMajor ? 1 : down, xMajor ? down : 1,
-       xMajor && 4 * b <= a);
+  const std::int64_t x = xl + (xMajor ? kLo : m), y = yl + sy * (xMajor ? m : kLo);
+  Walk(t, t.RowAt(int(y)) + x, d, a, b, kLo, kHi, majorStep, minorStep, runs);
 }
 
 }  // namespace graph

@@ -124,6 +124,39 @@ TEST_F(LineTest, LongestLinesAtManySlopesMatchTheFullWalk) {
   }
 }
 
+// Ends on the first and last columns and rows the screen test admits are walked whole,
+// with no clipping; an end one further out (column or row 0, or the bound itself) takes
+// the clipped walk. Either must draw the full walk's pixels, for the buffer's own bounds
+// and for smaller, zero and negative MaxX and MaxY.
+TEST_F(LineTest, EndsOnAndJustOffTheScreenEdgesMatchTheFullWalk) {
+  const int bounds[][2] = {{320, 200}, {50, 40}, {2, 2}, {1, 1}, {0, 0}, {-5, 150}, {200, -3}};
+  for (const auto& bound : bounds) {
+    graph::MaxX = std::int16_t(bound[0]);
+    graph::MaxY = std::int16_t(bound[1]);
+    const int bx = std::clamp(bound[0], 0, 320), by = std::clamp(bound[1], 0, 200);
+    const int xs[] = {0, 1, bx / 2, bx - 1, bx, bx + 1};
+    const int ys[] = {0, 1, by / 3, by - 1, by, by + 1};
+    for (const int x1 : xs)
+      for (const int y1 : ys)
+        for (const int x2 : xs)
+          for (const int y2 : ys) {
+            ref::RefCanvas expected;
+            expected.MaxX = graph::MaxX;
+            expected.MaxY = graph::MaxY;
+            expected.color = testing_graph::kInk;
+            ref::RefLine(expected, x1, y1, x2, y2);
+            graph::ClearBuffer();
+            graph::Line(x1, y1, x2, y2);
+            ASSERT_TRUE(std::equal(expected.buffer.begin(), expected.buffer.end(),
+                                   graph::BackBuffer))
+                << "MaxX " << bound[0] << ", MaxY " << bound[1] << ": Line(" << x1 << ", "
+                << y1 << ", " << x2 << ", " << y2 << ")";
+          }
+  }
+  graph::MaxX = 320;
+  graph::MaxY = 200;
+}
+
 TEST_F(LineTest, NaNEndDrawsNothing) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   graph::Line(nan, 5, 10, 5);

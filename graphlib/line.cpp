@@ -94,9 +94,10 @@ void Walk(const detail::Target& t, std::uint8_t* p, std::int64_t d, std::int64_t
   // m(kLo + j) - m(kLo) = floor((r + 2b j) / 2a), r = d + 2a - 2b (m(kLo)'s remainder).
   const std::uint64_t unit = Unit(2 * a), perStep = std::uint64_t(2 * b) * unit;
   std::uint64_t sum = std::uint64_t(d + 2 * a - 2 * b) * unit;
-  for (std::int64_t n = kHi - kLo;; --n, sum += perStep, p += majorStep) {
+  const std::uint8_t* const last = p + (kHi - kLo) * majorStep;  // the last step's row start
+  for (;; sum += perStep, p += majorStep) {
     p[std::ptrdiff_t(sum >> kFraction) * minorStep] = t.colour;
-    if (n == 0) break;
+    if (p == last) break;
   }
 }
 
@@ -132,20 +133,21 @@ void Line(double x1, double y1, double x2, double y2) {
 
   // Both ends pass the screen test, so every pixel between does (it admits a rectangle):
   // the whole walk, from d(0), with no clipping.
-  if (t.ColumnOnScreen(X1) && t.ColumnOnScreen(X2) && t.RowOnScreen(Y1) && t.RowOnScreen(Y2))
-    return Walk(t, t.RowAt(yl) + xl, 2 * b - a, a, b, 0, a, majorStep, minorStep, runs);
-
-  const Counts major = xMajor ? OnScreen(xl, 1, t.bx) : OnScreen(yl, sy, t.by);
-  const Counts minor = xMajor ? OnScreen(yl, sy, t.by) : OnScreen(xl, 1, t.bx);
-  std::int64_t kLo, kHi;
-  if (!VisibleSteps(a, b, major, minor, kLo, kHi)) return;
-
-  // State of the full walk at step kLo: d(k) = 2b(k+1) - a - 2a*m(k).
-  // (A line that starts on the screen starts at its first step: no division there.)
-  const std::int64_t m = kLo == 0 ? 0 : (2 * b * kLo + a) / (2 * a);
-  const std::int64_t d = 2 * b * (kLo + 1) - a - 2 * a * m;
-  const std::int64_t x = xl + (xMajor ? kLo : m), y = yl + sy * (xMajor ? m : kLo);
-  Walk(t, t.RowAt(int(y)) + x, d, a, b, kLo, kHi, majorStep, minorStep, runs);
+  std::int64_t kLo = 0, kHi = a, d = 2 * b - a;
+  std::uint8_t* start = t.RowAt(yl) + xl;
+  if (!(t.ColumnOnScreen(X1) && t.ColumnOnScreen(X2) && t.RowOnScreen(Y1) &&
+        t.RowOnScreen(Y2))) {
+    const Counts major = xMajor ? OnScreen(xl, 1, t.bx) : OnScreen(yl, sy, t.by);
+    const Counts minor = xMajor ? OnScreen(yl, sy, t.by) : OnScreen(xl, 1, t.bx);
+    if (!VisibleSteps(a, b, major, minor, kLo, kHi)) return;
+    // State of the full walk at step kLo: d(k) = 2b(k+1) - a - 2a*m(k).
+    // (A line that starts on the screen starts at its first step: no division there.)
+    const std::int64_t m = kLo == 0 ? 0 : (2 * b * kLo + a) / (2 * a);
+    d = 2 * b * (kLo + 1) - a - 2 * a * m;
+    const std::int64_t x = xl + (xMajor ? kLo : m), y = yl + sy * (xMajor ? m : kLo);
+    start = t.RowAt(int(y)) + x;
+  }
+  Walk(t, start, d, a, b, kLo, kHi, majorStep, minorStep, runs);
 }
 
 }  // namespace graph

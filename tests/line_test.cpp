@@ -157,6 +157,30 @@ TEST_F(LineTest, EndsOnAndJustOffTheScreenEdgesMatchTheFullWalk) {
   graph::MaxY = 200;
 }
 
+// Lines with a run length of four (stored as spans) and just below (stepped pixel by
+// pixel), rising and falling, from either end: both walks must draw the full walk.
+TEST_F(LineTest, RunsAndSingleStepsMeetAtTheirThreshold) {
+  for (int b = 1; b <= 45; ++b)
+    for (const int a : {4 * b - 1, 4 * b, 4 * b + 1})
+      for (const int sign : {1, -1}) {
+        const double x1 = 2, y1 = 100, x2 = 2 + a, y2 = 100 + sign * b;
+        for (const bool reversed : {false, true}) {
+          ref::RefCanvas expected;
+          expected.color = testing_graph::kInk;
+          ref::RefLine(expected, x1, y1, x2, y2);
+          graph::ClearBuffer();
+          if (reversed)
+            graph::Line(x2, y2, x1, y1);
+          else
+            graph::Line(x1, y1, x2, y2);
+          ASSERT_TRUE(std::equal(expected.buffer.begin(), expected.buffer.end(),
+                                 graph::BackBuffer))
+              << "Line(" << x1 << ", " << y1 << ", " << x2 << ", " << y2 << ")"
+              << (reversed ? " reversed" : "");
+        }
+      }
+}
+
 TEST_F(LineTest, NaNEndDrawsNothing) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   graph::Line(nan, 5, 10, 5);

@@ -34,6 +34,24 @@ class LineTest : public GraphTest {
           << Art(0, 0, 12, 12);
     }
   }
+
+  // Line against the reference's walk of the whole line, byte for byte, with the current
+  // MaxX and MaxY.
+  static ::testing::AssertionResult MatchesFullWalk(double x1, double y1, double x2, double y2) {
+    ref::RefCanvas expected;
+    expected.MaxX = graph::MaxX;
+    expected.MaxY = graph::MaxY;
+    expected.color = testing_graph::kInk;
+    ref::RefLine(expected, x1, y1, x2, y2);
+    graph::ClearBuffer();
+    graph::Line(x1, y1, x2, y2);
+    for (int i = 0; i < 64000; ++i)
+      if (graph::BackBuffer[i] != expected.buffer[i])
+        return ::testing::AssertionFailure()
+               << "Line(" << x1 << ", " << y1 << ", " << x2 << ", " << y2
+               << ") first differs at (" << i % 320 << ", " << i / 320 << ")";
+    return ::testing::AssertionSuccess();
+  }
 };
 
 TEST_F(LineTest, SteppedPixelsOfTheFourCases) {
@@ -108,17 +126,7 @@ TEST_F(LineTest, LongestLinesAtManySlopesMatchTheFullWalk) {
       for (const bool steep : {false, true}) {
         const double x1 = steep ? lo + 60 : -32768, y1 = steep ? -32768 : lo;
         const double x2 = steep ? hi + 60 : far, y2 = steep ? far : hi;
-        ref::RefCanvas expected;
-        expected.color = testing_graph::kInk;
-        ref::RefLine(expected, x1, y1, x2, y2);
-        graph::ClearBuffer();
-        graph::Line(x1, y1, x2, y2);
-        int first = -1;
-        for (int i = 0; i < 64000 && first < 0; ++i)
-          if (graph::BackBuffer[i] != expected.buffer[i]) first = i;
-        ASSERT_EQ(first, -1) << "Line(" << x1 << ", " << y1 << ", " << x2 << ", " << y2
-                             << ") first differs at (" << first % 320 << ", " << first / 320
-                             << ")";
+        ASSERT_TRUE(MatchesFullWalk(x1, y1, x2, y2));
       }
     }
   }
@@ -139,19 +147,9 @@ TEST_F(LineTest, EndsOnAndJustOffTheScreenEdgesMatchTheFullWalk) {
     for (const int x1 : xs)
       for (const int y1 : ys)
         for (const int x2 : xs)
-          for (const int y2 : ys) {
-            ref::RefCanvas expected;
-            expected.MaxX = graph::MaxX;
-            expected.MaxY = graph::MaxY;
-            expected.color = testing_graph::kInk;
-            ref::RefLine(expected, x1, y1, x2, y2);
-            graph::ClearBuffer();
-            graph::Line(x1, y1, x2, y2);
-            ASSERT_TRUE(std::equal(expected.buffer.begin(), expected.buffer.end(),
-                                   graph::BackBuffer))
-                << "MaxX " << bound[0] << ", MaxY " << bound[1] << ": Line(" << x1 << ", "
-                << y1 << ", " << x2 << ", " << y2 << ")";
-          }
+          for (const int y2 : ys)
+            ASSERT_TRUE(MatchesFullWalk(x1, y1, x2, y2))
+                << "MaxX " << bound[0] << ", MaxY " << bound[1];
   }
   graph::MaxX = 320;
   graph::MaxY = 200;
@@ -164,20 +162,8 @@ TEST_F(LineTest, RunsAndSingleStepsMeetAtTheirThreshold) {
     for (const int a : {4 * b - 1, 4 * b, 4 * b + 1})
       for (const int sign : {1, -1}) {
         const double x1 = 2, y1 = 100, x2 = 2 + a, y2 = 100 + sign * b;
-        for (const bool reversed : {false, true}) {
-          ref::RefCanvas expected;
-          expected.color = testing_graph::kInk;
-          ref::RefLine(expected, x1, y1, x2, y2);
-          graph::ClearBuffer();
-          if (reversed)
-            graph::Line(x2, y2, x1, y1);
-          else
-            graph::Line(x1, y1, x2, y2);
-          ASSERT_TRUE(std::equal(expected.buffer.begin(), expected.buffer.end(),
-                                 graph::BackBuffer))
-              << "Line(" << x1 << ", " << y1 << ", " << x2 << ", " << y2 << ")"
-              << (reversed ? " reversed" : "");
-        }
+        ASSERT_TRUE(MatchesFullWalk(x1, y1, x2, y2));
+        ASSERT_TRUE(MatchesFullWalk(x2, y2, x1, y1));
       }
 }
 

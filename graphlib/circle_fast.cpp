@@ -127,13 +127,15 @@ bool RowsGone(const Target& t, double yc, int x, int y) {
 }
 
 // The filled disc for R >= 0, in two passes. The walk first notes for every row offset k
-// the widest half-width it reaches there: across[k], the y of the step with x = k
-// (rows yc +- k, ends xc +- y), and along[k], the largest x of the steps with y = k
-// (rows yc +- k, ends xc +- x). All spans of one offset share their row and centre, so
-// they nest and the widest covers the rest. Then each row on the screen is stored once.
+// the widest half-width it reaches there: the y of the step with x = k (rows yc +- k,
+// ends xc +- y), or the largest x of the steps with y = k (rows yc +- k, ends xc +- x).
+// All spans of one offset share their row and centre, so they nest and the widest
+// covers the rest. Then each row on the screen is stored once.
+// An offset is both some step's x and some step's y only at the walk's end, where it
+// stands at (X, Y) with Y <= X <= Y + 1: there both give the same half-width (X for
+// offset Y, Y for offset Y + 1), so one table noted in the walk's order holds the widest.
 // Static, as the library is single-threaded; offsets stay below 32768.
-std::int16_t across[32768];
-std::int16_t along[32768];
+std::int16_t widest[32768];
 
 // Whether v is a whole number of at most 30000 in magnitude.
 bool SmallWhole(double v) { return v >= -30000.0 && v <= 30000.0 && double(int(v)) == v; }
@@ -151,12 +153,11 @@ void DrawRows(const Target& t, double xc, double yc, int R, HalfWidthAt halfWidt
     // row is an integer span, clipped by integer tests.
     const int cx = int(xc), cy = int(yc);
     const int kFull = fullRows(std::max({0, cx - 1, t.bx - 1 - cx}));
-    // Row cy - k for offsets k from aboveFirst to aboveLast is on the screen, and row
-    // cy + k for those from belowFirst to belowLast. The rows are stored from the top
-    // down, in the order of memory, which the processor's prefetching follows best.
+    // Row cy - k is on the screen for offsets k from aboveFirst to aboveLast, row cy + k
+    // for those from belowFirst to belowLast. The rows are stored from the top down, in
+    // the order of memory, which the processor's prefetching follows best.
     auto Row = [&](int row, int k) {
-      const int hw = halfWidth(k);
-      if (hw < 0) return;
+      const int hw = halfWidth(k);  // negative: lo > hi
       const int lo = std::max(1, cx - hw), hi = std::min(t.bx - 1, cx + hw);
       if (lo <= hi) t.Store(t.RowAt(row) + lo, hi - lo + 1);
     };
@@ -189,17 +190,14 @@ void DrawRows(const Target& t, double xc, double yc, int R, HalfWidthAt halfWidt
 
 void FilledDisc(const Target& t, double xc, double yc, int R) {
   const CircleWalk end = WalkCircle(CircleWalk(std::int16_t(R)), [&](const CircleWalk& w) {
-    across[w.x] = std::int16_t(w.y);
-    along[w.y] = std::int16_t(w.x);  // 0 <= y: the walk stops by the time y < x
+    widest[w.x] = std::int16_t(w.y);
+    widest[w.y] = std::int16_t(w.x);  // 0 <= y: the walk stops by the time y < x
     // Now and then: whether the rest is off the screen.
     return (w.x & 15) != 0 || !RowsGone(t, yc, w.x + 1, w.y);
   });
-  const int acrossLast = end.x, alongFirst = end.y;  // across[0..acrossLast], along[alongFirst..R]
-  auto HalfWidth = [&](int k) {
-    int hw = k <= acrossLast ? across[k] : -1;
-    if (k >= alongFirst && along[k] > hw) hw = along[k];
-    return hw;
-  };
+  // Noted: offsets 0..end.x and end.y..R; those between (when the walk ended early) are
+  // off the screen.
+  auto HalfWidth = [&](int k) { return k <= end.x || k >= end.y ? int(widest[k]) : -1; };
 
   // The offsets from 0 whose rows reach need either side of the centre (the half-width
   // never grows with the offset; rows the walk did not reach count as narrower).

@@ -142,12 +142,13 @@ bool SmallWhole(double v) { return v >= -30000.0 && v <= 30000.0 && double(int(v
 
 // Draws the filled disc's rows on the screen, each once with the half-width hw(k) of its
 // offset k from the centre row (negative: nothing there). With a whole-number centre,
-// fullRows(need) gives the largest offset whose half-width is at least need (-1 if none;
-// the half-width never grows with the offset): the rows up to it cover the screen's whole
-// width, need no half-width of their own and are stored as one block.
-template <class HalfWidthAt, class FullRowsTo>
+// note(first, last) makes widest[first..last] hold those of the offsets first..last, all
+// on the screen, and fullRows(need) gives the largest offset whose half-width is at least
+// need (-1 if none; the half-width never grows with the offset): the rows up to it cover
+// the screen's whole width, need no half-width of their own and are stored as one block.
+template <class HalfWidthAt, class NoteWidths, class FullRowsTo>
 void DrawRows(const Target& t, double xc, double yc, int R, HalfWidthAt halfWidth,
-              FullRowsTo fullRows) {
+              NoteWidths note, FullRowsTo fullRows) {
   if (SmallWhole(xc) && SmallWhole(yc)) {
     // Whole-number centre: every sum is a whole number that rounds to itself, so each
     // row is an integer span, clipped by integer tests.
@@ -156,19 +157,24 @@ void DrawRows(const Target& t, double xc, double yc, int R, HalfWidthAt halfWidt
     // Row cy - k is on the screen for offsets k from aboveFirst to aboveLast, row cy + k
     // for those from belowFirst to belowLast. The rows are stored from the top down, in
     // the order of memory, which the processor's prefetching follows best.
-    auto Row = [&](int row, int k) {
-      const int hw = halfWidth(k);  // negative: lo > hi
-      const int lo = std::max(1, cx - hw), hi = std::min(t.bx - 1, cx + hw);
-      if (lo <= hi) t.Store(t.RowAt(row) + lo, hi - lo + 1);
+    auto Rows = [&](int first, int last, int dir) {  // rows cy + dir * k
+      if (first > last) return;
+      note(first, last);
+      for (int i = 0; i <= last - first; ++i) {
+        const int k = dir > 0 ? first + i : last - i;
+        const int hw = widest[k];  // negative: lo > hi
+        const int lo = std::max(1, cx - hw), hi = std::min(t.bx - 1, cx + hw);
+        if (lo <= hi) t.Store(t.RowAt(cy + dir * k) + lo, hi - lo + 1);
+      }
     };
     const int aboveFirst = std::max({0, cy - t.by + 1, kFull + 1}), aboveLast = std::min(R, cy - 1);
-    for (int k = aboveLast; k >= aboveFirst; --k) Row(cy - k, k);
+    Rows(aboveFirst, aboveLast, -1);
     if (kFull >= 0) {
       const int first = std::max(1, cy - kFull), last = std::min(t.by - 1, cy + kFull);
       if (first <= last) t.FullRows(first, last);
     }
     const int belowFirst = std::max({1, 1 - cy, kFull + 1}), belowLast = std::min(R, t.by - 1 - cy);
-    for (int k = belowFirst; k <= belowLast; ++k) Row(cy + k, k);
+    Rows(belowFirst, belowLast, 1);
     return;
   }
   // Only offsets whose row can pass the screen test are looked at (widened by one; the
@@ -206,7 +212,7 @@ void FilledDisc(const Target& t, double xc, double yc, int R) {
     while (k <= R && HalfWidth(k) >= need) ++k;
     return k - 1;
   };
-  DrawRows(t, xc, yc, R, HalfWidth, FullRows);
+  DrawRows(t, xc, yc, R, HalfWidth, [](int, int) {}, FullRows);  // noted by the walk
 }
 
 // FilledDisc for radii from kCircleLargeDisc to kCircleExactRadius: the half-widths of the rows on the
@@ -238,7 +244,12 @@ void FilledDiscLarge(const Target& t, double xc, double yc, int R) {
     while (HalfWidth(k) < need) --k;
     return k;
   };
-  DrawRows(t, xc, yc, R, HalfWidth, FullRows);
+  // Worked out ahead of the stores, in a loop of their own: a call to the long store
+  // between one row's square root and the next keeps them from overlapping.
+  auto Note = [&](int first, int last) {
+    for (int k = first; k <= last; ++k) widest[k] = std::int16_t(HalfWidth(k));
+  };
+  DrawRows(t, xc, yc, R, HalfWidth, Note, FullRows);
 }
 
 // The outline of radii kCircleRangedOutline..kCircleExactRadius: the steps at which each

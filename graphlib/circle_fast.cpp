@@ -134,6 +134,7 @@ bool RowsGone(const Target& t, double yc, int x, int y) {
 // An offset is both some step's x and some step's y only at the walk's end, where it
 // stands at (X, Y) with Y <= X <= Y + 1: there both give the same half-width (X for
 // offset Y, Y for offset Y + 1), so one table noted in the walk's order holds the widest.
+// Large discs note the widths of their rows on the screen here too (FilledDiscLarge).
 // Static, as the library is single-threaded; offsets stay below 32768.
 std::int16_t widest[32768];
 
@@ -244,8 +245,8 @@ void FilledDiscLarge(const Target& t, double xc, double yc, int R) {
     while (HalfWidth(k) < need) --k;
     return k;
   };
-  // Worked out ahead of the stores, in a loop of their own: a call to the long store
-  // between one row's square root and the next keeps them from overlapping.
+  // Worked out ahead of the stores, in a loop of their own, where the square roots of
+  // one row and the next overlap: one at a time between the store calls ran much slower.
   auto Note = [&](int first, int last) {
     for (int k = first; k <= last; ++k) widest[k] = std::int16_t(HalfWidth(k));
   };

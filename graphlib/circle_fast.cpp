@@ -158,14 +158,17 @@ void DrawRows(const Target& t, double xc, double yc, int R, HalfWidthAt halfWidt
     // Row cy - k is on the screen for offsets k from aboveFirst to aboveLast, row cy + k
     // for those from belowFirst to belowLast. The rows are stored from the top down, in
     // the order of memory, which the processor's prefetching follows best.
-    auto Rows = [&](int first, int last, int dir) {  // rows cy + dir * k
+    auto Rows = [&](int first, int last, int dir) {  // rows cy + dir * k, from the top
       if (first > last) return;
       note(first, last);
-      for (int i = 0; i <= last - first; ++i) {
-        const int k = dir > 0 ? first + i : last - i;
-        const int hw = widest[k];  // negative: lo > hi
-        const int lo = std::max(1, cx - hw), hi = std::min(t.bx - 1, cx + hw);
-        if (lo <= hi) t.Store(t.RowAt(cy + dir * k) + lo, hi - lo + 1);
+      const int top = dir > 0 ? first : last;  // the offset of the top row; then k += dir
+      const std::int16_t* hw = widest + top;
+      std::uint8_t* row = t.RowAt(cy + dir * top);
+      // In a register: the compiler cannot tell that the stores leave t alone.
+      const int right = t.bx - 1;
+      for (int n = last - first; n >= 0; --n, hw += dir, row += kWidth) {
+        const int lo = std::max(1, cx - *hw), hi = std::min(right, cx + *hw);
+        if (lo <= hi) t.Store(row + lo, hi - lo + 1);  // a negative half-width: lo > hi
       }
     };
     const int aboveFirst = std::max({0, cy - t.by + 1, kFull + 1}), aboveLast = std::min(R, cy - 1);

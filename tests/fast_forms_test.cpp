@@ -88,7 +88,8 @@ TEST_F(FastFormsTest, EllipseEntryDeclinesRadiiThatAreNotSmallWholeNumbers) {
 
 // Filled rows over the screen's whole width are stored as one run where the screen is as
 // wide as the buffer: the bytes between them (column 0, and past a narrower screen the
-// columns beyond it) must come out as they were, under every bound.
+// columns beyond it) must come out as they were, under every bound (MaxY 2 leaves a
+// single row, MaxX 2 a single column and MaxX 1 none).
 TEST_F(FastFormsTest, FullWidthRowsKeepTheColumnsBetweenThem) {
   struct Bounds {
     std::int16_t x, y;
@@ -102,7 +103,7 @@ TEST_F(FastFormsTest, FullWidthRowsKeepTheColumnsBetweenThem) {
       {"disc over the screen", 160, 100, 400, -1},
       {"disc walked, full rows in the middle", 160, 100, 190, -1},
       {"disc, top arc on row 50", 100, 10050, 10000, -1},
-      {"disc, one full row at its top", 160, 10000 + 1, 10000, -1},
+      {"disc, top arc on row 1", 160, 10000 + 1, 10000, -1},
       {"ellipse over the screen", 160, 100, 600, 300},
   };
   filled_ = true;

@@ -32,29 +32,40 @@ double ColumnsGone(const Target& t, double xc) {
 // Whether v is a whole number from -limit to limit.
 bool Whole(double v, double limit) { return v >= -limit && v <= limit && double(int(v)) == v; }
 
+// Where WholeWalk may stop: once y <= yStop or x >= xFrom no later point is wanted.
+struct WalkEnd {
+  int yStop, xFrom;
+  // Neither bound can be reached (y never falls below 0 after the first point): the
+  // walk need not test them.
+  bool Never() const { return yStop < 0 && xFrom >= 1 << 30; }
+};
+
+// RowsGone(y) as one bound on the whole-number y, with a row to spare: the rows yc + y'
+// leave the screen upwards once y <= -yc, the rows yc - y' downwards once y <= yc - MaxY,
+// unless a family stays off the screen for good anyway. And the column bound xStop.
+WalkEnd EndOfWalk(const Target& t, double yc, double xStop) {
+  const bool belowForGood = yc - 1.0 >= t.byr, aboveForGood = yc + 1.0 <= 0.0;
+  double yGone = belowForGood ? 1e9 : -yc;
+  if (!aboveForGood && yc - t.byr < yGone) yGone = yc - t.byr;
+  return {yGone >= 1e9 ? 1 << 30 : yGone <= -1e9 ? -(1 << 30) : int(std::floor(yGone)) - 1,
+          xStop >= 1e9 ? 1 << 30 : int(std::ceil(xStop))};
+}
+
 // The walk for whole-number radii up to 2048, in integers. There every working value of
 // the real walk is a whole number or a multiple of 0.25 far below 2^53, so each real
 // operation is exact and the same walk in integers (p counted in quarters in region 1)
 // takes the same steps. It calls plot(newRow, x, y) for every point, newRow telling
-// whether y moved since the last one; it stops early once plot's rows are all gone or x
-// reaches xStop.
-template <class Plot>
-void WholeWalk(const Target& t, double yc, int rx, int ry, double xStop, Plot plot) {
+// whether y moved since the last one; with kMayEnd it stops early once x or y passes
+// `end`.
+template <bool kMayEnd, class Plot>
+void WholeSteps(int rx, int ry, WalkEnd end, Plot plot) {
   const std::int64_t rx2 = std::int64_t(rx) * rx, ry2 = std::int64_t(ry) * ry;
   const std::int64_t twoRx2 = 2 * rx2, twoRy2 = 2 * ry2;
   int x = 0, y = ry;
   std::int64_t px = 0, py = twoRx2 * y;
   plot(false, x, y);
   std::int64_t p4 = 4 * ry2 - 4 * rx2 * ry + rx2;  // 4 * (ry2 - rx2 * ry + 0.25 * rx2)
-  // RowsGone(y) as one bound on the whole-number y, with a row to spare: the rows
-  // yc + y' leave the screen upwards once y <= -yc, the rows yc - y' downwards once
-  // y <= yc - MaxY, unless a family stays off the screen for good anyway.
-  const bool belowForGood = yc - 1.0 >= t.byr, aboveForGood = yc + 1.0 <= 0.0;
-  double yGone = belowForGood ? 1e9 : -yc;
-  if (!aboveForGood && yc - t.byr < yGone) yGone = yc - t.byr;
-  const int yStop = yGone >= 1e9 ? 1 << 30 : yGone <= -1e9 ? -(1 << 30) : int(std::floor(yGone)) - 1;
-  const int xFrom = xStop >= 1e9 ? 1 << 30 : int(std::ceil(xStop));
-  auto gone = [&] { return y <= yStop || x >= xFrom; };
+  auto gone = [&] { return kMayEnd && (y <= end.yStop || x >= end.xFrom); };
   // The steps are taken by masks, not branches, as whether a step goes down (or out)
   // follows no pattern a predictor could learn, and arranged so that each decision value
   // follows from the last by a shift, an and and an add.
@@ -89,6 +100,19 @@ void WholeWalk(const Target& t, double yc, int rx, int ry, double xStop, Plot pl
     px += twoRy2 & out;
     plot(true, x, y);
     if (gone()) return;
+  }
+}
+
+// WholeSteps, stopping once plot's rows are all gone or x reaches xStop. (Most ellipses
+// have their centre on the screen, where neither happens: those take the walk without
+// the tests.)
+template <class Plot>
+void WholeWalk(const Target& t, double yc, int rx, int ry, double xStop, Plot plot) {
+  const WalkEnd end = EndOfWalk(t, yc, xStop);
+  if (end.Never()) {
+    WholeSteps<false>(rx, ry, end, plot);
+  } else {
+    WholeSteps<true>(rx, ry, end, plot);
   }
 }
 
@@ -242,6 +266,15 @@ bool FilledWholeDirect(const Target& t, int cx, int cy, int rx, int ry) {
   return true;
 }
 
+// The rows row0 + step * j for j in jlo..jhi, all on the screen, each over the columns
+// cx -+ widest[j] that are.
+void NotedRows(const Target& t, int cx, int row0, int step, int jlo, int jhi) {
+  for (int j = jlo, row = row0 + step * jlo; j <= jhi; ++j, row += step) {
+    int lo = cx - widest[j], hi = cx + widest[j];
+    if (t.ClipColumns(lo, hi)) t.Store(t.RowAt(row) + lo, hi - lo + 1);
+  }
+}
+
 void FilledWhole(const Target& t, double xc, double yc, int rx, int ry) {
   if (Whole(xc, kEllipseWholeCentre) && Whole(yc, kEllipseWholeCentre) && ry >= 1 && rx != 0 &&
       FilledWholeDirect(t, int(xc), int(yc), rx, ry))
@@ -251,17 +284,16 @@ void FilledWhole(const Target& t, double xc, double yc, int rx, int ry) {
   WholeWalk(t, yc, rx, ry, kNever,
             [&](bool newRow, int x, int) { widest[last += newRow] = x; });
   if (Whole(xc, kEllipseWholeCentre) && Whole(yc, kEllipseWholeCentre)) {
-    // Whole sums that round to themselves: integer spans.
-    // x >= 0, so the span runs from cx - x to cx + x, and both its rows take the same
-    // columns of it.
+    // Whole sums that round to themselves: integer spans. x >= 0, so note j spans
+    // cx - x .. cx + x on the rows cy - y (above the centre for y > 0) and cy + y,
+    // y = ry - j. Each side's rows on the screen are a run of j, found once: the rows
+    // in it need no test.
     const int cx = int(xc), cy = int(yc);
-    for (int j = 0; j <= last; ++j) {
-      const int x = widest[j], y = ry - j;
-      int lo = cx - x, hi = cx + x;
-      if (!t.ClipColumns(lo, hi)) continue;
-      if (t.RowOnScreen(cy + y)) t.Store(t.RowAt(cy + y) + lo, hi - lo + 1);
-      if (y != 0 && t.RowOnScreen(cy - y)) t.Store(t.RowAt(cy - y) + lo, hi - lo + 1);
-    }
+    const int top = cy - ry, bottom = cy + ry;  // the rows of j = 0
+    NotedRows(t, cx, top, 1, std::max(0, 1 - top), std::min(last, t.by - 1 - top));
+    // (The centre row, y = 0, only once.)
+    const int bottomLast = ry - last == 0 ? last - 1 : last;
+    NotedRows(t, cx, bottom, -1, std::max(0, bottom - (t.by - 1)), std::min(bottomLast, bottom - 1));
     return;
   }
   for (int j = 0; j <= last; ++j) {

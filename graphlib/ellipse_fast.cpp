@@ -243,16 +243,17 @@ void NarrowRows(const Target& t, int cx, int cy, std::int64_t rx2, int ry, int y
 // the safe columns; the walk draws those ellipses. cx, cy: the whole-number centre,
 // within kEllipseWholeCentre; rx != 0, ry >= 1.
 bool FilledWholeDirect(const Target& t, int cx, int cy, int rx, int ry) {
+  // A span of half-width x covers columns 1..bx-1 once x >= full. (Most small ellipses
+  // never get there: they are told first.)
+  const int full = std::max(cx - 1, t.bx - 1 - cx);
+  if (full >= 1 && full >= std::abs(rx)) return false;
   if (t.by < 2 || t.bx < 2) return true;  // no row or no column can be drawn
   int ylo, yhi;
   if (!VisibleYs(t, cy, ry, ylo, yhi)) return true;
-  // A span of half-width x covers columns 1..bx-1 once x >= full.
-  const int full = std::max(cx - 1, t.bx - 1 - cx);
   if (full < 1) {  // every span covers the screen's width
     FullRowsBothSides(t, cy, ylo, yhi);
     return true;
   }
-  if (full >= std::abs(rx)) return false;
   // The first row of full width, yFull: column `full` lies on it, so it is the largest y
   // with F(full, y - 0.5) < 0, that is rx2 (2y - 1)^2 < m = 4 ry2 (rx2 - full^2). That
   // holds when the columns up to there are safe: ry2 (2 full - 1) <= 2 rx2 (yFull - 1)
@@ -266,34 +267,52 @@ bool FilledWholeDirect(const Target& t, int cx, int cy, int rx, int ry) {
   return true;
 }
 
-// The rows row0 + step * j for j in jlo..jhi, all on the screen, each over the columns
+// Rows row0 + step * j for j in first..last, all on the screen, each over the columns
 // cx -+ widest[j] that are.
-void NotedRows(const Target& t, int cx, int row0, int step, int jlo, int jhi) {
-  for (int j = jlo, row = row0 + step * jlo; j <= jhi; ++j, row += step) {
+void NotedRows(const Target& t, int cx, int row0, int step, int first, int last) {
+  for (int j = first; j <= last; ++j) {
     int lo = cx - widest[j], hi = cx + widest[j];
-    if (t.ClipColumns(lo, hi)) t.Store(t.RowAt(row) + lo, hi - lo + 1);
+    if (t.ClipColumns(lo, hi)) t.Store(t.RowAt(row0 + step * j) + lo, hi - lo + 1);
+  }
+}
+
+// The rows of the notes widest[0..last] around the whole-number centre (cx, cy): note j
+// spans cx - x .. cx + x (x = widest[j] >= 0) on the rows cy -+ y, y = ry - j, the
+// centre row once. The j whose rows lie on the screen make one run for each side, found
+// once, so no row needs a test of its own; where both sides are on the screen, the two
+// rows of a j are stored together, from one clipped span.
+void NotedRowsBothSides(const Target& t, int cx, int cy, int ry, int last) {
+  const int top = cy - ry, bottom = cy + ry;  // the rows of j = 0, j counting inwards
+  const int topFirst = std::max(0, 1 - top), topLast = std::min(last, t.by - 1 - top);
+  const int bottomFirst = std::max(0, bottom - (t.by - 1));
+  const int bottomLast = std::min(ry - last == 0 ? last - 1 : last, bottom - 1);
+  const int bothFirst = std::max(topFirst, bottomFirst), bothLast = std::min(topLast, bottomLast);
+  if (bothFirst > bothLast) {
+    NotedRows(t, cx, top, 1, topFirst, topLast);
+    NotedRows(t, cx, bottom, -1, bottomFirst, bottomLast);
+    return;
+  }
+  NotedRows(t, cx, top, 1, topFirst, bothFirst - 1);
+  NotedRows(t, cx, top, 1, bothLast + 1, topLast);
+  NotedRows(t, cx, bottom, -1, bottomFirst, bothFirst - 1);
+  NotedRows(t, cx, bottom, -1, bothLast + 1, bottomLast);
+  for (int j = bothFirst; j <= bothLast; ++j) {
+    int lo = cx - widest[j], hi = cx + widest[j];
+    if (!t.ClipColumns(lo, hi)) continue;
+    t.Store(t.RowAt(top + j) + lo, hi - lo + 1);
+    t.Store(t.RowAt(bottom - j) + lo, hi - lo + 1);
   }
 }
 
 void FilledWhole(const Target& t, double xc, double yc, int rx, int ry) {
-  if (Whole(xc, kEllipseWholeCentre) && Whole(yc, kEllipseWholeCentre) && ry >= 1 && rx != 0 &&
-      FilledWholeDirect(t, int(xc), int(yc), rx, ry))
-    return;
+  const bool wholeCentre = Whole(xc, kEllipseWholeCentre) && Whole(yc, kEllipseWholeCentre);
+  if (wholeCentre && ry >= 1 && rx != 0 && FilledWholeDirect(t, int(xc), int(yc), rx, ry)) return;
   int last = 0;
   constexpr double kNever = 1e300;  // a filled span grows with x: no column bound ends it
   WholeWalk(t, yc, rx, ry, kNever,
             [&](bool newRow, int x, int) { widest[last += newRow] = x; });
-  if (Whole(xc, kEllipseWholeCentre) && Whole(yc, kEllipseWholeCentre)) {
-    // Whole sums that round to themselves: integer spans. x >= 0, so note j spans
-    // cx - x .. cx + x on the rows cy - y (above the centre for y > 0) and cy + y,
-    // y = ry - j. Each side's rows on the screen are a run of j, found once: the rows
-    // in it need no test.
-    const int cx = int(xc), cy = int(yc);
-    const int top = cy - ry, bottom = cy + ry;  // the rows of j = 0
-    NotedRows(t, cx, top, 1, std::max(0, 1 - top), std::min(last, t.by - 1 - top));
-    // (The centre row, y = 0, only once.)
-    const int bottomLast = ry - last == 0 ? last - 1 : last;
-    NotedRows(t, cx, bottom, -1, std::max(0, bottom - (t.by - 1)), std::min(bottomLast, bottom - 1));
+  if (wholeCentre) {  // whole sums that round to themselves: integer spans
+    NotedRowsBothSides(t, int(xc), int(yc), ry, last);
     return;
   }
   for (int j = 0; j <= last; ++j) {

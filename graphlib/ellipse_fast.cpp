@@ -82,21 +82,25 @@ void WholeSteps(int rx, int ry, WalkEnd end, Plot plot) {
       const std::int64_t C = Q - eightRx2;
       p4 = p4 + (fourRy2 + P - C) + (C & s);
       Q = C + (eightRx2 & s);
-      y += -1 - int(s);
-      plot(s == 0, x, y);
+      const int down = int(s) + 1;  // 1 for a step down, 0 on the row
+      y -= down;
+      plot(down != 0, x, y);
       if (gone()) return;
     }
     px = P / 4;
     py = Q / 4;
   }
   // The real walk's start value, exact here (a multiple of 0.25 far below 2^53).
-  std::int64_t p = std::int64_t(EllipseRegion2Start(double(rx2), double(ry2), x, y));
+  // Held as q = p - 1, so that p <= 0 is the sign of q; and the part of the next q that
+  // does not hang on the decision is added first. Each decision then follows from the
+  // last by a shift, an and and an add, as in region 1.
+  std::int64_t q = std::int64_t(EllipseRegion2Start(double(rx2), double(ry2), x, y)) - 1;
   while (y > 0) {
     y -= 1;
     py -= twoRx2;
-    const std::int64_t out = (p - 1) >> 63;  // all ones: p <= 0, step x out as well
+    const std::int64_t out = q >> 63;  // all ones: p <= 0, step x out as well
     x -= int(out);
-    p += rx2 - py + ((px + twoRy2) & out);
+    q = (q + (rx2 - py)) + ((px + twoRy2) & out);
     px += twoRy2 & out;
     plot(true, x, y);
     if (gone()) return;

@@ -120,6 +120,19 @@ void WholeWalk(const Target& t, double yc, int rx, int ry, double xStop, Plot pl
   }
 }
 
+// FourPoints around a whole-number centre: there every coordinate is a small whole
+// number, which rounds to itself, so PutPixel's test comes down to integer bounds, each
+// row and each column tested once for its two points.
+void FourWholePoints(const Target& t, int cx, int cy, int x, int y) {
+  const bool right = t.ColumnOnScreen(cx + x), left = t.ColumnOnScreen(cx - x);
+  for (const int row : {cy + y, cy - y}) {
+    if (!t.RowOnScreen(row)) continue;
+    std::uint8_t* const p = t.RowAt(row);
+    if (right) p[cx + x] = t.colour;
+    if (left) p[cx - x] = t.colour;
+  }
+}
+
 // The filled form of WholeWalk: widest[j] is the largest x of the points with
 // y = ry - j (y ends at 0 or, for a negative ry, stays at ry, so j runs 0..2048). The
 // spans of one y nest, so each row is stored once, with the widest. (Static, as the
@@ -333,6 +346,10 @@ bool FastEllipse(const Target& t, double xc, double yc, double rx, double ry, bo
   if (!Whole(rx, kEllipseWholeRadius) || !Whole(ry, kEllipseWholeRadius)) return false;
   if (filled) {
     FilledWhole(t, xc, yc, int(rx), int(ry));
+  } else if (Whole(xc, kEllipseWholeCentre) && Whole(yc, kEllipseWholeCentre)) {
+    const int cx = int(xc), cy = int(yc);
+    WholeWalk(t, yc, int(rx), int(ry), ColumnsGone(t, xc),
+              [&](bool, int x, int y) { FourWholePoints(t, cx, cy, x, y); });
   } else {
     WholeWalk(t, yc, int(rx), int(ry), ColumnsGone(t, xc),
               [&](bool, int x, int y) { FourPoints(t, xc, yc, x, y); });

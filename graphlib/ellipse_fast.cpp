@@ -87,8 +87,10 @@ void WholeSteps(int rx, int ry, WalkEnd end, Plot plot) {
       plot(down != 0, x, y);
       if (gone()) return;
     }
-    px = P / 4;
-    py = Q / 4;
+    // Both are multiples of 4, so the shifts are exact (the compiler made a signed
+    // division by 4 a divide instruction).
+    px = P >> 2;
+    py = Q >> 2;
   }
   // The real walk's start value, exact here (a multiple of 0.25 far below 2^53).
   // Held as q = p - 1, so that p <= 0 is the sign of q; and the part of the next q that

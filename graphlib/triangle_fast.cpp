@@ -129,9 +129,10 @@ class EdgeWalk {
 [[gnu::always_inline]] inline void FillSpanOf(TriangleFill& f, double pStep, int& lo, int& hi) {
   f.p = f.p + pStep;
   f.q = f.q + f.qStep;
-  const int a = RoundInt(f.p), b = RoundInt(f.q);
-  lo = std::min(a, b);
-  hi = std::max(a, b);
+  // Rounding keeps the order, so the ends are the rounded lesser and greater position:
+  // ordered as reals, without a branch.
+  lo = RoundInt(std::min(f.p, f.q));
+  hi = RoundInt(std::max(f.p, f.q));
 }
 
 // Columns lo..hi of the row that starts at `line`, clipped to the screen unless the
@@ -198,6 +199,13 @@ void TwoEdgeRows(const Target& target, TriangleFill& walk, double pStep, int fir
       Put<kClip>(t, line, lo, hi);
       if (!kClip || t.ColumnOnScreen(e0)) line[e0] = t.colour;
       if (!kClip || t.ColumnOnScreen(g0)) line[g0] = t.colour;
+    } else if constexpr (KE != EdgeWalk::kSteep) {
+      // The fill's end on the long edge's side is that edge one row further on, so a
+      // shallow long edge leaves a gap beside it on one row in five, in no pattern a
+      // predictor can follow: its run is stored on its own on every row, and only the
+      // short edge's run is joined with the span.
+      Put<kClip>(t, line, e0, e1);
+      JoinedRow<kClip>(t, line, lo, hi, g0, g1, g0, g1);
     } else {
       JoinedRow<kClip>(t, line, lo, hi, e0, e1, g0, g1);
     }

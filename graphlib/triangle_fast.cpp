@@ -39,8 +39,11 @@ class EdgeWalk {
   // y0 <= y1.
   EdgeWalk(int x0, int y0, int x1, int y1) {
     const int dy = y1 - y0, dx = x1 - x0, adx = dx < 0 ? -dx : dx;
-    xMin_ = std::min(x0, x1);
-    xMax_ = std::max(x0, x1);
+    // (Without a branch, which the compiler would take for std::min here: an edge runs
+    // left or right at random.)
+    const int leftward = -(dx < 0);
+    xMin_ = x0 + (dx & leftward);
+    xMax_ = x1 - (dx & leftward);
     if (dy == 0) {  // one row: a horizontal line or a single pixel
       kind_ = kOneRow;
       prev_ = xMin_;
@@ -50,8 +53,8 @@ class EdgeWalk {
     // Chosen without branches: an edge's kind follows no pattern from one triangle to
     // the next. Steep means one pixel a row (45 degrees is shallow, as in Line).
     const bool steep = dy > adx, right = !steep && dx > 0, left = !steep && !right;
-    kind_ = steep ? kSteep : right ? kRight : kLeft;
-    Choose(!right, !left, steep ? 0 : -1, !steep);
+    kind_ = Kind(kSteep + right + 2 * left);
+    Choose(!right, !left, -!steep, !steep);
     prev_ = x0 + left;
     // Every kind's sum moves by dx / dy a row, P = 2dx over D = 2dy. It starts at
     //   steep: x0 + floor((2bt + a) / 2a) if x grows, else x0 - floor((2bt + a - 1) / 2a),
@@ -60,7 +63,7 @@ class EdgeWalk {
     //          floor((2a (t + 1) - a + 2b - 1) / 2b + x0);
     //   left:  this row's first column x0 + 1 - ks(t + 1), c = a - 1:
     //          floor((a - 1 - 2a (t + 1)) / 2b + x0 + 1).
-    const int q = steep ? dy : right ? adx + 2 * dy - 1 : -adx - 1;
+    const int q = steep * dy + right * (adx + 2 * dy - 1) - left * (adx + 1);
     acc_ = (std::int64_t(prev_) << 32) + CeilDiv(std::int64_t(q) << 32, 2 * dy);
     step_ = CeilDiv(std::int64_t(dx) << 32, dy);
   }

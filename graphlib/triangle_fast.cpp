@@ -301,15 +301,20 @@ void UnionRows(const Target& s, TriangleFill& f, int ux, int uy, int vx, int vy,
   // The middle row, crossed by all three; the upper edge ends there.
   OneRow(s, f, vy <= f.last, f.pAt, vy, lng, upper, &lower);
   if (vy == wy) return;
-  // Rows below; the last, where both edges end, on its own. In the general form (the
-  // steps differ on and below the middle row, or the top corner lies above it) p is the
-  // lower edge's own position on these rows, if it starts there: it reaches the middle
-  // corner on the row above that corner's and stays there on its row. (Its sum is off
-  // by far less than 2^-30.) Rounded, it is the column nearest the edge's crossing of
-  // the row, which a shallow edge's run holds: such a run is joined with the span
-  // without a test. The flat forms' p runs a row ahead, as above the middle row.
+  // Rows below; the last, where both edges end, on its own.
+  //
+  // When the top corner lies above the middle one (the general form: the flat forms
+  // start on the middle row), p reaches the middle corner's column on the row above that
+  // corner's and stays there on the middle row: from there on it is the lower edge's own
+  // position, its sum off by far less than 2^-30. Rounded, that is the column nearest
+  // where the edge crosses the row, which a shallow edge's run holds, so the run is
+  // joined with the span untested (aligned). Not so in the flat forms, whose p runs a
+  // row ahead as above the middle row; and where the top two corners share a rounded
+  // row but not a real y, p leaves the top corner, and those rows take the loops that
+  // clip, which test (but for a vertical lower edge, whose pixels are stored on their
+  // own).
   const bool clip = !inside || (uy == vy && f.pBelow != f.pAt);
-  const bool aligned = f.first < f.mid || (ux == vx && f.pBelow != f.pAt);
+  const bool aligned = f.first < f.mid;
   TwoEdgeRows(s, f, f.pBelow, vy + 1, wy - 1, lng, lower, clip, aligned);
   OneRow(s, f, wy <= f.last, f.pBelow, wy, lng, lower);
 }

@@ -6,7 +6,8 @@
 // through our library and stored with one memset per span; for clear + copy one memset
 // and one memcpy of 64000 bytes; for pixels the same points rounded and stored, with no
 // screen test. The counter ns_per_item is the time per shape (or text,
-// or frame).
+// or frame). "machine/arithmetic" and "machine/stores" time the same fixed work in every
+// round, to show how steady the machine itself was.
 //
 // Extra options, before Google Benchmark's own:
 //   --check          draw a few known shapes with every library, check the pictures are
@@ -16,16 +17,20 @@
 //   --stores=FORM    our library stores long runs with FORM (sse2, avx2, avx512,
 //                    rep stosb, memset) instead of the form it chose for this processor
 //   --which-stores   print the form our library stores long runs with, and exit
+//   --rounds=N       every benchmark N times, in rounds (see Register)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/workloads.h"
+#include "graphlib/graphlib.h"
 #include "graphlib/pixels.h"
 #include "pc/headless.h"
 #include "pc/png.h"
@@ -61,6 +66,16 @@ std::vector<Available>& Libraries() {
 }
 
 const Library& OursStarted() { return *Libraries().front().lib; }
+
+// The floors store into the very frame our library draws into, allocated once as every
+// library's frame is: a floor and our library differ in the work they do, not in where
+// their stores land (a frame of the floor's own, allocated for each run, could fall
+// anywhere against the item arrays and the cache sets).
+std::uint8_t* FloorFrame() {
+  static std::vector<std::uint8_t> own(64000);  // should our library not have started
+  OursStarted();
+  return graph::BackBuffer != nullptr ? graph::BackBuffer : own.data();
+}
 
 // ---- Span floor ----
 
@@ -130,8 +145,7 @@ const Spans& SpansOf(Work w) {
 void SpanFloor(benchmark::State& state, Work w) {
   const Spans& s = SpansOf(w);
   state.SetLabel(Info(w).what);
-  std::vector<std::uint8_t> frame(64000);
-  std::uint8_t* f = frame.data();
+  std::uint8_t* const f = FloorFrame();
   const std::size_t shapes = s.colour.size();
   for (auto _ : state) {
     for (std::size_t i = 0; i < shapes; ++i) {
@@ -148,13 +162,14 @@ void SpanFloor(benchmark::State& state, Work w) {
 
 void BlockFloor(benchmark::State& state, Work w) {
   state.SetLabel(Info(w).what);
-  std::vector<std::uint8_t> frame(64000), video(64000);
+  std::uint8_t* const frame = FloorFrame();
+  static std::vector<std::uint8_t> video(64000);  // allocated once, as the libraries' are
   const std::size_t n = Items(w).size();
   for (auto _ : state) {
     for (std::size_t i = 0; i < n; ++i) {
-      std::memset(frame.data(), 0, frame.size());
+      std::memset(frame, 0, video.size());
       benchmark::ClobberMemory();
-      std::memcpy(video.data(), frame.data(), frame.size());
+      std::memcpy(video.data(), frame, video.size());
       benchmark::ClobberMemory();
     }
   }
@@ -170,8 +185,7 @@ void PointFloor(benchmark::State& state, Work w) {
   using graph::detail::RoundInt;
   state.SetLabel(Info(w).what);
   const std::vector<Item>& items = Items(w);
-  std::vector<std::uint8_t> frame(64000);
-  std::uint8_t* const f = frame.data();
+  std::uint8_t* const f = FloorFrame();
   for (auto _ : state) {
     for (const Item& it : items) {
       const double x = it.v[0], y = it.v[1];
@@ -182,6 +196,37 @@ void PointFloor(benchmark::State& state, Work w) {
   benchmark::DoNotOptimize(f);
   state.counters["ns_per_item"] = benchmark::Counter(
       double(items.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// ---- The machine itself ----
+
+// Two fixed pieces of work, the same in every round, so that their spread is the
+// machine's own and not any library's: a chain of dependent integer steps that touches
+// no memory (it follows the clock), and a memset of a 64000-byte buffer of their own
+// (it follows what the core can store, which a neighbour on the same physical core or
+// the hypervisor takes from it).
+void Arithmetic(benchmark::State& state) {
+  constexpr int kSteps = 100000;
+  std::uint64_t x = 1;
+  for (auto _ : state) {
+    for (int i = 0; i < kSteps; ++i) x = (x * 0x9E3779B97F4A7C15ull + 1) ^ (x >> 29);
+    benchmark::DoNotOptimize(x);
+  }
+  state.SetLabel("dependent arithmetic, ns per step");
+  state.counters["ns_per_item"] = benchmark::Counter(
+      kSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void Stores(benchmark::State& state) {
+  static std::vector<std::uint8_t> buffer(64000);
+  int c = 0;
+  for (auto _ : state) {
+    std::memset(buffer.data(), ++c & 255, buffer.size());
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel("memset of 64000 bytes, ns each");
+  state.counters["ns_per_item"] = benchmark::Counter(
+      1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void Draw(benchmark::State& state, const Available* a, Work w) {
@@ -294,22 +339,41 @@ int Pictures(const std::string& dir) {
   return 0;
 }
 
-void Register() {
-  for (int k = 0; k < int(Work::kCount); ++k) {
-    const Work w = Work(k);
-    const std::string name = Info(w).name;
-    for (const Available& a : Libraries())
-      benchmark::RegisterBenchmark((name + "/" + a.lib->name).c_str(), Draw, &a, w)
-          ->Unit(benchmark::kMillisecond);
-    if (Info(w).floor == Floor::kSpans)
-      benchmark::RegisterBenchmark((name + "/floor").c_str(), SpanFloor, w)
-          ->Unit(benchmark::kMillisecond);
-    if (Info(w).floor == Floor::kBlock)
-      benchmark::RegisterBenchmark((name + "/floor").c_str(), BlockFloor, w)
-          ->Unit(benchmark::kMillisecond);
-    if (Info(w).floor == Floor::kPoints)
-      benchmark::RegisterBenchmark((name + "/floor").c_str(), PointFloor, w)
-          ->Unit(benchmark::kMillisecond);
+// Registers every benchmark `rounds` times over, one round after the other. Within a
+// round each workload's floor, ours and the peers run one right after the other, so that
+// the ratios of one round compare times the machine measured in the same few seconds: it
+// changes speed in phases of seconds (the two machine benchmarks show it), and a floor
+// timed in a fast phase against ours in a slow one says nothing about either. Each
+// benchmark records its round in the counter "round".
+void Register(int rounds) {
+  for (int round = 1; round <= rounds; ++round) {
+    auto add = [round](const std::string& name, std::function<void(benchmark::State&)> run) {
+      benchmark::RegisterBenchmark(name.c_str(), [round, run](benchmark::State& state) {
+        run(state);
+        state.counters["round"] = round;
+      })->Unit(benchmark::kMillisecond);
+    };
+    add("machine/arithmetic", Arithmetic);
+    add("machine/stores", Stores);
+    for (int k = 0; k < int(Work::kCount); ++k) {
+      const Work w = Work(k);
+      const std::string name = Info(w).name;
+      switch (Info(w).floor) {
+        case Floor::kSpans:
+          add(name + "/floor", [w](benchmark::State& s) { SpanFloor(s, w); });
+          break;
+        case Floor::kBlock:
+          add(name + "/floor", [w](benchmark::State& s) { BlockFloor(s, w); });
+          break;
+        case Floor::kPoints:
+          add(name + "/floor", [w](benchmark::State& s) { PointFloor(s, w); });
+          break;
+        case Floor::kNone:
+          break;
+      }
+      for (const Available& a : Libraries())
+        add(name + "/" + a.lib->name, [&a, w](benchmark::State& s) { Draw(s, &a, w); });
+    }
   }
 }
 
@@ -319,7 +383,8 @@ void Register() {
 namespace {
 
 constexpr cli::Program kProgram{
-    "graph_bench", "graph_bench [--check | --pictures=DIR | --which-stores | --stores=FORM] [BENCHMARK-OPTIONS...]",
+    "graph_bench", "graph_bench [--check | --pictures=DIR | --which-stores | --stores=FORM | --rounds=N]\n"
+    "            [BENCHMARK-OPTIONS...]",
     "Times the demonstration's workloads through our library and the peer libraries\n"
     "found at build time. Without options it runs every benchmark.\n"
     "  --check          draw known shapes with every library, check that each drew what it\n"
@@ -329,12 +394,16 @@ constexpr cli::Program kProgram{
     "  --stores=FORM    our library stores long runs with FORM (sse2, avx2, avx512,\n"
     "                   rep stosb, memset) instead of the form it chose for this processor\n"
     "  --which-stores   print the form our library stores long runs with, and exit\n"
+    "  --rounds=N       run every benchmark N times, in rounds: each round runs each\n"
+    "                   workload's floor, ours and the peers one right after the other\n"
+    "                   (default 1)\n"
     "Google Benchmark's own options follow.\n\n"};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<char*> rest{argv[0]};
+  int rounds = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--check") return bench::Check();
@@ -345,6 +414,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "graph_bench: no store form %s on this processor\n", arg.c_str() + 9);
         return 2;
       }
+      continue;
+    }
+    if (arg.rfind("--rounds=", 0) == 0) {
+      char* end = nullptr;
+      const long r = std::strtol(arg.c_str() + 9, &end, 10);
+      if (end == arg.c_str() + 9 || *end != '\0' || r < 1 || r > 1000)
+        return cli::Usage(kProgram, "--rounds needs a whole number from 1 to 1000: " + arg);
+      rounds = int(r);
       continue;
     }
     if (arg == "--pictures") return cli::Usage(kProgram, "--pictures needs a directory: --pictures=DIR");
@@ -361,7 +438,7 @@ int main(int argc, char** argv) {
   int n = int(rest.size());
   benchmark::Initialize(&n, rest.data());
   if (n > 1) return cli::Usage(kProgram, std::string("unknown option ") + rest[1]);
-  bench::Register();
+  bench::Register(rounds);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -127,47 +127,58 @@ bool RowsGone(const Target& t, double yc, int x, int y) {
 }
 
 // The filled disc for R >= 0, in two passes. The walk first notes for every row offset k
-// the widest half-width it reaches there: across[k], the y of the step with x = k
-// (rows yc +- k, ends xc +- y), and along[k], the largest x of the steps with y = k
-// (rows yc +- k, ends xc +- x). All spans of one offset share their row and centre, so
-// they nest and the widest covers the rest. Then each row on the screen is stored once.
+// the widest half-width it reaches there: the y of the step with x = k (rows yc +- k,
+// ends xc +- y), or the largest x of the steps with y = k (rows yc +- k, ends xc +- x).
+// All spans of one offset share their row and centre, so they nest and the widest
+// covers the rest. Then each row on the screen is stored once.
+// An offset is both some step's x and some step's y only at the walk's end, where it
+// stands at (X, Y) with Y <= X <= Y + 1: there both give the same half-width (X for
+// offset Y, Y for offset Y + 1), so one table noted in the walk's order holds the widest.
+// Large discs note the widths of their rows on the screen here too (FilledDiscLarge).
 // Static, as the library is single-threaded; offsets stay below 32768.
-std::int16_t across[32768];
-std::int16_t along[32768];
+std::int16_t widest[32768];
 
 // Whether v is a whole number of at most 30000 in magnitude.
 bool SmallWhole(double v) { return v >= -30000.0 && v <= 30000.0 && double(int(v)) == v; }
 
 // Draws the filled disc's rows on the screen, each once with the half-width hw(k) of its
 // offset k from the centre row (negative: nothing there). With a whole-number centre,
-// fullRows(need) gives the largest offset whose half-width is at least need (-1 if none;
-// the half-width never grows with the offset): the rows up to it cover the screen's whole
-// width, need no half-width of their own and are stored as one block.
-template <class HalfWidthAt, class FullRowsTo>
+// note(first, last) makes widest[first..last] hold those of the offsets first..last, all
+// on the screen, and fullRows(need) gives the largest offset whose half-width is at least
+// need (-1 if none; the half-width never grows with the offset): the rows up to it cover
+// the screen's whole width, need no half-width of their own and are stored as one block.
+template <class HalfWidthAt, class NoteWidths, class FullRowsTo>
 void DrawRows(const Target& t, double xc, double yc, int R, HalfWidthAt halfWidth,
-              FullRowsTo fullRows) {
+              NoteWidths note, FullRowsTo fullRows) {
   if (SmallWhole(xc) && SmallWhole(yc)) {
     // Whole-number centre: every sum is a whole number that rounds to itself, so each
     // row is an integer span, clipped by integer tests.
     const int cx = int(xc), cy = int(yc);
     const int kFull = fullRows(std::max({0, cx - 1, t.bx - 1 - cx}));
-    // Row cy - k for offsets k from aboveFirst to aboveLast is on the screen, and row
-    // cy + k for those from belowFirst to belowLast. The rows are stored from the top
-    // down, in the order of memory, which the processor's prefetching follows best.
-    auto Row = [&](int row, int k) {
-      const int hw = halfWidth(k);
-      if (hw < 0) return;
-      const int lo = std::max(1, cx - hw), hi = std::min(t.bx - 1, cx + hw);
-      if (lo <= hi) t.Store(t.RowAt(row) + lo, hi - lo + 1);
+    // Row cy - k is on the screen for offsets k from aboveFirst to aboveLast, row cy + k
+    // for those from belowFirst to belowLast. The rows are stored from the top down, in
+    // the order of memory, which the processor's prefetching follows best.
+    auto Rows = [&](int first, int last, int dir) {  // rows cy + dir * k, from the top
+      if (first > last) return;
+      note(first, last);
+      const int top = dir > 0 ? first : last;  // the offset of the top row; then k += dir
+      const std::int16_t* hw = widest + top;
+      std::uint8_t* row = t.RowAt(cy + dir * top);
+      // In a register: the compiler cannot tell that the stores leave t alone.
+      const int right = t.bx - 1;
+      for (int n = last - first; n >= 0; --n, hw += dir, row += kWidth) {
+        const int lo = std::max(1, cx - *hw), hi = std::min(right, cx + *hw);
+        if (lo <= hi) t.Store(row + lo, hi - lo + 1);  // a negative half-width: lo > hi
+      }
     };
     const int aboveFirst = std::max({0, cy - t.by + 1, kFull + 1}), aboveLast = std::min(R, cy - 1);
-    for (int k = aboveLast; k >= aboveFirst; --k) Row(cy - k, k);
+    Rows(aboveFirst, aboveLast, -1);
     if (kFull >= 0) {
       const int first = std::max(1, cy - kFull), last = std::min(t.by - 1, cy + kFull);
       if (first <= last) t.FullRows(first, last);
     }
     const int belowFirst = std::max({1, 1 - cy, kFull + 1}), belowLast = std::min(R, t.by - 1 - cy);
-    for (int k = belowFirst; k <= belowLast; ++k) Row(cy + k, k);
+    Rows(belowFirst, belowLast, 1);
     return;
   }
   // Only offsets whose row can pass the screen test are looked at (widened by one; the
@@ -189,17 +200,14 @@ void DrawRows(const Target& t, double xc, double yc, int R, HalfWidthAt halfWidt
 
 void FilledDisc(const Target& t, double xc, double yc, int R) {
   const CircleWalk end = WalkCircle(CircleWalk(std::int16_t(R)), [&](const CircleWalk& w) {
-    across[w.x] = std::int16_t(w.y);
-    along[w.y] = std::int16_t(w.x);  // 0 <= y: the walk stops by the time y < x
+    widest[w.x] = std::int16_t(w.y);
+    widest[w.y] = std::int16_t(w.x);  // 0 <= y: the walk stops by the time y < x
     // Now and then: whether the rest is off the screen.
     return (w.x & 15) != 0 || !RowsGone(t, yc, w.x + 1, w.y);
   });
-  const int acrossLast = end.x, alongFirst = end.y;  // across[0..acrossLast], along[alongFirst..R]
-  auto HalfWidth = [&](int k) {
-    int hw = k <= acrossLast ? across[k] : -1;
-    if (k >= alongFirst && along[k] > hw) hw = along[k];
-    return hw;
-  };
+  // Noted: offsets 0..end.x and end.y..R; those between (when the walk ended early) are
+  // off the screen.
+  auto HalfWidth = [&](int k) { return k <= end.x || k >= end.y ? int(widest[k]) : -1; };
 
   // The offsets from 0 whose rows reach need either side of the centre (the half-width
   // never grows with the offset; rows the walk did not reach count as narrower).
@@ -208,7 +216,7 @@ void FilledDisc(const Target& t, double xc, double yc, int R) {
     while (k <= R && HalfWidth(k) >= need) ++k;
     return k - 1;
   };
-  DrawRows(t, xc, yc, R, HalfWidth, FullRows);
+  DrawRows(t, xc, yc, R, HalfWidth, [](int, int) {}, FullRows);  // noted by the walk
 }
 
 // FilledDisc for radii from kCircleLargeDisc to kCircleExactRadius: the half-widths of the rows on the
@@ -240,7 +248,12 @@ void FilledDiscLarge(const Target& t, double xc, double yc, int R) {
     while (HalfWidth(k) < need) --k;
     return k;
   };
-  DrawRows(t, xc, yc, R, HalfWidth, FullRows);
+  // Worked out ahead of the stores, in a loop of their own, where the square roots of
+  // one row and the next overlap: one at a time between the store calls ran much slower.
+  auto Note = [&](int first, int last) {
+    for (int k = first; k <= last; ++k) widest[k] = std::int16_t(HalfWidth(k));
+  };
+  DrawRows(t, xc, yc, R, HalfWidth, Note, FullRows);
 }
 
 // The outline of radii kCircleRangedOutline..kCircleExactRadius: the steps at which each

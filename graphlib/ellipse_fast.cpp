@@ -32,29 +32,40 @@ double ColumnsGone(const Target& t, double xc) {
 // Whether v is a whole number from -limit to limit.
 bool Whole(double v, double limit) { return v >= -limit && v <= limit && double(int(v)) == v; }
 
+// Where WholeWalk may stop: once y <= yStop or x >= xFrom no later point is wanted.
+struct WalkEnd {
+  int yStop, xFrom;
+  // Neither bound can be reached (y never falls below 0 after the first point): the
+  // walk need not test them.
+  bool Never() const { return yStop < 0 && xFrom >= 1 << 30; }
+};
+
+// RowsGone(y) as one bound on the whole-number y, with a row to spare: the rows yc + y'
+// leave the screen upwards once y <= -yc, the rows yc - y' downwards once y <= yc - MaxY,
+// unless a family stays off the screen for good anyway. And the column bound xStop.
+WalkEnd EndOfWalk(const Target& t, double yc, double xStop) {
+  const bool belowForGood = yc - 1.0 >= t.byr, aboveForGood = yc + 1.0 <= 0.0;
+  double yGone = belowForGood ? 1e9 : -yc;
+  if (!aboveForGood && yc - t.byr < yGone) yGone = yc - t.byr;
+  return {yGone >= 1e9 ? 1 << 30 : yGone <= -1e9 ? -(1 << 30) : int(std::floor(yGone)) - 1,
+          xStop >= 1e9 ? 1 << 30 : int(std::ceil(xStop))};
+}
+
 // The walk for whole-number radii up to 2048, in integers. There every working value of
 // the real walk is a whole number or a multiple of 0.25 far below 2^53, so each real
 // operation is exact and the same walk in integers (p counted in quarters in region 1)
 // takes the same steps. It calls plot(newRow, x, y) for every point, newRow telling
-// whether y moved since the last one; it stops early once plot's rows are all gone or x
-// reaches xStop.
-template <class Plot>
-void WholeWalk(const Target& t, double yc, int rx, int ry, double xStop, Plot plot) {
+// whether y moved since the last one; with kMayEnd it stops early once x or y passes
+// `end`.
+template <bool kMayEnd, class Plot>
+void WholeSteps(int rx, int ry, WalkEnd end, Plot plot) {
   const std::int64_t rx2 = std::int64_t(rx) * rx, ry2 = std::int64_t(ry) * ry;
   const std::int64_t twoRx2 = 2 * rx2, twoRy2 = 2 * ry2;
   int x = 0, y = ry;
   std::int64_t px = 0, py = twoRx2 * y;
   plot(false, x, y);
   std::int64_t p4 = 4 * ry2 - 4 * rx2 * ry + rx2;  // 4 * (ry2 - rx2 * ry + 0.25 * rx2)
-  // RowsGone(y) as one bound on the whole-number y, with a row to spare: the rows
-  // yc + y' leave the screen upwards once y <= -yc, the rows yc - y' downwards once
-  // y <= yc - MaxY, unless a family stays off the screen for good anyway.
-  const bool belowForGood = yc - 1.0 >= t.byr, aboveForGood = yc + 1.0 <= 0.0;
-  double yGone = belowForGood ? 1e9 : -yc;
-  if (!aboveForGood && yc - t.byr < yGone) yGone = yc - t.byr;
-  const int yStop = yGone >= 1e9 ? 1 << 30 : yGone <= -1e9 ? -(1 << 30) : int(std::floor(yGone)) - 1;
-  const int xFrom = xStop >= 1e9 ? 1 << 30 : int(std::ceil(xStop));
-  auto gone = [&] { return y <= yStop || x >= xFrom; };
+  auto gone = [&] { return kMayEnd && (y <= end.yStop || x >= end.xFrom); };
   // The steps are taken by masks, not branches, as whether a step goes down (or out)
   // follows no pattern a predictor could learn, and arranged so that each decision value
   // follows from the last by a shift, an and and an add.
@@ -71,24 +82,41 @@ void WholeWalk(const Target& t, double yc, int rx, int ry, double xStop, Plot pl
       const std::int64_t C = Q - eightRx2;
       p4 = p4 + (fourRy2 + P - C) + (C & s);
       Q = C + (eightRx2 & s);
-      y += -1 - int(s);
-      plot(s == 0, x, y);
+      const int down = int(s) + 1;  // 1 for a step down, 0 on the row
+      y -= down;
+      plot(down != 0, x, y);
       if (gone()) return;
     }
     px = P / 4;
     py = Q / 4;
   }
   // The real walk's start value, exact here (a multiple of 0.25 far below 2^53).
-  std::int64_t p = std::int64_t(EllipseRegion2Start(double(rx2), double(ry2), x, y));
+  // Held as q = p - 1, so that p <= 0 is the sign of q; and the part of the next q that
+  // does not hang on the decision is added first. Each decision then follows from the
+  // last by a shift, an and and an add, as in region 1.
+  std::int64_t q = std::int64_t(EllipseRegion2Start(double(rx2), double(ry2), x, y)) - 1;
   while (y > 0) {
     y -= 1;
     py -= twoRx2;
-    const std::int64_t out = (p - 1) >> 63;  // all ones: p <= 0, step x out as well
+    const std::int64_t out = q >> 63;  // all ones: p <= 0, step x out as well
     x -= int(out);
-    p += rx2 - py + ((px + twoRy2) & out);
+    q = (q + (rx2 - py)) + ((px + twoRy2) & out);
     px += twoRy2 & out;
     plot(true, x, y);
     if (gone()) return;
+  }
+}
+
+// WholeSteps, stopping once plot's rows are all gone or x reaches xStop. (Most ellipses
+// have their centre on the screen, where neither happens: those take the walk without
+// the tests.)
+template <class Plot>
+void WholeWalk(const Target& t, double yc, int rx, int ry, double xStop, Plot plot) {
+  const WalkEnd end = EndOfWalk(t, yc, xStop);
+  if (end.Never()) {
+    WholeSteps<false>(rx, ry, end, plot);
+  } else {
+    WholeSteps<true>(rx, ry, end, plot);
   }
 }
 
@@ -219,16 +247,17 @@ void NarrowRows(const Target& t, int cx, int cy, std::int64_t rx2, int ry, int y
 // the safe columns; the walk draws those ellipses. cx, cy: the whole-number centre,
 // within kEllipseWholeCentre; rx != 0, ry >= 1.
 bool FilledWholeDirect(const Target& t, int cx, int cy, int rx, int ry) {
+  // A span of half-width x covers columns 1..bx-1 once x >= full. (Most small ellipses
+  // never get there: they are told first.)
+  const int full = std::max(cx - 1, t.bx - 1 - cx);
+  if (full >= 1 && full >= std::abs(rx)) return false;
   if (t.by < 2 || t.bx < 2) return true;  // no row or no column can be drawn
   int ylo, yhi;
   if (!VisibleYs(t, cy, ry, ylo, yhi)) return true;
-  // A span of half-width x covers columns 1..bx-1 once x >= full.
-  const int full = std::max(cx - 1, t.bx - 1 - cx);
   if (full < 1) {  // every span covers the screen's width
     FullRowsBothSides(t, cy, ylo, yhi);
     return true;
   }
-  if (full >= std::abs(rx)) return false;
   // The first row of full width, yFull: column `full` lies on it, so it is the largest y
   // with F(full, y - 0.5) < 0, that is rx2 (2y - 1)^2 < m = 4 ry2 (rx2 - full^2). That
   // holds when the columns up to there are safe: ry2 (2 full - 1) <= 2 rx2 (yFull - 1)
@@ -242,26 +271,52 @@ bool FilledWholeDirect(const Target& t, int cx, int cy, int rx, int ry) {
   return true;
 }
 
-void FilledWhole(const Target& t, double xc, double yc, int rx, int ry) {
-  if (Whole(xc, kEllipseWholeCentre) && Whole(yc, kEllipseWholeCentre) && ry >= 1 && rx != 0 &&
-      FilledWholeDirect(t, int(xc), int(yc), rx, ry))
+// Rows row0 + step * j for j in first..last, all on the screen, each over the columns
+// cx -+ widest[j] that are.
+void NotedRows(const Target& t, int cx, int row0, int step, int first, int last) {
+  for (int j = first; j <= last; ++j) {
+    int lo = cx - widest[j], hi = cx + widest[j];
+    if (t.ClipColumns(lo, hi)) t.Store(t.RowAt(row0 + step * j) + lo, hi - lo + 1);
+  }
+}
+
+// The rows of the notes widest[0..last] around the whole-number centre (cx, cy): note j
+// spans cx - x .. cx + x (x = widest[j] >= 0) on the rows cy -+ y, y = ry - j, the
+// centre row once. The j whose rows lie on the screen make one run for each side, found
+// once, so no row needs a test of its own; where both sides are on the screen, the two
+// rows of a j are stored together, from one clipped span.
+void NotedRowsBothSides(const Target& t, int cx, int cy, int ry, int last) {
+  const int top = cy - ry, bottom = cy + ry;  // the rows of j = 0, j counting inwards
+  const int topFirst = std::max(0, 1 - top), topLast = std::min(last, t.by - 1 - top);
+  const int bottomFirst = std::max(0, bottom - (t.by - 1));
+  const int bottomLast = std::min(ry - last == 0 ? last - 1 : last, bottom - 1);
+  const int bothFirst = std::max(topFirst, bottomFirst), bothLast = std::min(topLast, bottomLast);
+  if (bothFirst > bothLast) {
+    NotedRows(t, cx, top, 1, topFirst, topLast);
+    NotedRows(t, cx, bottom, -1, bottomFirst, bottomLast);
     return;
+  }
+  NotedRows(t, cx, top, 1, topFirst, bothFirst - 1);
+  NotedRows(t, cx, top, 1, bothLast + 1, topLast);
+  NotedRows(t, cx, bottom, -1, bottomFirst, bothFirst - 1);
+  NotedRows(t, cx, bottom, -1, bothLast + 1, bottomLast);
+  for (int j = bothFirst; j <= bothLast; ++j) {
+    int lo = cx - widest[j], hi = cx + widest[j];
+    if (!t.ClipColumns(lo, hi)) continue;
+    t.Store(t.RowAt(top + j) + lo, hi - lo + 1);
+    t.Store(t.RowAt(bottom - j) + lo, hi - lo + 1);
+  }
+}
+
+void FilledWhole(const Target& t, double xc, double yc, int rx, int ry) {
+  const bool wholeCentre = Whole(xc, kEllipseWholeCentre) && Whole(yc, kEllipseWholeCentre);
+  if (wholeCentre && ry >= 1 && rx != 0 && FilledWholeDirect(t, int(xc), int(yc), rx, ry)) return;
   int last = 0;
   constexpr double kNever = 1e300;  // a filled span grows with x: no column bound ends it
   WholeWalk(t, yc, rx, ry, kNever,
             [&](bool newRow, int x, int) { widest[last += newRow] = x; });
-  if (Whole(xc, kEllipseWholeCentre) && Whole(yc, kEllipseWholeCentre)) {
-    // Whole sums that round to themselves: integer spans.
-    // x >= 0, so the span runs from cx - x to cx + x, and both its rows take the same
-    // columns of it.
-    const int cx = int(xc), cy = int(yc);
-    for (int j = 0; j <= last; ++j) {
-      const int x = widest[j], y = ry - j;
-      int lo = cx - x, hi = cx + x;
-      if (!t.ClipColumns(lo, hi)) continue;
-      if (t.RowOnScreen(cy + y)) t.Store(t.RowAt(cy + y) + lo, hi - lo + 1);
-      if (y != 0 && t.RowOnScreen(cy - y)) t.Store(t.RowAt(cy - y) + lo, hi - lo + 1);
-    }
+  if (wholeCentre) {  // whole sums that round to themselves: integer spans
+    NotedRowsBothSides(t, int(xc), int(yc), ry, last);
     return;
   }
   for (int j = 0; j <= last; ++j) {

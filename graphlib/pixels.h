@@ -197,9 +197,21 @@ struct GRAPH_INTERNAL Target {
   }
 
   // Rows first..last, already within the screen's rows, each over every column the
-  // screen test admits.
+  // screen test admits. On a screen as wide as the buffer only column 0 lies between
+  // one row's run and the next, so the rows are stored as one run and each column 0
+  // they covered is put back: one long store is much cheaper than a store per row.
   void FullRows(int first, int last) const {
-    if (bx >= 2) Block(first, last, 1, bx - 1);
+    if (bx < 2) return;
+    if (bx < kWidth || first == last) {
+      Block(first, last, 1, bx - 1);
+      return;
+    }
+    std::uint8_t* const start = RowAt(first);
+    std::uint8_t column0[kHeight];
+    const int n = last - first;  // rows whose column 0 lies inside the run
+    for (int k = 1; k <= n; ++k) column0[k] = start[k * kWidth];
+    Store(start + 1, n * kWidth + kWidth - 1);
+    for (int k = 1; k <= n; ++k) start[k * kWidth] = column0[k];
   }
 
   // Rows lo..hi of column x, already clipped to the screen.

@@ -114,11 +114,11 @@ void Triangle(double x1, double y1, double x2, double y2, double x3, double y3) 
   if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2) || std::isnan(x3) ||
       std::isnan(y3))
     return;  // NaN draws nothing
-  const TriangleCorner corner[3] = {{y1, detail::Round16(x1), detail::Round16(y1)},
-                                    {y2, detail::Round16(x2), detail::Round16(y2)},
-                                    {y3, detail::Round16(x3), detail::Round16(y3)}};
-  const detail::Target t;
   if (FillMode) {
+    const TriangleCorner corner[3] = {{y1, detail::Round16(x1), detail::Round16(y1)},
+                                      {y2, detail::Round16(x2), detail::Round16(y2)},
+                                      {y3, detail::Round16(x3), detail::Round16(y3)}};
+    const detail::Target t;
     TriangleCorner order[3];
     const TriangleFill fill = detail::PlanTriangleFill(corner, order);
     // The fill's rows and the outline below, stored as their union where that is quicker.

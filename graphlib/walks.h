@@ -29,11 +29,14 @@ struct CircleWalk {
   bool Last() const { return x >= y; }  // signed: the walk stops after this step
   void Step() {
     x = x + 1;
-    const bool inside = d < 0;  // the midpoint lies inside: stay on this row
-    if (!inside) y = y - 1;
-    // d + 2x + 1 inside, d + 2(x - y) + 1 outside, with the new x and y. (Written without
-    // a branch on the sign of d, which no predictor guesses well.)
-    d = std::int16_t(d + 2 * x + 1 - (inside ? 0 : 2 * y));
+    // -1 where the midpoint lies inside (stay on this row), 0 where it does not (step y
+    // inwards): the sign of d as a number, so that the step holds no branch on it, which
+    // no predictor guesses well, and d's own chain stays a shift, an and and an add.
+    const int inside = d >> 15;
+    // d + 2x + 1 inside, d + 2(x - y) + 1 outside, with the new x and y.
+    const int down = 2 * (y - 1);
+    d = std::int16_t(d + 2 * x + 1 - down + (down & inside));
+    y = y - 1 - inside;
   }
 };
 

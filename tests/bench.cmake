@@ -11,6 +11,11 @@ if(TARGET graph_bench)
            COMMAND graph_bench --benchmark_min_time=0.001 --benchmark_repetitions=1
                    "--benchmark_filter=^(pixel|line|text|clear_copy|scene1|scene2|circle_fill_r10000)/"
            WORKING_DIRECTORY ${bench_dir})
+  # Rounds carry their number to the table, which pairs each round's times.
+  add_test(NAME bench_table_reads_rounds
+           COMMAND sh -c "\"$1\" --rounds=2 --benchmark_min_time=0.001 '--benchmark_filter=^(machine|pixel|clear_copy)/' --benchmark_out=rounds.json --benchmark_out_format=json >/dev/null && python3 \"$2\" rounds.json | grep -q '^| pixel | .* | .* (.*–.*) | [a-zA-Z]* |$' && python3 \"$2\" rounds.json | grep -q '^The machine itself, memset'"
+                   sh $<TARGET_FILE:graph_bench> ${PROJECT_SOURCE_DIR}/tools/bench_table.py
+           WORKING_DIRECTORY ${bench_dir})
   # --pictures makes the directory it is given, however deep.
   add_test(NAME bench_pictures_make_their_directory
            COMMAND sh -c "rm -rf pictures && \"$1\" --pictures=pictures/new >/dev/null && test -s pictures/new/line_ours.png"
@@ -22,3 +27,6 @@ endif()
 # arguments the demonstration passes.
 graph_test(differential_whole_test SOURCES differential_whole_test.cpp
            LIBS graphlib pc_core graph_reference_shapes)
+
+# The benchmark table's verdicts, on small made-up runs.
+add_test(NAME bench_table_verdicts COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/bench_table_test.py)

@@ -205,6 +205,39 @@ TEST_F(DifferentialShapesTest, LargeShapesCrossingTheScreen) {
       }
 }
 
+// Filled ellipses of whole radii around whole centres on, beside and just beyond each
+// edge of the screen, under the whole screen and a smaller bound: the rows on each side
+// of the centre are cut where the screen ends, the centre row is drawn once, and a
+// centre off the screen ends the walk early.
+TEST_F(DifferentialShapesTest, FilledWholeEllipsesAtTheEdges) {
+  ref::RefCanvas c;
+  differential::SetBoth(c, testing_graph::kInk, true);
+  const int radii[][2] = {{0, 0}, {4, 0}, {0, 4}, {1, 1}, {2, 6}, {9, 2}, {40, 25}, {30, -5}, {-7, 11}};
+  const int bounds[][2] = {{320, 200}, {100, 50}};
+  for (const auto& b : bounds) {
+    graph::MaxX = std::int16_t(b[0]);
+    graph::MaxY = std::int16_t(b[1]);
+    c.MaxX = graph::MaxX;
+    c.MaxY = graph::MaxY;
+    auto near = [](int bound) {
+      return std::vector<int>{-9, -1, 0, 1, 2, bound / 2, bound - 2, bound - 1, bound, bound + 9};
+    };
+    for (const int xc : near(b[0]))
+      for (const int yc : near(b[1]))
+        for (const auto& rad : radii) {
+          c.buffer.fill(0);
+          graph::ClearBuffer();
+          ref::RefEllipse(c, xc, yc, rad[0], rad[1]);
+          graph::Ellipse(xc, yc, rad[0], rad[1]);
+          ASSERT_TRUE(differential::SameFrame(c))
+              << "bounds " << b[0] << " x " << b[1] << ": filled Ellipse(" << xc << ", " << yc
+              << ", " << rad[0] << ", " << rad[1] << ")";
+        }
+  }
+  graph::MaxX = 320;
+  graph::MaxY = 200;
+}
+
 // Filled shapes with extreme values are too big for the literal reference; through the
 // library alone they must still end, stay inside the frame and be free of undefined
 // behaviour (run under the sanitizers).

@@ -86,6 +86,48 @@ TEST_F(FastFormsTest, EllipseEntryDeclinesRadiiThatAreNotSmallWholeNumbers) {
       }
 }
 
+// Filled rows over the screen's whole width are stored as one run where the screen is as
+// wide as the buffer: the bytes between them (column 0, and past a narrower screen the
+// columns beyond it) must come out as they were, under every bound (MaxY 2 leaves a
+// single row, MaxX 2 a single column and MaxX 1 none).
+TEST_F(FastFormsTest, FullWidthRowsKeepTheColumnsBetweenThem) {
+  struct Bounds {
+    std::int16_t x, y;
+  };
+  const Bounds bounds[] = {{320, 200}, {319, 200}, {320, 120}, {320, 2}, {2, 200}, {1, 200}};
+  struct Shape {
+    const char* what;
+    double xc, yc, rx, ry;  // ry < 0: a circle of radius rx
+  };
+  const Shape shapes[] = {
+      {"disc over the screen", 160, 100, 400, -1},
+      {"disc walked, full rows in the middle", 160, 100, 190, -1},
+      {"disc, top arc on row 50", 100, 10050, 10000, -1},
+      {"disc, top arc on row 1", 160, 10000 + 1, 10000, -1},
+      {"ellipse over the screen", 160, 100, 600, 300},
+  };
+  filled_ = true;
+  for (const Bounds& b : bounds)
+    for (const Shape& s : shapes) {
+      graph::MaxX = c_.MaxX = b.x;
+      graph::MaxY = c_.MaxY = b.y;
+      Expect(std::string(s.what) + ", bounds " + std::to_string(b.x) + " x " + std::to_string(b.y),
+             true,
+             [&](const d::Target& t) {
+               return s.ry < 0 ? d::FastCircle(t, s.xc, s.yc, std::int16_t(s.rx), true)
+                               : d::FastEllipse(t, s.xc, s.yc, s.rx, s.ry, true);
+             },
+             [&](ref::RefCanvas& c) {
+               if (s.ry < 0)
+                 ref::RefCircle(c, s.xc, s.yc, s.rx);
+               else
+                 ref::RefEllipse(c, s.xc, s.yc, s.rx, s.ry);
+             });
+    }
+  graph::MaxX = 320;
+  graph::MaxY = 200;
+}
+
 TEST_F(FastFormsTest, TriangleEntryDeclinesCornersOutsideTheFrame) {
   struct Case {
     double x1, y1, x2, y2, x3, y3;

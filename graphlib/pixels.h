@@ -233,15 +233,15 @@ struct GRAPH_INTERNAL Target {
     }
 #if defined(__SSE2__)
     if (n >= 16) {
-      // Two or four stores, the last ones overlapping the first: no loop, whose count
-      // would change with the width from one span to the next and its exit mispredict.
-      std::uint8_t* const end = p + n;
+      // Four stores, the middle two falling on the outer ones in a run of 32 bytes or
+      // fewer: no loop and no further test, whose outcome would change with the width
+      // from one span to the next and mispredict.
+      std::uint8_t* const last = p + n - 16;
+      const int k = (n > 32) * 16;
       _mm_storeu_si128(reinterpret_cast<__m128i*>(p), colour16);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 16), colour16);
-      if (n > 32) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), colour16);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 32), colour16);
-      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + k), colour16);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(last - k), colour16);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(last), colour16);
       return;
     }
 #elif defined(__wasm_simd128__)
@@ -261,13 +261,15 @@ struct GRAPH_INTERNAL Target {
       return;
     }
 #endif
-    if (n >= 8) {
-      std::memcpy(p, &colour8, 8);
-      std::memcpy(p + n - 8, &colour8, 8);
-    } else if (n >= 4) {
+    if (n >= 4) {
+      // 4..15 bytes: four 4-byte stores, the middle two pulled inside a shorter run.
       const std::uint32_t v = std::uint32_t(colour8);
+      std::uint8_t* const last = p + n - 4;
+      const int k = (n > 8) * 4;
       std::memcpy(p, &v, 4);
-      std::memcpy(p + n - 4, &v, 4);
+      std::memcpy(p + k, &v, 4);
+      std::memcpy(last - k, &v, 4);
+      std::memcpy(last, &v, 4);
     } else {
       p[0] = colour;
       p[n - 1] = colour;

@@ -39,8 +39,11 @@ class EdgeWalk {
   // y0 <= y1.
   EdgeWalk(int x0, int y0, int x1, int y1) {
     const int dy = y1 - y0, dx = x1 - x0, adx = dx < 0 ? -dx : dx;
-    xMin_ = std::min(x0, x1);
-    xMax_ = std::max(x0, x1);
+    // (Without a branch, which the compiler would take for std::min here: an edge runs
+    // left or right at random.)
+    const int leftward = -(dx < 0);
+    xMin_ = x0 + (dx & leftward);
+    xMax_ = x1 - (dx & leftward);
     if (dy == 0) {  // one row: a horizontal line or a single pixel
       kind_ = kOneRow;
       prev_ = xMin_;
@@ -50,8 +53,8 @@ class EdgeWalk {
     // Chosen without branches: an edge's kind follows no pattern from one triangle to
     // the next. Steep means one pixel a row (45 degrees is shallow, as in Line).
     const bool steep = dy > adx, right = !steep && dx > 0, left = !steep && !right;
-    kind_ = steep ? kSteep : right ? kRight : kLeft;
-    Choose(!right, !left, steep ? 0 : -1, !steep);
+    kind_ = Kind(kSteep + right + 2 * left);
+    Choose(!right, !left, -!steep, !steep);
     prev_ = x0 + left;
     // Every kind's sum moves by dx / dy a row, P = 2dx over D = 2dy. It starts at
     //   steep: x0 + floor((2bt + a) / 2a) if x grows, else x0 - floor((2bt + a - 1) / 2a),
@@ -60,7 +63,7 @@ class EdgeWalk {
     //          floor((2a (t + 1) - a + 2b - 1) / 2b + x0);
     //   left:  this row's first column x0 + 1 - ks(t + 1), c = a - 1:
     //          floor((a - 1 - 2a (t + 1)) / 2b + x0 + 1).
-    const int q = steep ? dy : right ? adx + 2 * dy - 1 : -adx - 1;
+    const int q = steep * dy + right * (adx + 2 * dy - 1) - left * (adx + 1);
     acc_ = (std::int64_t(prev_) << 32) + CeilDiv(std::int64_t(q) << 32, 2 * dy);
     step_ = CeilDiv(std::int64_t(dx) << 32, dy);
   }
@@ -129,9 +132,10 @@ class EdgeWalk {
 [[gnu::always_inline]] inline void FillSpanOf(TriangleFill& f, double pStep, int& lo, int& hi) {
   f.p = f.p + pStep;
   f.q = f.q + f.qStep;
-  const int a = RoundInt(f.p), b = RoundInt(f.q);
-  lo = std::min(a, b);
-  hi = std::max(a, b);
+  // Rounding keeps the order, so the ends are the rounded lesser and greater position:
+  // ordered as reals, without a branch.
+  lo = RoundInt(std::min(f.p, f.q));
+  hi = RoundInt(std::max(f.p, f.q));
 }
 
 // Columns lo..hi of the row that starts at `line`, clipped to the screen unless the
@@ -177,9 +181,28 @@ template <bool kClip = true>
   Put<kClip>(t, line, std::min(lo, std::min(e0, g0)), std::max(hi, std::max(e1, g1)));
 }
 
+// The run a..b, of an edge of kind K, stored on its own: a steep edge's one pixel, a
+// shallow edge's run.
+template <EdgeWalk::Kind K, bool kClip>
+[[gnu::always_inline]] inline void PutRun(const Target& t, std::uint8_t* line, int a, int b) {
+  if constexpr (K == EdgeWalk::kSteep) {
+    if (!kClip || t.ColumnOnScreen(a)) line[a] = t.colour;
+  } else {
+    Put<kClip>(t, line, a, b);
+  }
+}
+
 // Rows first..last (1 or below, none an edge's last), each crossed by the edges e and g,
-// of kinds KE and KG; clipped to the screen if kClip.
-template <EdgeWalk::Kind KE, EdgeWalk::Kind KG, bool kClip>
+// of kinds KE and KG; clipped to the screen if kClip. kAligned: the fill's end on g's
+// side is g's own position on each row (see UnionRows).
+//
+// The fill's end on the long edge e's side is that edge one row further on, so a shallow
+// long edge leaves a gap beside the span on one row in five, in no pattern a predictor
+// can follow: e's run is stored on its own on every row, as is a steep edge's pixel,
+// which costs less than a join. A shallow g is joined with the span: without a test
+// where it is aligned, as its run then holds that end of the span; else where it
+// touches, and stored on its own where it does not.
+template <EdgeWalk::Kind KE, EdgeWalk::Kind KG, bool kClip, bool kAligned>
 void TwoEdgeRows(const Target& target, TriangleFill& walk, double pStep, int first, int last,
                  EdgeWalk& eOut, EdgeWalk& gOut) {
   // Local copies: the frame is stored through a byte pointer, which may alias anything
@@ -193,39 +216,46 @@ void TwoEdgeRows(const Target& target, TriangleFill& walk, double pStep, int fir
     e.template Row<KE>(e0, e1);
     g.template Row<KG>(g0, g1);
     FillSpanOf(f, pStep, lo, hi);
-    if constexpr (KE == EdgeWalk::kSteep && KG == EdgeWalk::kSteep) {
-      // One pixel of each edge: stored beside the span, whether or not they touch it.
-      Put<kClip>(t, line, lo, hi);
-      if (!kClip || t.ColumnOnScreen(e0)) line[e0] = t.colour;
-      if (!kClip || t.ColumnOnScreen(g0)) line[g0] = t.colour;
+    PutRun<KE, kClip>(t, line, e0, e1);
+    if constexpr (KG == EdgeWalk::kSteep) {
+      PutRun<KG, kClip>(t, line, g0, g1);
+    } else if constexpr (kAligned) {
+      lo = std::min(lo, g0);
+      hi = std::max(hi, g1);
     } else {
-      JoinedRow<kClip>(t, line, lo, hi, e0, e1, g0, g1);
+      Join(t, line, lo, hi, g0, g1);
     }
+    Put<kClip>(t, line, lo, hi);
   }
   walk = f;
   eOut = e;
   gOut = g;
 }
 
-// The row loops for every pair of edge kinds but one row, with and without the clip.
+// The row loops for every pair of edge kinds but one row: with the clip, without it, and
+// without it for a g aligned with the fill.
 using RowLoop = void (*)(const Target&, TriangleFill&, double, int, int, EdgeWalk&, EdgeWalk&);
-template <bool kClip, EdgeWalk::Kind... K>
+template <bool kClip, bool kAligned, EdgeWalk::Kind... K>
 struct RowLoops {
   template <EdgeWalk::Kind KE>
-  static constexpr RowLoop kRow[sizeof...(K)] = {TwoEdgeRows<KE, K, kClip>...};
+  static constexpr RowLoop kRow[sizeof...(K)] = {TwoEdgeRows<KE, K, kClip, kAligned>...};
   static constexpr const RowLoop* kTable[sizeof...(K)] = {kRow<K>...};
 };
-using Unclipped = RowLoops<false, EdgeWalk::kSteep, EdgeWalk::kRight, EdgeWalk::kLeft>;
-using Clipped = RowLoops<true, EdgeWalk::kSteep, EdgeWalk::kRight, EdgeWalk::kLeft>;
+template <bool kClip, bool kAligned>
+using Loops = RowLoops<kClip, kAligned, EdgeWalk::kSteep, EdgeWalk::kRight, EdgeWalk::kLeft>;
 
 // The same for edges of any kinds but one row: one jump, through a table, to the loop
-// for the pair, with the clip to the screen where `clip` says the columns may need it.
+// for the pair, with the clip to the screen where `clip` says the columns may need it
+// (g is then never taken as aligned).
 void TwoEdgeRows(const Target& t, TriangleFill& f, double pStep, int first, int last, EdgeWalk& e,
-                 EdgeWalk& g, bool clip) {
+                 EdgeWalk& g, bool clip, bool aligned) {
   // A one-row edge has no row before its last, so it never comes here with rows.
   if (last < first) return;
   const int ke = e.kind() - EdgeWalk::kSteep, kg = g.kind() - EdgeWalk::kSteep;
-  (clip ? Clipped::kTable : Unclipped::kTable)[ke][kg](t, f, pStep, first, last, e, g);
+  const RowLoop* const* table = clip      ? Loops<true, false>::kTable
+                                : aligned ? Loops<false, true>::kTable
+                                          : Loops<false, false>::kTable;
+  table[ke][kg](t, f, pStep, first, last, e, g);
 }
 
 // Row `row` on its own, where edges start or end: e's run, the run of the short side,
@@ -267,13 +297,25 @@ void UnionRows(const Target& s, TriangleFill& f, int ux, int uy, int vx, int vy,
   const bool inside = std::min(ux, std::min(vx, wx)) >= 1;
   int row = uy;
   if (row == 0 && row < vy) OneRow(s, f, true, f.pAbove, row++, lng, upper);
-  TwoEdgeRows(s, f, f.pAbove, row, vy - 1, lng, upper, !inside);
+  TwoEdgeRows(s, f, f.pAbove, row, vy - 1, lng, upper, !inside, false);
   // The middle row, crossed by all three; the upper edge ends there.
   OneRow(s, f, vy <= f.last, f.pAt, vy, lng, upper, &lower);
   if (vy == wy) return;
   // Rows below; the last, where both edges end, on its own.
-  TwoEdgeRows(s, f, f.pBelow, vy + 1, wy - 1, lng, lower,
-              !inside || (uy == vy && f.pBelow != f.pAt));
+  //
+  // When the top corner lies above the middle one (the general form: the flat forms
+  // start on the middle row), p reaches the middle corner's column on the row above that
+  // corner's and stays there on the middle row: from there on it is the lower edge's own
+  // position, its sum off by far less than 2^-30. Rounded, that is the column nearest
+  // where the edge crosses the row, which a shallow edge's run holds, so the run is
+  // joined with the span untested (aligned). Not so in the flat forms, whose p runs a
+  // row ahead as above the middle row; and where the top two corners share a rounded
+  // row but not a real y, p leaves the top corner, and those rows take the loops that
+  // clip, which test (but for a vertical lower edge, whose pixels are stored on their
+  // own).
+  const bool clip = !inside || (uy == vy && f.pBelow != f.pAt);
+  const bool aligned = f.first < f.mid;
+  TwoEdgeRows(s, f, f.pBelow, vy + 1, wy - 1, lng, lower, clip, aligned);
   OneRow(s, f, wy <= f.last, f.pBelow, wy, lng, lower);
 }
 

@@ -193,6 +193,38 @@ TEST_F(FastFormsTest, TriangleEntryDeclinesCornersOutsideTheFrame) {
   }
 }
 
+// Below the middle corner the fill's end on the lower edge's side is that edge's own
+// position in the general form, and a row ahead of it in the flat forms or off it where
+// the top corner shares the middle one's row but not its column: the lower edge's runs
+// are joined untested only in the first case. Each triangle has a shallow lower edge
+// (and its mirror image), where a run a row ahead of the fill leaves a gap.
+TEST_F(FastFormsTest, TriangleRowsBelowTheMiddleCornerKeepTheirGaps) {
+  struct Case {
+    const char* what;
+    double x1, y1, x2, y2, x3, y3;
+  };
+  const Case cases[] = {
+      {"general, top corner above the middle one", 100, 20, 60, 60, 250, 70},
+      {"general, top and middle share row and column", 100, 20.2, 100.3, 20.4, 300, 40},
+      {"general, top and middle share a row", 100, 20.2, 140, 20.4, 300, 40},
+      {"general, shared row, vertical lower edge", 100, 20.2, 140, 20.4, 140, 90},
+      {"flat top", 20, 30, 60, 30, 300, 45},
+      {"flat top, its corners in one column", 100, 30, 100.4, 30, 300, 45},
+  };
+  filled_ = true;
+  for (const Case& k : cases)
+    for (const bool mirrored : {false, true}) {
+      const auto x = [&](double v) { return mirrored ? 319 - v : v; };
+      const double x1 = x(k.x1), x2 = x(k.x2), x3 = x(k.x3);
+      Expect(std::string(k.what) + (mirrored ? ", mirrored" : ""), true,
+             [&](const d::Target&) {
+               graph::Triangle(x1, k.y1, x2, k.y2, x3, k.y3);
+               return true;
+             },
+             [&](ref::RefCanvas& c) { ref::RefTriangle(c, x1, k.y1, x2, k.y2, x3, k.y3); });
+    }
+}
+
 // Every store form on runs of 1..320 bytes at every alignment within 64: the bytes asked
 // for and no others, in a block with room either side.
 TEST(StoreForms, EachFormStoresExactlyTheRun) {

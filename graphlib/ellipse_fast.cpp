@@ -87,8 +87,10 @@ void WholeSteps(int rx, int ry, WalkEnd end, Plot plot) {
       plot(down != 0, x, y);
       if (gone()) return;
     }
-    px = P / 4;
-    py = Q / 4;
+    // Both are multiples of 4, so the shifts are exact (the compiler made a signed
+    // division by 4 a divide instruction).
+    px = P >> 2;
+    py = Q >> 2;
   }
   // The real walk's start value, exact here (a multiple of 0.25 far below 2^53).
   // Held as q = p - 1, so that p <= 0 is the sign of q; and the part of the next q that
@@ -117,6 +119,19 @@ void WholeWalk(const Target& t, double yc, int rx, int ry, double xStop, Plot pl
     WholeSteps<false>(rx, ry, end, plot);
   } else {
     WholeSteps<true>(rx, ry, end, plot);
+  }
+}
+
+// FourPoints around a whole-number centre: there every coordinate is a small whole
+// number, which rounds to itself, so PutPixel's test comes down to integer bounds, each
+// row and each column tested once for its two points.
+void FourWholePoints(const Target& t, int cx, int cy, int x, int y) {
+  const bool right = t.ColumnOnScreen(cx + x), left = t.ColumnOnScreen(cx - x);
+  for (const int row : {cy + y, cy - y}) {
+    if (!t.RowOnScreen(row)) continue;
+    std::uint8_t* const p = t.RowAt(row);
+    if (right) p[cx + x] = t.colour;
+    if (left) p[cx - x] = t.colour;
   }
 }
 
@@ -333,6 +348,10 @@ bool FastEllipse(const Target& t, double xc, double yc, double rx, double ry, bo
   if (!Whole(rx, kEllipseWholeRadius) || !Whole(ry, kEllipseWholeRadius)) return false;
   if (filled) {
     FilledWhole(t, xc, yc, int(rx), int(ry));
+  } else if (Whole(xc, kEllipseWholeCentre) && Whole(yc, kEllipseWholeCentre)) {
+    const int cx = int(xc), cy = int(yc);
+    WholeWalk(t, yc, int(rx), int(ry), ColumnsGone(t, xc),
+              [&](bool, int x, int y) { FourWholePoints(t, cx, cy, x, y); });
   } else {
     WholeWalk(t, yc, int(rx), int(ry), ColumnsGone(t, xc),
               [&](bool, int x, int y) { FourPoints(t, xc, yc, x, y); });

@@ -86,6 +86,36 @@ TEST_F(FastFormsTest, EllipseEntryDeclinesRadiiThatAreNotSmallWholeNumbers) {
       }
 }
 
+// The outline around a whole-number centre tests the screen on integers: its points on
+// column or row 0, on the bound and just inside it, under narrower bounds too (MaxX 1
+// admits no column), must be kept or dropped as PutPixel keeps or drops them; a centre
+// just off the whole numbers takes the real test and must agree as well.
+TEST_F(FastFormsTest, EllipseOutlineAtTheScreenEdges) {
+  struct Bounds {
+    std::int16_t x, y;
+  };
+  const Bounds bounds[] = {{320, 200}, {100, 60}, {2, 200}, {1, 1}};
+  struct Shape {
+    double xc, yc, rx, ry;
+  };
+  const Shape shapes[] = {
+      {0, 0, 5, 3},  {1, 1, 1, 1},   {100, 60, 4, 7},    {99, 59, 1, 1},  {319, 199, 3, 3},
+      {-3, 30, 4, 9}, {50, -2, 9, 4}, {330, 30, 12, 6},   {160, 100, 0, 0}, {0.5, 0, 5, 3},
+  };
+  for (const Bounds& b : bounds)
+    for (const Shape& s : shapes) {
+      graph::MaxX = c_.MaxX = b.x;
+      graph::MaxY = c_.MaxY = b.y;
+      Expect("Ellipse(" + std::to_string(s.xc) + ", " + std::to_string(s.yc) + ", " +
+                 std::to_string(s.rx) + ", " + std::to_string(s.ry) + "), bounds " +
+                 std::to_string(b.x) + " x " + std::to_string(b.y),
+             true, [&](const d::Target& t) { return d::FastEllipse(t, s.xc, s.yc, s.rx, s.ry, false); },
+             [&](ref::RefCanvas& c) { ref::RefEllipse(c, s.xc, s.yc, s.rx, s.ry); });
+    }
+  graph::MaxX = 320;
+  graph::MaxY = 200;
+}
+
 // Filled rows over the screen's whole width are stored as one run where the screen is as
 // wide as the buffer: the bytes between them (column 0, and past a narrower screen the
 // columns beyond it) must come out as they were, under every bound (MaxY 2 leaves a

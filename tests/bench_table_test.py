@@ -1,13 +1,12 @@
 #!/usr/bin/env python3
 """The benchmark table's verdicts (tools/bench_table.py), on small made-up runs."""
-import importlib.util
 import pathlib
+import sys
 import unittest
 
-spec = importlib.util.spec_from_file_location(
-    "bench_table", pathlib.Path(__file__).resolve().parent.parent / "tools" / "bench_table.py")
-bench_table = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(bench_table)
+sys.dont_write_bytecode = True  # no cache left in tools/
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tools"))
+import bench_table  # noqa: E402  (tools/ is not a package)
 
 
 def run(times, work="circle_fill", with_rounds=True):

@@ -133,8 +133,7 @@ void Line(double x1, double y1, double x2, double y2) {
 
   // Both ends pass the screen test, so every pixel between does (it admits a rectangle):
   // the whole walk, from d(0), with no clipping.
-  std::int64_t kLo = 0, kHi = a, d = 2 * b - a;
-  std::uint8_t* start = t.RowAt(yl) + xl;
+  std::int64_t kLo = 0, kHi = a, d = 2 * b - a, x = xl, y = yl;
   if (!(t.ColumnOnScreen(X1) && t.ColumnOnScreen(X2) && t.RowOnScreen(Y1) &&
         t.RowOnScreen(Y2))) {
     const Counts major = xMajor ? OnScreen(xl, 1, t.bx) : OnScreen(yl, sy, t.by);
@@ -144,10 +143,12 @@ void Line(double x1, double y1, double x2, double y2) {
     // (A line that starts on the screen starts at its first step: no division there.)
     const std::int64_t m = kLo == 0 ? 0 : (2 * b * kLo + a) / (2 * a);
     d = 2 * b * (kLo + 1) - a - 2 * a * m;
-    const std::int64_t x = xl + (xMajor ? kLo : m), y = yl + sy * (xMajor ? m : kLo);
-    start = t.RowAt(int(y)) + x;
+    x = xl + (xMajor ? kLo : m);
+    y = yl + sy * (xMajor ? m : kLo);
   }
-  Walk(t, start, d, a, b, kLo, kHi, majorStep, minorStep, runs);
+  // (The first pixel's address only now: for a line that starts off the screen it would
+  // point outside the frame.)
+  Walk(t, t.RowAt(int(y)) + x, d, a, b, kLo, kHi, majorStep, minorStep, runs);
 }
 
 }  // namespace graph

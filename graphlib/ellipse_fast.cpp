@@ -51,6 +51,17 @@ WalkEnd EndOfWalk(const Target& t, double yc, double xStop) {
           xStop >= 1e9 ? 1 << 30 : int(std::ceil(xStop))};
 }
 
+// (a, c) where v < 0, else (b, d), into b and d: the step's two values that hang on its
+// decision, chosen by conditional moves after one test, where the compiler would branch.
+inline void IfNegative(std::int64_t v, std::int64_t a, std::int64_t& b, std::int64_t c,
+                       std::int64_t& d) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  asm("test %2, %2\n\tcmovs %3, %0\n\tcmovs %4, %1" : "+r"(b), "+r"(d) : "r"(v), "r"(a), "r"(c) : "cc");
+#else
+  if (v < 0) b = a, d = c;
+#endif
+}
+
 // The walk for whole-number radii up to 2048, in integers. There every working value of
 // the real walk is a whole number or a multiple of 0.25 far below 2^53, so each real
 // operation is exact and the same walk in integers (p counted in quarters in region 1)
@@ -62,48 +73,51 @@ void WholeSteps(int rx, int ry, WalkEnd end, Plot plot) {
   const std::int64_t rx2 = std::int64_t(rx) * rx, ry2 = std::int64_t(ry) * ry;
   const std::int64_t twoRx2 = 2 * rx2, twoRy2 = 2 * ry2;
   int x = 0, y = ry;
-  std::int64_t px = 0, py = twoRx2 * y;
   plot(false, x, y);
   std::int64_t p4 = 4 * ry2 - 4 * rx2 * ry + rx2;  // 4 * (ry2 - rx2 * ry + 0.25 * rx2)
   auto gone = [&] { return kMayEnd && (y <= end.yStop || x >= end.xFrom); };
-  // The steps are taken by masks, not branches, as whether a step goes down (or out)
-  // follows no pattern a predictor could learn, and arranged so that each decision value
-  // follows from the last by a shift, an and and an add.
-  // Region 1 counts px and py in fours too: P = 4 px, Q = 4 py. A step down takes
-  // C = 4 py' = Q - 8 rx2 off p4, and Q becomes C; s is all ones where the step stays on
-  // its row, which gives both back.
+  // Whether a step goes down (or out) follows no pattern a predictor could learn, so no
+  // step branches on it: both outcomes' next values are made before the decision is
+  // known and one of each pair is chosen by it (IfNegative), so that each decision
+  // follows from the last by a test and a move.
+  //
+  // Region 1 counts in fours: with P = 4 px and Q = 4 py after the step, a step that
+  // stays adds A = 4 ry2 + P to p4, one down adds B = A - (Q - 8 rx2) and lowers Q by
+  // 8 rx2; A grows by 8 ry2 a step, B by as much and, after a step down, by 8 rx2 more.
+  // The region goes on while the Q and P before the step have Q > P, that is B < K.
   {
     const std::int64_t eightRx2 = 8 * rx2, eightRy2 = 8 * ry2, fourRy2 = 4 * ry2;
-    std::int64_t P = 0, Q = 4 * py;
-    while (Q > P) {
+    const std::int64_t eightR2 = eightRy2 + eightRx2, K = fourRy2 + eightR2;
+    std::int64_t A = fourRy2 + eightRy2, B = A - (4 * twoRx2 * y - eightRx2);
+    while (B < K) {
       x += 1;
-      P += eightRy2;
-      const std::int64_t s = p4 >> 63;  // all ones: p4 < 0, stay on the row
-      const std::int64_t C = Q - eightRx2;
-      p4 = p4 + (fourRy2 + P - C) + (C & s);
-      Q = C + (eightRx2 & s);
-      const int down = int(s) + 1;  // 1 for a step down, 0 on the row
+      const int down = int(p4 >> 63) + 1;  // 1 for a step down, 0 on the row
+      const std::int64_t bStay = B + eightRy2, pStay = p4 + A;
+      std::int64_t bDown = B + eightR2, pDown = p4 + B;  // not bStay + 8 rx2: one add
+      IfNegative(p4, bStay, bDown, pStay, pDown);
+      B = bDown, p4 = pDown;
+      A += eightRy2;
       y -= down;
       plot(down != 0, x, y);
       if (gone()) return;
     }
-    // Both are multiples of 4, so the shifts are exact (the compiler made a signed
-    // division by 4 a divide instruction).
-    px = P >> 2;
-    py = Q >> 2;
   }
+  const std::int64_t px = twoRy2 * x, py = twoRx2 * y;
   // The real walk's start value, exact here (a multiple of 0.25 far below 2^53).
-  // Held as q = p - 1, so that p <= 0 is the sign of q; and the part of the next q that
-  // does not hang on the decision is added first. Each decision then follows from the
-  // last by a shift, an and and an add, as in region 1.
+  // Held as q = p - 1, so that p <= 0 is the sign of q. A step adds c = rx2 - py (py
+  // already lowered) where x stays and e = c + px + 2 ry2 (px before the step) where it
+  // steps out, and e grows by 2 rx2 a step and by 2 ry2 more after a step out.
   std::int64_t q = std::int64_t(EllipseRegion2Start(double(rx2), double(ry2), x, y)) - 1;
+  std::int64_t c = rx2 - (py - twoRx2), e = c + px + twoRy2;
+  const std::int64_t twoR2 = twoRx2 + twoRy2;  // e's growth after a step out
   while (y > 0) {
     y -= 1;
-    py -= twoRx2;
-    const std::int64_t out = q >> 63;  // all ones: p <= 0, step x out as well
-    x -= int(out);
-    q = (q + (rx2 - py)) + ((px + twoRy2) & out);
-    px += twoRy2 & out;
+    x -= int(q >> 63);  // p <= 0: step x out as well
+    const std::int64_t step = q + e, eOut = e + twoR2;
+    std::int64_t stay = q + c, eStay = e + twoRx2;
+    IfNegative(q, step, stay, eOut, eStay);
+    q = stay, e = eStay;
+    c += twoRx2;
     plot(true, x, y);
     if (gone()) return;
   }
@@ -140,8 +154,8 @@ void FourWholePoints(const Target& t, int cx, int cy, int x, int y) {
 // spans of one y nest, so each row is stored once, with the widest. (Static, as the
 // library is single-threaded.)
 int widest[kEllipseWholeRadius + 1];
-// FilledWholeDirect's estimates of its rows' half-widths, one a row.
-int guesses[kEllipseWholeRadius + 1];
+// FilledWholeDirect's rows' half-widths, one a row, and one to spare (WidestRows).
+int halves[kEllipseWholeRadius + 2];
 
 // A square root without the library's error handling (n is positive); only the
 // comparisons after it decide.
@@ -154,39 +168,40 @@ double Root(double n) {
 }
 
 
-// guess[k], for the rows y = yTop - k, k < count (y >= 1): sqrt(n) / (2 ry) with
-// n = rx2 (4 ry2 - (2y - 1)^2), off by far less than one, which is all the caller needs;
-// four rows at a time in single precision where that is at hand. Every value below is a
-// whole number under 2^47, so n is exact in double precision; the float rounding of n,
-// of its root and of the product add a relative error under 2^-21, below 0.001 for an
-// X up to 2048.
-void Guesses(int* guess, int yTop, int count, std::int64_t rx2, int ry) {
+// out[k] for the rows y = yTop - k, k < count (1 <= y <= ry): the largest X >= 0 with
+// 4 ry2 X^2 < n = rx2 (4 ry2 - (2y - 1)^2), row y's widest X where its columns are safe
+// (see below). Every value here is a whole number below 2^47, so exact in double
+// precision; the root times 1 / (2 ry) is within far less than one of sqrt(n) / (2 ry)
+// (three roundings, each 2^-53 of a value below 2^12), so its whole part is X or one
+// off it, which one exact test each way puts right. Two rows at a time where SSE2 is at
+// hand, without a branch on the tests, whose outcome follows the rounding; an odd count
+// fills out[count] too.
+void WidestRows(int* out, int yTop, int count, std::int64_t rx2, int ry) {
   const std::int64_t ry2 = std::int64_t(ry) * ry;
+  const double inv = 0.5 / ry;
   int k = 0;
 #if defined(__SSE2__)
   const __m128d r = _mm_set1_pd(double(rx2)), four = _mm_set1_pd(4.0 * double(ry2));
-  const __m128d down = _mm_set1_pd(-8.0);  // h four rows on
-  const __m128 scale = _mm_set1_ps(float(0.5 / ry));
-  // h = 2y - 1 of the rows k, k + 1 (h0) and k + 2, k + 3 (h1).
-  __m128d h0 = _mm_set_pd(2.0 * yTop - 3.0, 2.0 * yTop - 1.0);
-  __m128d h1 = _mm_set_pd(2.0 * yTop - 7.0, 2.0 * yTop - 5.0);
-  for (; k + 4 <= count; k += 4) {
-    const __m128d n0 = _mm_mul_pd(r, _mm_sub_pd(four, _mm_mul_pd(h0, h0)));
-    const __m128d n1 = _mm_mul_pd(r, _mm_sub_pd(four, _mm_mul_pd(h1, h1)));
-    const __m128 n = _mm_movelh_ps(_mm_cvtpd_ps(n0), _mm_cvtpd_ps(n1));
-    const __m128i g = _mm_cvttps_epi32(_mm_mul_ps(_mm_sqrt_ps(n), scale));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(guess + k), g);
-    h0 = _mm_add_pd(h0, down);
-    h1 = _mm_add_pd(h1, down);
+  const __m128d twoR = _mm_set1_pd(2.0 * ry), scale = _mm_set1_pd(inv);
+  const __m128d one = _mm_set1_pd(1.0), down = _mm_set1_pd(-4.0);  // h two rows on
+  __m128d h = _mm_set_pd(2.0 * yTop - 3.0, 2.0 * yTop - 1.0);      // rows k + 1, k
+  for (; k < count; k += 2) {
+    const __m128d n = _mm_mul_pd(r, _mm_sub_pd(four, _mm_mul_pd(h, h)));
+    const __m128d g = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_mul_pd(_mm_sqrt_pd(n), scale)));
+    const __m128d m = _mm_mul_pd(g, twoR), m1 = _mm_add_pd(m, twoR);  // 2 ry g, 2 ry (g + 1)
+    const __m128d up = _mm_and_pd(_mm_cmplt_pd(_mm_mul_pd(m1, m1), n), one);
+    const __m128d off = _mm_and_pd(_mm_cmpge_pd(_mm_mul_pd(m, m), n), one);
+    const __m128i X = _mm_cvttpd_epi32(_mm_sub_pd(_mm_add_pd(g, up), off));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), X);
+    h = _mm_add_pd(h, down);
   }
 #endif
-  const double scale1 = 0.5 / ry;
   for (; k < count; ++k) {
-    const std::int64_t h = 2 * std::int64_t(yTop - k) - 1;
-    guess[k] = int(Root(double(rx2 * (4 * ry2 - h * h))) * scale1);
+    const std::int64_t h = 2 * std::int64_t(yTop - k) - 1, n = rx2 * (4 * ry2 - h * h);
+    const std::int64_t g = std::int64_t(Root(double(n)) * inv), m = 2 * ry * g;
+    out[k] = int(g + ((m + 2 * ry) * (m + 2 * ry) < n) - (m * m >= n));
   }
 }
-
 
 // The filled whole-number ellipse with its rows found directly instead of walked to: only
 // the rows on the screen are visited, a row's span comes from a square root, and once a
@@ -240,21 +255,14 @@ int LastYBelow(std::int64_t m, std::int64_t rx2, int ry) {
   return int(g);
 }
 
-// The rows cy -+ y for y from yhi down to yPart, each with its widest X: the largest
-// X >= 0 with 4 ry2 X^2 < rx2 (4 ry2 - (2y - 1)^2) = n, from a root within a unit of it
-// (both rounding errors are far below one) and one exact test each way.
+// The rows cy -+ y for y from yhi down to yPart, each with its widest X.
 void NarrowRows(const Target& t, int cx, int cy, std::int64_t rx2, int ry, int yPart, int yhi) {
-  const std::int64_t ry2 = std::int64_t(ry) * ry;
   const int count = yhi - yPart + 1;  // may be 0 or less
-  Guesses(guesses, yhi, count, rx2, ry);
+  WidestRows(halves, yhi, count, rx2, ry);
   for (int k = 0; k < count; ++k) {
-    const int y = yhi - k;
-    const std::int64_t h = 2 * std::int64_t(y) - 1, n = rx2 * (4 * ry2 - h * h);
-    std::int64_t X = guesses[k];
-    X += 4 * ry2 * (X + 1) * (X + 1) < n;
-    X -= X > 0 && 4 * ry2 * X * X >= n;
-    t.Row(cx + int(X), cx - int(X), cy - y);
-    if (y != 0) t.Row(cx + int(X), cx - int(X), cy + y);
+    const int y = yhi - k, X = halves[k];
+    t.Row(cx + X, cx - X, cy - y);
+    if (y != 0) t.Row(cx + X, cx - X, cy + y);
   }
 }
 
@@ -287,11 +295,26 @@ bool FilledWholeDirect(const Target& t, int cx, int cy, int rx, int ry) {
 }
 
 // Rows row0 + step * j for j in first..last, all on the screen, each over the columns
-// cx -+ widest[j] that are.
-void NotedRows(const Target& t, int cx, int row0, int step, int first, int last) {
-  for (int j = first; j <= last; ++j) {
+// cx -+ widest[j] that are; with kPair also each one's mirror image about the centre
+// row cy, row 2 cy - (row0 + step * j), from the same span. The notes only grow with j,
+// so those whose spans lie within the screen's columns come first and are stored as
+// they are; only the rest are clipped, one by one.
+template <bool kPair>
+void NotedRows(const Target& t, int cx, int cy, int row0, int step, int first, int last) {
+  const int inside = std::min(cx - 1, t.bx - 1 - cx);  // the widest half-width on screen
+  int clipped = last + 1;
+  while (clipped > first && widest[clipped - 1] > inside) --clipped;
+  for (int j = first; j < clipped; ++j) {
+    const int x = widest[j], row = row0 + step * j;
+    t.Store(t.RowAt(row) + (cx - x), 2 * x + 1);
+    if (kPair) t.Store(t.RowAt(2 * cy - row) + (cx - x), 2 * x + 1);
+  }
+  for (int j = clipped; j <= last; ++j) {
     int lo = cx - widest[j], hi = cx + widest[j];
-    if (t.ClipColumns(lo, hi)) t.Store(t.RowAt(row0 + step * j) + lo, hi - lo + 1);
+    if (!t.ClipColumns(lo, hi)) continue;
+    const int row = row0 + step * j;
+    t.Store(t.RowAt(row) + lo, hi - lo + 1);
+    if (kPair) t.Store(t.RowAt(2 * cy - row) + lo, hi - lo + 1);
   }
 }
 
@@ -299,7 +322,7 @@ void NotedRows(const Target& t, int cx, int row0, int step, int first, int last)
 // spans cx - x .. cx + x (x = widest[j] >= 0) on the rows cy -+ y, y = ry - j, the
 // centre row once. The j whose rows lie on the screen make one run for each side, found
 // once, so no row needs a test of its own; where both sides are on the screen, the two
-// rows of a j are stored together, from one clipped span.
+// rows of a j are stored together, from one span.
 void NotedRowsBothSides(const Target& t, int cx, int cy, int ry, int last) {
   const int top = cy - ry, bottom = cy + ry;  // the rows of j = 0, j counting inwards
   const int topFirst = std::max(0, 1 - top), topLast = std::min(last, t.by - 1 - top);
@@ -307,20 +330,15 @@ void NotedRowsBothSides(const Target& t, int cx, int cy, int ry, int last) {
   const int bottomLast = std::min(ry - last == 0 ? last - 1 : last, bottom - 1);
   const int bothFirst = std::max(topFirst, bottomFirst), bothLast = std::min(topLast, bottomLast);
   if (bothFirst > bothLast) {
-    NotedRows(t, cx, top, 1, topFirst, topLast);
-    NotedRows(t, cx, bottom, -1, bottomFirst, bottomLast);
+    NotedRows<false>(t, cx, cy, top, 1, topFirst, topLast);
+    NotedRows<false>(t, cx, cy, bottom, -1, bottomFirst, bottomLast);
     return;
   }
-  NotedRows(t, cx, top, 1, topFirst, bothFirst - 1);
-  NotedRows(t, cx, top, 1, bothLast + 1, topLast);
-  NotedRows(t, cx, bottom, -1, bottomFirst, bothFirst - 1);
-  NotedRows(t, cx, bottom, -1, bothLast + 1, bottomLast);
-  for (int j = bothFirst; j <= bothLast; ++j) {
-    int lo = cx - widest[j], hi = cx + widest[j];
-    if (!t.ClipColumns(lo, hi)) continue;
-    t.Store(t.RowAt(top + j) + lo, hi - lo + 1);
-    t.Store(t.RowAt(bottom - j) + lo, hi - lo + 1);
-  }
+  NotedRows<false>(t, cx, cy, top, 1, topFirst, bothFirst - 1);
+  NotedRows<false>(t, cx, cy, top, 1, bothLast + 1, topLast);
+  NotedRows<false>(t, cx, cy, bottom, -1, bottomFirst, bothFirst - 1);
+  NotedRows<false>(t, cx, cy, bottom, -1, bothLast + 1, bottomLast);
+  NotedRows<true>(t, cx, cy, top, 1, bothFirst, bothLast);
 }
 
 void FilledWhole(const Target& t, double xc, double yc, int rx, int ry) {

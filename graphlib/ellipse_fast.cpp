@@ -295,26 +295,11 @@ bool FilledWholeDirect(const Target& t, int cx, int cy, int rx, int ry) {
 }
 
 // Rows row0 + step * j for j in first..last, all on the screen, each over the columns
-// cx -+ widest[j] that are; with kPair also each one's mirror image about the centre
-// row cy, row 2 cy - (row0 + step * j), from the same span. The notes only grow with j,
-// so those whose spans lie within the screen's columns come first and are stored as
-// they are; only the rest are clipped, one by one.
-template <bool kPair>
-void NotedRows(const Target& t, int cx, int cy, int row0, int step, int first, int last) {
-  const int inside = std::min(cx - 1, t.bx - 1 - cx);  // the widest half-width on screen
-  int clipped = last + 1;
-  while (clipped > first && widest[clipped - 1] > inside) --clipped;
-  for (int j = first; j < clipped; ++j) {
-    const int x = widest[j], row = row0 + step * j;
-    t.Store(t.RowAt(row) + (cx - x), 2 * x + 1);
-    if (kPair) t.Store(t.RowAt(2 * cy - row) + (cx - x), 2 * x + 1);
-  }
-  for (int j = clipped; j <= last; ++j) {
+// cx -+ widest[j] that are.
+void NotedRows(const Target& t, int cx, int row0, int step, int first, int last) {
+  for (int j = first; j <= last; ++j) {
     int lo = cx - widest[j], hi = cx + widest[j];
-    if (!t.ClipColumns(lo, hi)) continue;
-    const int row = row0 + step * j;
-    t.Store(t.RowAt(row) + lo, hi - lo + 1);
-    if (kPair) t.Store(t.RowAt(2 * cy - row) + lo, hi - lo + 1);
+    if (t.ClipColumns(lo, hi)) t.Store(t.RowAt(row0 + step * j) + lo, hi - lo + 1);
   }
 }
 
@@ -322,7 +307,7 @@ void NotedRows(const Target& t, int cx, int cy, int row0, int step, int first, i
 // spans cx - x .. cx + x (x = widest[j] >= 0) on the rows cy -+ y, y = ry - j, the
 // centre row once. The j whose rows lie on the screen make one run for each side, found
 // once, so no row needs a test of its own; where both sides are on the screen, the two
-// rows of a j are stored together, from one span.
+// rows of a j are stored together, from one clipped span.
 void NotedRowsBothSides(const Target& t, int cx, int cy, int ry, int last) {
   const int top = cy - ry, bottom = cy + ry;  // the rows of j = 0, j counting inwards
   const int topFirst = std::max(0, 1 - top), topLast = std::min(last, t.by - 1 - top);
@@ -330,15 +315,20 @@ void NotedRowsBothSides(const Target& t, int cx, int cy, int ry, int last) {
   const int bottomLast = std::min(ry - last == 0 ? last - 1 : last, bottom - 1);
   const int bothFirst = std::max(topFirst, bottomFirst), bothLast = std::min(topLast, bottomLast);
   if (bothFirst > bothLast) {
-    NotedRows<false>(t, cx, cy, top, 1, topFirst, topLast);
-    NotedRows<false>(t, cx, cy, bottom, -1, bottomFirst, bottomLast);
+    NotedRows(t, cx, top, 1, topFirst, topLast);
+    NotedRows(t, cx, bottom, -1, bottomFirst, bottomLast);
     return;
   }
-  NotedRows<false>(t, cx, cy, top, 1, topFirst, bothFirst - 1);
-  NotedRows<false>(t, cx, cy, top, 1, bothLast + 1, topLast);
-  NotedRows<false>(t, cx, cy, bottom, -1, bottomFirst, bothFirst - 1);
-  NotedRows<false>(t, cx, cy, bottom, -1, bothLast + 1, bottomLast);
-  NotedRows<true>(t, cx, cy, top, 1, bothFirst, bothLast);
+  NotedRows(t, cx, top, 1, topFirst, bothFirst - 1);
+  NotedRows(t, cx, top, 1, bothLast + 1, topLast);
+  NotedRows(t, cx, bottom, -1, bottomFirst, bothFirst - 1);
+  NotedRows(t, cx, bottom, -1, bothLast + 1, bottomLast);
+  for (int j = bothFirst; j <= bothLast; ++j) {
+    int lo = cx - widest[j], hi = cx + widest[j];
+    if (!t.ClipColumns(lo, hi)) continue;
+    t.Store(t.RowAt(top + j) + lo, hi - lo + 1);
+    t.Store(t.RowAt(bottom - j) + lo, hi - lo + 1);
+  }
 }
 
 void FilledWhole(const Target& t, double xc, double yc, int rx, int ry) {

@@ -86,6 +86,33 @@ TEST_F(FastFormsTest, EllipseEntryDeclinesRadiiThatAreNotSmallWholeNumbers) {
       }
 }
 
+// The integer walk against the reference for every whole radius pair up to 48, both
+// modes: every decision of both regions' steps, taken by conditional moves. And filled
+// ellipses wider than the screen with every ry up to 120, whose rows come from roots two
+// at a time: rx at the width from which they do (161; 160 and 159 still walk) and
+// beyond, each row count of either parity, negative rx too.
+TEST_F(FastFormsTest, EllipseSweepsOfWholeRadii) {
+  const double xc = 160, yc = 100;
+  for (const bool filled : {false, true})
+    for (int rx = 0; rx <= 48; ++rx)
+      for (int ry = 0; ry <= 48; ++ry) {
+        filled_ = filled;
+        Expect(std::string(filled ? "filled" : "outline") + " rx " + std::to_string(rx) +
+                   " ry " + std::to_string(ry),
+               true, [&](const d::Target& t) { return d::FastEllipse(t, xc, yc, rx, ry, filled); },
+               [&](ref::RefCanvas& c) { ref::RefEllipse(c, xc, yc, rx, ry); });
+        if (HasFailure()) return;
+      }
+  filled_ = true;
+  for (const int rx : {159, 160, 161, 319, -1000, 2048})
+    for (int ry = 1; ry <= 120; ++ry) {
+      Expect("filled rx " + std::to_string(rx) + " ry " + std::to_string(ry), true,
+             [&](const d::Target& t) { return d::FastEllipse(t, xc, yc, rx, ry, true); },
+             [&](ref::RefCanvas& c) { ref::RefEllipse(c, xc, yc, rx, ry); });
+      if (HasFailure()) return;
+    }
+}
+
 // The outline around a whole-number centre tests the screen on integers: its points on
 // column or row 0, on the bound and just inside it, under narrower bounds too (MaxX 1
 // admits no column), must be kept or dropped as PutPixel keeps or drops them; a centre

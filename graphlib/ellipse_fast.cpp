@@ -51,12 +51,16 @@ WalkEnd EndOfWalk(const Target& t, double yc, double xStop) {
           xStop >= 1e9 ? 1 << 30 : int(std::ceil(xStop))};
 }
 
-// (a, c) where v < 0, else (b, d), into b and d: the step's two values that hang on its
-// decision, chosen by conditional moves after one test, where the compiler would branch.
+// b = a and d = c where v < 0: a walk step's two values that hang on its decision,
+// chosen by two conditional moves after one test. (Given two such values, the compilers
+// branch on the test instead, which mispredicts at every other step.)
 inline void IfNegative(std::int64_t v, std::int64_t a, std::int64_t& b, std::int64_t c,
                        std::int64_t& d) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  asm("test %2, %2\n\tcmovs %3, %0\n\tcmovs %4, %1" : "+r"(b), "+r"(d) : "r"(v), "r"(a), "r"(c) : "cc");
+  asm("test %2, %2\n\tcmovs %3, %0\n\tcmovs %4, %1"
+      : "+r"(b), "+r"(d)
+      : "r"(v), "r"(a), "r"(c)
+      : "cc");
 #else
   if (v < 0) b = a, d = c;
 #endif
@@ -88,12 +92,13 @@ void WholeSteps(int rx, int ry, WalkEnd end, Plot plot) {
   {
     const std::int64_t eightRx2 = 8 * rx2, eightRy2 = 8 * ry2, fourRy2 = 4 * ry2;
     const std::int64_t eightR2 = eightRy2 + eightRx2, K = fourRy2 + eightR2;
-    std::int64_t A = fourRy2 + eightRy2, B = A - (4 * twoRx2 * y - eightRx2);
+    const std::int64_t Q = eightRx2 * y;  // before the first step
+    std::int64_t A = fourRy2 + eightRy2, B = A - (Q - eightRx2);
     while (B < K) {
       x += 1;
       const int down = int(p4 >> 63) + 1;  // 1 for a step down, 0 on the row
       const std::int64_t bStay = B + eightRy2, pStay = p4 + A;
-      std::int64_t bDown = B + eightR2, pDown = p4 + B;  // not bStay + 8 rx2: one add
+      std::int64_t bDown = B + eightR2, pDown = p4 + B;  // from B, as soon as bStay
       IfNegative(p4, bStay, bDown, pStay, pDown);
       B = bDown, p4 = pDown;
       A += eightRy2;

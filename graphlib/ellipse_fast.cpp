@@ -51,21 +51,6 @@ WalkEnd EndOfWalk(const Target& t, double yc, double xStop) {
           xStop >= 1e9 ? 1 << 30 : int(std::ceil(xStop))};
 }
 
-// b = a and d = c where v < 0: a walk step's two values that hang on its decision,
-// chosen by two conditional moves after one test. (Given two such values, the compilers
-// branch on the test instead, which mispredicts at every other step.)
-inline void IfNegative(std::int64_t v, std::int64_t a, std::int64_t& b, std::int64_t c,
-                       std::int64_t& d) {
-#if defined(__x86_64__) && defined(__GNUC__)
-  asm("test %2, %2\n\tcmovs %3, %0\n\tcmovs %4, %1"
-      : "+r"(b), "+r"(d)
-      : "r"(v), "r"(a), "r"(c)
-      : "cc");
-#else
-  if (v < 0) b = a, d = c;
-#endif
-}
-
 // The walk for whole-number radii up to 2048, in integers. There every working value of
 // the real walk is a whole number or a multiple of 0.25 far below 2^53, so each real
 // operation is exact and the same walk in integers (p counted in quarters in region 1)
@@ -77,52 +62,48 @@ void WholeSteps(int rx, int ry, WalkEnd end, Plot plot) {
   const std::int64_t rx2 = std::int64_t(rx) * rx, ry2 = std::int64_t(ry) * ry;
   const std::int64_t twoRx2 = 2 * rx2, twoRy2 = 2 * ry2;
   int x = 0, y = ry;
+  std::int64_t px = 0, py = twoRx2 * y;
   plot(false, x, y);
   std::int64_t p4 = 4 * ry2 - 4 * rx2 * ry + rx2;  // 4 * (ry2 - rx2 * ry + 0.25 * rx2)
   auto gone = [&] { return kMayEnd && (y <= end.yStop || x >= end.xFrom); };
-  // Whether a step goes down (or out) follows no pattern a predictor could learn, so no
-  // step branches on it: both outcomes' next values are made before the decision is
-  // known and one of each pair is chosen by it (IfNegative), so that each decision
-  // follows from the last by a test and a move.
-  //
-  // Region 1 counts in fours: with P = 4 px and Q = 4 py after the step, a step that
-  // stays adds A = 4 ry2 + P to p4, one down adds B = A - (Q - 8 rx2) and lowers Q by
-  // 8 rx2; A grows by 8 ry2 a step, B by as much and, after a step down, by 8 rx2 more.
-  // The region goes on while the Q and P before the step have Q > P, that is B < K.
+  // The steps are taken by masks, not branches, as whether a step goes down (or out)
+  // follows no pattern a predictor could learn, and arranged so that each decision value
+  // follows from the last by a shift, an and and an add.
+  // Region 1 counts px and py in fours too: P = 4 px, Q = 4 py. A step down takes
+  // C = 4 py' = Q - 8 rx2 off p4, and Q becomes C; s is all ones where the step stays on
+  // its row, which gives both back.
   {
     const std::int64_t eightRx2 = 8 * rx2, eightRy2 = 8 * ry2, fourRy2 = 4 * ry2;
-    const std::int64_t eightR2 = eightRy2 + eightRx2, K = fourRy2 + eightR2;
-    const std::int64_t Q = eightRx2 * y;  // before the first step
-    std::int64_t A = fourRy2 + eightRy2, B = A - (Q - eightRx2);
-    while (B < K) {
+    std::int64_t P = 0, Q = 4 * py;
+    while (Q > P) {
       x += 1;
-      const int down = int(p4 >> 63) + 1;  // 1 for a step down, 0 on the row
-      const std::int64_t bStay = B + eightRy2, pStay = p4 + A;
-      std::int64_t bDown = B + eightR2, pDown = p4 + B;  // from B, as soon as bStay
-      IfNegative(p4, bStay, bDown, pStay, pDown);
-      B = bDown, p4 = pDown;
-      A += eightRy2;
+      P += eightRy2;
+      const std::int64_t s = p4 >> 63;  // all ones: p4 < 0, stay on the row
+      const std::int64_t C = Q - eightRx2;
+      p4 = p4 + (fourRy2 + P - C) + (C & s);
+      Q = C + (eightRx2 & s);
+      const int down = int(s) + 1;  // 1 for a step down, 0 on the row
       y -= down;
       plot(down != 0, x, y);
       if (gone()) return;
     }
+    // Both are multiples of 4, so the shifts are exact (the compiler made a signed
+    // division by 4 a divide instruction).
+    px = P >> 2;
+    py = Q >> 2;
   }
-  const std::int64_t px = twoRy2 * x, py = twoRx2 * y;
   // The real walk's start value, exact here (a multiple of 0.25 far below 2^53).
-  // Held as q = p - 1, so that p <= 0 is the sign of q. A step adds c = rx2 - py (py
-  // already lowered) where x stays and e = c + px + 2 ry2 (px before the step) where it
-  // steps out, and e grows by 2 rx2 a step and by 2 ry2 more after a step out.
+  // Held as q = p - 1, so that p <= 0 is the sign of q; and the part of the next q that
+  // does not hang on the decision is added first. Each decision then follows from the
+  // last by a shift, an and and an add, as in region 1.
   std::int64_t q = std::int64_t(EllipseRegion2Start(double(rx2), double(ry2), x, y)) - 1;
-  std::int64_t c = rx2 - (py - twoRx2), e = c + px + twoRy2;
-  const std::int64_t twoR2 = twoRx2 + twoRy2;  // e's growth after a step out
   while (y > 0) {
     y -= 1;
-    x -= int(q >> 63);  // p <= 0: step x out as well
-    const std::int64_t step = q + e, eOut = e + twoR2;
-    std::int64_t stay = q + c, eStay = e + twoRx2;
-    IfNegative(q, step, stay, eOut, eStay);
-    q = stay, e = eStay;
-    c += twoRx2;
+    py -= twoRx2;
+    const std::int64_t out = q >> 63;  // all ones: p <= 0, step x out as well
+    x -= int(out);
+    q = (q + (rx2 - py)) + ((px + twoRy2) & out);
+    px += twoRy2 & out;
     plot(true, x, y);
     if (gone()) return;
   }

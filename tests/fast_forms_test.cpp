@@ -87,7 +87,7 @@ TEST_F(FastFormsTest, EllipseEntryDeclinesRadiiThatAreNotSmallWholeNumbers) {
 }
 
 // The integer walk against the reference for every whole radius pair up to 48, both
-// modes: every decision of both regions' steps, taken by conditional moves. And filled
+// modes: every decision of both regions' masked steps. And filled
 // ellipses wider than the screen with every ry up to 120, whose rows come from roots two
 // at a time: rx at the width from which they do (161; 160 and 159 still walk) and
 // beyond, each row count of either parity, negative rx too.

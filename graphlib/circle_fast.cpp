@@ -21,6 +21,7 @@
 #include "graphlib/walks.h"
 
 namespace graph::detail {
+GRAPH_WIDE_BEGIN
 
 namespace {
 
@@ -291,7 +292,8 @@ void RangedOutline(const Target& t, double xc, double yc, int R) {
 
 }  // namespace
 
-bool FastCircle(const Target& t, double xc, double yc, std::int16_t R, bool filled) {
+bool FastCircle(double xc, double yc, std::int16_t R, bool filled) {
+  const Target t;
   if (filled) {
     if (R < 0) return false;
     if (RowsGone(t, yc, 0, R)) return true;  // nothing of it reaches the screen
@@ -316,4 +318,5 @@ bool FastCircle(const Target& t, double xc, double yc, std::int16_t R, bool fill
   return true;
 }
 
+GRAPH_WIDE_END
 }  // namespace graph::detail

@@ -19,6 +19,7 @@
 #include "graphlib/walks.h"
 
 namespace graph::detail {
+GRAPH_WIDE_BEGIN
 
 namespace {
 
@@ -344,8 +345,9 @@ void FilledWhole(const Target& t, double xc, double yc, int rx, int ry) {
 
 }  // namespace
 
-bool FastEllipse(const Target& t, double xc, double yc, double rx, double ry, bool filled) {
+bool FastEllipse(double xc, double yc, double rx, double ry, bool filled) {
   if (!Whole(rx, kEllipseWholeRadius) || !Whole(ry, kEllipseWholeRadius)) return false;
+  const Target t;
   if (filled) {
     FilledWhole(t, xc, yc, int(rx), int(ry));
   } else if (Whole(xc, kEllipseWholeCentre) && Whole(yc, kEllipseWholeCentre)) {
@@ -359,4 +361,5 @@ bool FastEllipse(const Target& t, double xc, double yc, double rx, double ry, bo
   return true;
 }
 
+GRAPH_WIDE_END
 }  // namespace graph::detail

@@ -12,6 +12,7 @@
 #include "graphlib/walks.h"
 
 namespace graph::detail {
+GRAPH_WIDE_BEGIN
 
 namespace {
 
@@ -321,8 +322,9 @@ void UnionRows(const Target& s, TriangleFill& f, int ux, int uy, int vx, int vy,
 
 }  // namespace
 
-bool FastFilledTriangle(const Target& t, const TriangleFill& fill, const TriangleCorner order[3]) {
+bool FastFilledTriangle(const TriangleFill& fill, const TriangleCorner order[3]) {
   if (fill.last < fill.first) return false;
+  const Target t;
   for (int i = 0; i < 3; ++i)
     if (order[i].X < 0 || order[i].X >= t.bx || order[i].Y < 0 || order[i].Y >= t.by) return false;
   // Rounding keeps the order of the real y, so the rounded y are in order too.
@@ -331,4 +333,5 @@ bool FastFilledTriangle(const Target& t, const TriangleFill& fill, const Triangl
   return true;
 }
 
+GRAPH_WIDE_END
 }  // namespace graph::detail

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "graphlib/internal.h"
+#include "graphlib/walks.h"
 #include "tests/reference.h"
 
 namespace differential {
@@ -85,17 +86,42 @@ class ForcedStores {
   ForcedStores& operator=(const ForcedStores&) = delete;
 };
 
-// Runs body() once with each store form this processor has, each forced in turn; a
-// failure names the form.
+// The same for the build of the fast shapes.
+class ForcedShapes {
+ public:
+  explicit ForcedShapes(graph::detail::Shapes form) { graph::detail::UseShapes(form); }
+  ~ForcedShapes() { graph::detail::UseShapes(graph::detail::BestShapes()); }
+  ForcedShapes(const ForcedShapes&) = delete;
+  ForcedShapes& operator=(const ForcedShapes&) = delete;
+};
+
+// Runs body() once with each build of the fast shapes this processor runs, each forced
+// in turn; a failure names the build.
 template <class Body>
-void WithEachStores(Body body) {
-  for (const graph::detail::Stores form : graph::detail::kAllStores) {
-    if (!graph::detail::HasStores(form)) continue;
-    const ForcedStores forced(form);
-    SCOPED_TRACE(std::string("stores: ") + graph::detail::StoresName(form));
+void WithEachShapes(Body body) {
+  for (const graph::detail::Shapes form : graph::detail::kAllShapes) {
+    if (!graph::detail::HasShapes(form)) continue;
+    const ForcedShapes forced(form);
+    SCOPED_TRACE(std::string("fast shapes: ") + graph::detail::ShapesName(form));
     body();
     if (::testing::Test::HasFatalFailure()) return;
   }
+}
+
+// Runs body() once with each store form this processor has, each forced in turn, and
+// each with every build of the fast shapes (which store the long runs with it too); a
+// failure names the form and the build.
+template <class Body>
+void WithEachStores(Body body) {
+  WithEachShapes([&] {
+    for (const graph::detail::Stores form : graph::detail::kAllStores) {
+      if (!graph::detail::HasStores(form)) continue;
+      const ForcedStores forced(form);
+      SCOPED_TRACE(std::string("stores: ") + graph::detail::StoresName(form));
+      body();
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  });
 }
 
 }  // namespace differential

@@ -258,6 +258,15 @@ struct GRAPH_INTERNAL Target {
       _mm512_mask_storeu_epi8(p, _bzhi_u64(~0ull, unsigned(n)), c);
       return;
     }
+    if (n <= 256) {
+      std::uint8_t* const last = p + n - 64;
+      const int k = (n > 128) * 64;
+      _mm512_storeu_si512(p, c);
+      _mm512_storeu_si512(p + k, c);
+      _mm512_storeu_si512(last - k, c);
+      _mm512_storeu_si512(last, c);
+      return;
+    }
     if (n <= kWideRun) {
       std::uint8_t* const last = p + n - 64;
       for (; p < last; p += 64) _mm512_storeu_si512(p, c);

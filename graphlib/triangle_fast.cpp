@@ -149,7 +149,8 @@ template <bool kClip = true>
 
 // Adds the run a..b to the row's span lo..hi where the two touch; stores it alone where
 // they do not.
-void Join(const Target& t, std::uint8_t* line, int& lo, int& hi, int a, int b) {
+[[gnu::always_inline]] inline void Join(const Target& t, std::uint8_t* line, int& lo, int& hi, int a,
+                                        int b) {
   if (a <= hi + 1 && b + 1 >= lo) {
     lo = std::min(lo, a);
     hi = std::max(hi, b);

@@ -250,21 +250,18 @@ struct GRAPH_INTERNAL Target {
   void Store(std::uint8_t* p, int n) const {
 #if defined(__AVX512BW__) && defined(__BMI2__)
     // The fast shapes' wide build: a run of up to 64 bytes is one store, its bytes beyond
-    // the run masked off (they are not written, nor can they fault); longer ones up to
-    // kWideRun are 64-byte stores, the last one ending at the run's end. Without a call,
-    // the shapes' own loops keep their registers across the store.
+    // the run masked off (they are neither written nor can they fault); a longer one, up
+    // to a screen row, 64-byte stores, the last ending at the run's end (two for up to
+    // 128 bytes, the shapes' commonest long runs). Without a call, the shapes' row loops
+    // keep their registers across the store.
     const __m512i c = _mm512_set1_epi64(std::int64_t(colour8));
     if (n <= 64) {
       _mm512_mask_storeu_epi8(p, _bzhi_u64(~0ull, unsigned(n)), c);
       return;
     }
-    if (n <= 256) {
-      std::uint8_t* const last = p + n - 64;
-      const int k = (n > 128) * 64;
+    if (n <= 128) {
       _mm512_storeu_si512(p, c);
-      _mm512_storeu_si512(p + k, c);
-      _mm512_storeu_si512(last - k, c);
-      _mm512_storeu_si512(last, c);
+      _mm512_storeu_si512(p + n - 64, c);
       return;
     }
     if (n <= kWideRun) {
@@ -325,7 +322,7 @@ struct GRAPH_INTERNAL Target {
   }
 
  private:
-  static constexpr int kWideRun = 320;
+  static constexpr int kWideRun = kWidth;  // the longest run the wide build stores inline
   static int Bound(std::int16_t size, int buffer) {
     return size <= 0 ? 0 : size < buffer ? size : buffer;
   }

@@ -211,7 +211,8 @@ FastShapes EntriesOf(Shapes form) {
 
 }  // namespace
 
-// Constant-initialised to the plain build, as the stores are.
+// Constant-initialised to the plain build, as the stores are, so that a shape drawn
+// before the choice below is made is drawn by it.
 constinit FastShapes fastShapes = {FastCircle, FastEllipse, FastFilledTriangle, StoreRun};
 
 namespace {

@@ -18,9 +18,10 @@ done
 bad=0
 for object in "${objects[@]}"; do
   symbols=$("$nm" -C --defined-only "$object")
-  # Global and weak: the upper-case kinds, and u, v, w.
+  # Global and weak: the upper-case kinds, and u, v, w. (DW.ref.__gxx_personality_v0, the
+  # C++ runtime's handler of exceptions, is data, the same in every object.)
   shared=$(awk '$2 ~ /^[A-Zuvw]$/ { $1 = ""; $2 = ""; sub(/^  /, ""); print }' <<<"$symbols" |
-           grep -v '^graph::detail::wide::' || true)
+           grep -v -e '^graph::detail::wide::' -e '^DW\.ref\.__gxx_personality_v0$' || true)
   # Constructors run at start; the sanitizers' own (gcc's at priority 99, clang's
   # asan.module_ctor) only register the object's globals.
   start=$(grep -E '_GLOBAL__sub_I_' <<<"$symbols" | grep -v '_GLOBAL__sub_I_00099_' || true)

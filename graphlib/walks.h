@@ -15,6 +15,18 @@
 namespace graph::detail {
 GRAPH_WIDE_BEGIN
 
+// The lesser and the greater of two values, as std::min and std::max give them. The
+// fast forms use these: a standard template that a build leaves out of line is shared
+// by name with the plain code, which the wide build must not be (see GRAPH_WIDE_BEGIN).
+template <class T>
+constexpr T Min(T a, T b) {
+  return b < a ? b : a;
+}
+template <class T>
+constexpr T Max(T a, T b) {
+  return a < b ? b : a;
+}
+
 // ---- Circle: the midpoint walk of one octant, from (0, R) until x catches up with y.
 
 // All three are 16-bit signed. Only d ever leaves the 16-bit range and wraps: x grows

@@ -17,17 +17,20 @@ done
 [[ ${#objects[@]} -gt 0 ]] || { echo "check-wide.sh: no objects" >&2; exit 2; }
 bad=0
 for object in "${objects[@]}"; do
-  symbols=$("$nm" -C --defined-only "$object")
-  # Global and weak: the upper-case kinds, and u, v, w. (DW.ref.__gxx_personality_v0, the
-  # C++ runtime's handler of exceptions, is data, the same in every object.)
-  shared=$(awk '$2 ~ /^[A-Zuvw]$/ { $1 = ""; $2 = ""; sub(/^  /, ""); print }' <<<"$symbols" |
-           grep -v -e '^graph::detail::wide::' -e '^DW\.ref\.__gxx_personality_v0$' || true)
+  symbols=$("$nm" --defined-only "$object")
+  # Global and weak: the upper-case kinds, and u, v, w; by their mangled names, the
+  # functions and variables of graph::detail::wide start _ZN or _ZNK 5graph6detail4wide.
+  # Data the same in every object is no matter: the pointer to the C++ runtime's handler
+  # of exceptions, and the type descriptions (_ZTI, _ZTS) of functions that clang's
+  # UndefinedBehaviorSanitizer checks calls with.
+  shared=$(awk '$2 ~ /^[A-Zuvw]$/ { print $3 }' <<<"$symbols" |
+           grep -v -E '^(_ZNK?5graph6detail4wide|_ZTI|_ZTS|DW\.ref\.__gxx_personality_v0$)' || true)
   # Constructors run at start; the sanitizers' own (gcc's at priority 99, clang's
   # asan.module_ctor) only register the object's globals.
   start=$(grep -E '_GLOBAL__sub_I_' <<<"$symbols" | grep -v '_GLOBAL__sub_I_00099_' || true)
   if [[ -n $shared ]]; then
     echo "$object: defines names outside graph::detail::wide:"
-    sed 's/^/  /' <<<"$shared"
+    { c++filt <<<"$shared" 2>/dev/null || cat <<<"$shared"; } | sed 's/^/  /'
     bad=1
   fi
   if [[ -n $start ]]; then

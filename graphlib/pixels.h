@@ -146,6 +146,14 @@ inline void PlotPixel(std::uint8_t* buffer, int boundX, int boundY, std::uint8_t
     buffer[rx + kWidth * ry] = colour;
 }
 
+// PlotPixel kept out of line, for PutPixel's rare cases: inlined there, it would hold
+// registers and reload its arguments in the common case too.
+[[gnu::noinline, gnu::cold]] inline void PlotPixelOutOfLine(std::uint8_t* buffer, int boundX,
+                                                           int boundY, std::uint8_t colour,
+                                                           double x, double y) {
+  PlotPixel(buffer, boundX, boundY, colour, x, y);
+}
+
 // ---- What one drawing call draws with.
 
 // The frame, the screen test's bounds in their one form and the colour, read once when
@@ -343,9 +351,16 @@ inline void SetColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 inline void PutPixel(double x, double y) {
   std::uint8_t* const buffer = BackBuffer;
   if (buffer == nullptr) return;
-  // MaxX and MaxY as they are: PlotPixel keeps the store inside the buffer itself, which
-  // costs fewer instructions than bringing them within it first.
-  detail::PlotPixel(buffer, MaxX, MaxY, CurrentColor, x, y);
+  // The rule is PlotPixel's; this is its common case, with fewer tests. A rounded value
+  // of 1 or more comes from a real above 0.5, which passes the test on the real, so
+  // inside columns and rows 1.. of the buffer only MaxX and MaxY (as they are) are left.
+  // Column or row 0, NaN and all off the buffer go to PlotPixel itself.
+  const int rx = detail::RoundInt(x), ry = detail::RoundInt(y);
+  if (unsigned(rx) - 1 < unsigned(kWidth - 1) && unsigned(ry) - 1 < unsigned(kHeight - 1)) {
+    if (rx < MaxX && ry < MaxY) buffer[rx + kWidth * ry] = CurrentColor;
+    return;
+  }
+  detail::PlotPixelOutOfLine(buffer, MaxX, MaxY, CurrentColor, x, y);
 }
 
 }  // namespace graph

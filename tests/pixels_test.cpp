@@ -7,6 +7,7 @@
 
 #include "tests/differential.h"
 #include "tests/graph_fixture.h"
+#include "tests/reference.h"
 
 namespace {
 
@@ -77,6 +78,39 @@ TEST_F(PutPixelTest, ScreenTestOnTheRealsThenRounding) {
   graph::ClearBuffer();
   graph::PutPixel(319, 199);
   EXPECT_EQ(graph::BackBuffer[63999], testing_graph::kInk);  // the last byte of the frame
+}
+
+// PutPixel tests columns and rows 1.. of the buffer on the rounded values alone and
+// leaves the rest (column or row 0, off the buffer, NaN) to the whole rule: values on
+// both sides of that line and of the bounds, under bounds from negative to the
+// buffer's, each call checked against the literal rule.
+TEST_F(PutPixelTest, CommonCaseAndTheRestAgreeWithTheRule) {
+  const double xs[] = {-kInf, -2147483649.0, -1.0, -0.5, -0.0, 0.0, 0x1p-1074, 0.3, 0.5,
+                       std::nextafter(0.5, 1.0), 1.0, 1.5, 2.5, 98.5, 99.5, 100.0, 318.5,
+                       319.0, 319.4, 319.5, 320.0, 2147483648.0, 1e300, kInf, kNaN};
+  const double ys[] = {-kInf, -1.0, -0.5, -0.0, 0x1p-1074, 0.5, std::nextafter(0.5, 1.0),
+                       1.0, 1.5, 48.5, 49.5, 50.0, 198.5, 199.0, 199.5, 200.0,
+                       2147483648.0, kInf, kNaN};
+  const std::int16_t bounds[][2] = {{-5, 200}, {320, -5}, {0, 0}, {1, 1},   {2, 2},
+                                    {100, 50}, {320, 1}, {1, 200}, {320, 200}};
+  for (const auto& b : bounds) {
+    ref::RefCanvas c;
+    graph::MaxX = c.MaxX = b[0];
+    graph::MaxY = c.MaxY = b[1];
+    std::memset(graph::BackBuffer, 0, 64000);
+    int n = 0;
+    for (const double x : xs)
+      for (const double y : ys) {
+        differential::SetBoth(c, std::uint8_t(1 + n++ % 255), false);
+        graph::PutPixel(x, y);
+        ref::RefPutPixel(c, x, y);
+        ASSERT_TRUE(differential::SameFrame(c))
+            << "bounds " << b[0] << " x " << b[1] << ": PutPixel(" << differential::Num(x)
+            << ", " << differential::Num(y) << ")";
+      }
+  }
+  graph::MaxX = 320;
+  graph::MaxY = 200;
 }
 
 struct SpanCase {

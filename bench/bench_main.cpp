@@ -17,6 +17,9 @@
 //   --stores=FORM    our library stores long runs with FORM (sse2, avx2, avx512,
 //                    rep stosb, memset) instead of the form it chose for this processor
 //   --which-stores   print the form our library stores long runs with, and exit
+//   --shapes=BUILD   our library draws with its fast shapes built for BUILD (plain,
+//                    avx512) instead of the build it chose for this processor
+//   --which-shapes   print the build of the fast shapes our library uses, and exit
 //   --rounds=N       every benchmark N times, in rounds (see Register)
 #include <benchmark/benchmark.h>
 
@@ -383,8 +386,8 @@ void Register(int rounds) {
 namespace {
 
 constexpr cli::Program kProgram{
-    "graph_bench", "graph_bench [--check | --pictures=DIR | --which-stores | --stores=FORM | --rounds=N]\n"
-    "            [BENCHMARK-OPTIONS...]",
+    "graph_bench", "graph_bench [--check | --pictures=DIR | --which-stores | --stores=FORM |\n"
+    "             --which-shapes | --shapes=BUILD | --rounds=N] [BENCHMARK-OPTIONS...]",
     "Times the demonstration's workloads through our library and the peer libraries\n"
     "found at build time. Without options it runs every benchmark.\n"
     "  --check          draw known shapes with every library, check that each drew what it\n"
@@ -394,6 +397,9 @@ constexpr cli::Program kProgram{
     "  --stores=FORM    our library stores long runs with FORM (sse2, avx2, avx512,\n"
     "                   rep stosb, memset) instead of the form it chose for this processor\n"
     "  --which-stores   print the form our library stores long runs with, and exit\n"
+    "  --shapes=BUILD   our library's fast shapes built for BUILD (plain, avx512) instead\n"
+    "                   of the build it chose for this processor\n"
+    "  --which-shapes   print the build of the fast shapes our library uses, and exit\n"
     "  --rounds=N       run every benchmark N times, in rounds: each round runs each\n"
     "                   workload's floor, ours and the peers one right after the other\n"
     "                   (default 1)\n"
@@ -412,6 +418,15 @@ int main(int argc, char** argv) {
     if (arg.rfind("--stores=", 0) == 0) {
       if (!bench::UseOursStores(arg.substr(9))) {
         std::fprintf(stderr, "graph_bench: no store form %s on this processor\n", arg.c_str() + 9);
+        return 2;
+      }
+      continue;
+    }
+    if (arg == "--which-shapes") return std::puts(bench::OursShapes()) < 0;
+    if (arg.rfind("--shapes=", 0) == 0) {
+      if (!bench::UseOursShapes(arg.substr(9))) {
+        std::fprintf(stderr, "graph_bench: no build of the fast shapes %s on this processor\n",
+                     arg.c_str() + 9);
         return 2;
       }
       continue;

@@ -18,6 +18,7 @@
 #include "fontfile/fontfile.h"
 #include "graphlib/graphlib.h"
 #include "graphlib/internal.h"
+#include "graphlib/walks.h"
 #include "pc/headless.h"
 
 namespace bench {
@@ -197,6 +198,14 @@ const char* OursStores() { return graph::detail::StoresName(graph::detail::Curre
 bool UseOursStores(const std::string& name) {
   for (const graph::detail::Stores form : graph::detail::kAllStores)
     if (name == graph::detail::StoresName(form)) return graph::detail::UseStores(form);
+  return false;
+}
+
+const char* OursShapes() { return graph::detail::ShapesName(graph::detail::CurrentShapes()); }
+
+bool UseOursShapes(const std::string& name) {
+  for (const graph::detail::Shapes form : graph::detail::kAllShapes)
+    if (name == graph::detail::ShapesName(form)) return graph::detail::UseShapes(form);
   return false;
 }
 

@@ -36,9 +36,9 @@ void Circle(double xc, double yc, double r) {
   if (BackBuffer == nullptr) return;
   if (std::isnan(xc) || std::isnan(yc) || std::isnan(r)) return;  // NaN draws nothing
   const std::int16_t R = RoundRadius(r);
-  const detail::Target t;
   const bool filled = FillMode;
-  if (detail::FastCircle(t, xc, yc, R, filled)) return;
+  if (detail::fastShapes.circle(xc, yc, R, filled)) return;
+  const detail::Target t;
 
   detail::WalkCircle(detail::CircleWalk(R), [&](const detail::CircleWalk& w) {
     const int x = w.x, y = w.y;

@@ -14,13 +14,13 @@
 // others. The walk notes for every row the widest span it puts there and stops once
 // every later row is off the screen; large discs take those widths from the closed form.
 // Then each row on the screen is stored once.
-#include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "graphlib/walks.h"
 
 namespace graph::detail {
+GRAPH_WIDE_BEGIN
 
 namespace {
 
@@ -31,7 +31,7 @@ struct Range {
   bool Has(Int v) const { return v >= lo && v <= hi; }
 };
 constexpr Range kEmpty{1, 0};
-Range Meet(Range a, Range b) { return {std::max(a.lo, b.lo), std::min(a.hi, b.hi)}; }
+Range Meet(Range a, Range b) { return {Max(a.lo, b.lo), Min(a.hi, b.hi)}; }
 
 Int FloorSqrt(Int n) {  // n >= 0
   Int s = Int(std::sqrt(double(n)));
@@ -49,8 +49,8 @@ Int CeilSqrt(Int n) {  // n >= 0
 Range Offsets(double c, int sign, int bound, Int maxOffset) {
   double lo = sign > 0 ? std::floor(-c) : std::floor(c - bound);
   double hi = sign > 0 ? std::ceil(bound - c) : std::ceil(c);
-  lo = std::max(lo, 0.0);
-  hi = std::min(hi, double(maxOffset));
+  lo = Max(lo, 0.0);
+  hi = Min(hi, double(maxOffset));
   if (!(lo <= hi)) return kEmpty;
   return {Int(lo), Int(hi)};
 }
@@ -76,7 +76,7 @@ struct Octant {
   // stand one below the closed form).
   Range StepsWithY(Range ys) const {
     if (ys.lo > ys.hi) return kEmpty;
-    const Int ylo = std::max<Int>(ys.lo, 0), yhi = ys.hi;
+    const Int ylo = Max<Int>(ys.lo, 0), yhi = ys.hi;
     const Int t = R2 - yhi * (yhi + 1);       // y(x) <= yhi  <=>  x^2 >= t
     const Int first = t <= 0 ? 0 : CeilSqrt(t);
     const Int u = R2 - ylo * (ylo - 1);       // y(x) >= ylo  <=>  x^2 < u
@@ -88,7 +88,7 @@ struct Octant {
 
 // The walk's state at step x0 (0..last); the last step is reached from the one before.
 CircleWalk StateAt(const Octant& o, Int x0) {
-  const Int from = std::min(x0, o.last - 1);
+  const Int from = Min(x0, o.last - 1);
   const Int y = from == 0 ? o.R : o.YAt(from);
   CircleWalk w(std::int16_t(from), std::int16_t(y),
                std::int16_t((from + 1) * (from + 1) + y * y - y - o.R2));
@@ -154,7 +154,7 @@ void DrawRows(const Target& t, double xc, double yc, int R, HalfWidthAt halfWidt
     // Whole-number centre: every sum is a whole number that rounds to itself, so each
     // row is an integer span, clipped by integer tests.
     const int cx = int(xc), cy = int(yc);
-    const int kFull = fullRows(std::max({0, cx - 1, t.bx - 1 - cx}));
+    const int kFull = fullRows(Max(0, Max(cx - 1, t.bx - 1 - cx)));
     // Row cy - k is on the screen for offsets k from aboveFirst to aboveLast, row cy + k
     // for those from belowFirst to belowLast. The rows are stored from the top down, in
     // the order of memory, which the processor's prefetching follows best.
@@ -167,17 +167,17 @@ void DrawRows(const Target& t, double xc, double yc, int R, HalfWidthAt halfWidt
       // In a register: the compiler cannot tell that the stores leave t alone.
       const int right = t.bx - 1;
       for (int n = last - first; n >= 0; --n, hw += dir, row += kWidth) {
-        const int lo = std::max(1, cx - *hw), hi = std::min(right, cx + *hw);
+        const int lo = Max(1, cx - *hw), hi = Min(right, cx + *hw);
         if (lo <= hi) t.Store(row + lo, hi - lo + 1);  // a negative half-width: lo > hi
       }
     };
-    const int aboveFirst = std::max({0, cy - t.by + 1, kFull + 1}), aboveLast = std::min(R, cy - 1);
+    const int aboveFirst = Max(0, Max(cy - t.by + 1, kFull + 1)), aboveLast = Min(R, cy - 1);
     Rows(aboveFirst, aboveLast, -1);
     if (kFull >= 0) {
-      const int first = std::max(1, cy - kFull), last = std::min(t.by - 1, cy + kFull);
+      const int first = Max(1, cy - kFull), last = Min(t.by - 1, cy + kFull);
       if (first <= last) t.FullRows(first, last);
     }
-    const int belowFirst = std::max({1, 1 - cy, kFull + 1}), belowLast = std::min(R, t.by - 1 - cy);
+    const int belowFirst = Max(1, Max(1 - cy, kFull + 1)), belowLast = Min(R, t.by - 1 - cy);
     Rows(belowFirst, belowLast, 1);
     return;
   }
@@ -190,11 +190,11 @@ void DrawRows(const Target& t, double xc, double yc, int R, HalfWidthAt halfWidt
   };
   const double ycl = yc < -70000.0 ? -70000.0 : yc > 70000.0 ? 70000.0 : yc;
   // From the top down, as above (one colour: the order of the spans changes no pixel).
-  const int highFirst = std::max(1, int(std::ceil(ycl - t.byr)) - 1);
-  const int highLast = std::min(R, int(std::floor(ycl)) + 1);
+  const int highFirst = Max(1, int(std::ceil(ycl - t.byr)) - 1);
+  const int highLast = Min(R, int(std::floor(ycl)) + 1);
   for (int k = highLast; k >= highFirst; --k) Row(yc - k, k);  // rows yc - k
-  const int lowFirst = std::max(0, int(std::ceil(-ycl)) - 1);
-  const int lowLast = std::min(R, int(std::floor(t.byr - ycl)) + 1);
+  const int lowFirst = Max(0, int(std::ceil(-ycl)) - 1);
+  const int lowLast = Min(R, int(std::floor(t.byr - ycl)) + 1);
   for (int k = lowFirst; k <= lowLast; ++k) Row(yc + k, k);  // rows yc + k, k = 0 once
 }
 
@@ -232,8 +232,8 @@ void FilledDiscLarge(const Target& t, double xc, double yc, int R) {
     Int hw = -1;
     if (k <= last) hw = k == last ? lastY : o.YAt(k);  // rows yc +- x: the y of step x
     if (k >= lastY) {                                   // rows yc +- y: the widest x
-      const Int w = k == lastY ? last : std::min(FloorSqrt(o.R2 - Int(k) * (k - 1) - 1), last - 1);
-      hw = std::max(hw, w);
+      const Int w = k == lastY ? last : Min(FloorSqrt(o.R2 - Int(k) * (k - 1) - 1), last - 1);
+      hw = Max(hw, w);
     }
     return int(hw);
   };
@@ -278,8 +278,8 @@ void RangedOutline(const Target& t, double xc, double yc, int R) {
     for (int j = i; j > 0 && order[j].lo < order[j - 1].lo; --j) std::swap(order[j], order[j - 1]);
   Int next = 0;  // the first step not walked yet
   for (int i = 0; i < n; ++i) {
-    Range run{std::max(order[i].lo, next), order[i].hi};
-    while (i + 1 < n && order[i + 1].lo <= run.hi + 1) run.hi = std::max(run.hi, order[++i].hi);
+    Range run{Max(order[i].lo, next), order[i].hi};
+    while (i + 1 < n && order[i + 1].lo <= run.hi + 1) run.hi = Max(run.hi, order[++i].hi);
     if (run.lo > run.hi) continue;
     WalkCircle(StateAt(o, run.lo), [&](const CircleWalk& w) {
       p.Plot(w);
@@ -291,7 +291,8 @@ void RangedOutline(const Target& t, double xc, double yc, int R) {
 
 }  // namespace
 
-bool FastCircle(const Target& t, double xc, double yc, std::int16_t R, bool filled) {
+bool FastCircle(double xc, double yc, std::int16_t R, bool filled) {
+  const Target t;
   if (filled) {
     if (R < 0) return false;
     if (RowsGone(t, yc, 0, R)) return true;  // nothing of it reaches the screen
@@ -316,4 +317,5 @@ bool FastCircle(const Target& t, double xc, double yc, std::int16_t R, bool fill
   return true;
 }
 
+GRAPH_WIDE_END
 }  // namespace graph::detail

@@ -31,9 +31,9 @@ void Ellipse(double xc, double yc, double rx, double ry) {
   if (std::isnan(xc) || std::isnan(yc) || std::isnan(rx) || std::isnan(ry)) return;
   rx = LimitRadius(rx);
   ry = LimitRadius(ry);
-  const detail::Target t;
   const bool filled = FillMode;
-  if (detail::FastEllipse(t, xc, yc, rx, ry, filled)) return;
+  if (detail::fastShapes.ellipse(xc, yc, rx, ry, filled)) return;
+  const detail::Target t;
 
   auto plot = [&](double x, double y) {
     if (filled) {

@@ -9,7 +9,6 @@
 // whole-number centre whose spans come to cover the screen's width while the walk is
 // still on its flat part is not walked at all: each of its rows on the screen takes its
 // width from a square root, and the rows of full width need none (FilledWholeDirect).
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -19,6 +18,7 @@
 #include "graphlib/walks.h"
 
 namespace graph::detail {
+GRAPH_WIDE_BEGIN
 
 namespace {
 
@@ -127,7 +127,8 @@ void WholeWalk(const Target& t, double yc, int rx, int ry, double xStop, Plot pl
 // row and each column tested once for its two points.
 void FourWholePoints(const Target& t, int cx, int cy, int x, int y) {
   const bool right = t.ColumnOnScreen(cx + x), left = t.ColumnOnScreen(cx - x);
-  for (const int row : {cy + y, cy - y}) {
+  const int rows[] = {cy + y, cy - y};
+  for (const int row : rows) {
     if (!t.RowOnScreen(row)) continue;
     std::uint8_t* const p = t.RowAt(row);
     if (right) p[cx + x] = t.colour;
@@ -210,11 +211,11 @@ void WidestRows(int* out, int yTop, int count, std::int64_t rx2, int ry) {
 bool VisibleYs(const Target& t, int cy, int ry, int& ylo, int& yhi) {
   ylo = 1 << 30, yhi = -1;
   const auto take = [&](int lo, int hi) {
-    lo = std::max(lo, 0);
-    hi = std::min(hi, ry);
+    lo = Max(lo, 0);
+    hi = Min(hi, ry);
     if (lo > hi) return;
-    ylo = std::min(ylo, lo);
-    yhi = std::max(yhi, hi);
+    ylo = Min(ylo, lo);
+    yhi = Max(yhi, hi);
   };
   take(cy - (t.by - 1), cy - 1);  // rows above the centre
   take(1 - cy, t.by - 1 - cy);    // rows below it
@@ -258,7 +259,7 @@ void NarrowRows(const Target& t, int cx, int cy, std::int64_t rx2, int ry, int y
 bool FilledWholeDirect(const Target& t, int cx, int cy, int rx, int ry) {
   // A span of half-width x covers columns 1..bx-1 once x >= full. (Most small ellipses
   // never get there: they are told first.)
-  const int full = std::max(cx - 1, t.bx - 1 - cx);
+  const int full = Max(cx - 1, t.bx - 1 - cx);
   if (full >= 1 && full >= std::abs(rx)) return false;
   if (t.by < 2 || t.bx < 2) return true;  // no row or no column can be drawn
   int ylo, yhi;
@@ -275,8 +276,8 @@ bool FilledWholeDirect(const Target& t, int cx, int cy, int rx, int ry) {
   const std::int64_t rx2 = std::int64_t(rx) * rx, ry2 = std::int64_t(ry) * ry;
   const int yFull = LastYBelow(4 * ry2 * (rx2 - std::int64_t(full) * full), rx2, ry);
   if (ry2 * (2 * std::int64_t(full) - 1) > 2 * rx2 * (yFull - 1)) return false;
-  NarrowRows(t, cx, cy, rx2, ry, std::max(yFull + 1, ylo), yhi);
-  FullRowsBothSides(t, cy, ylo, std::min(yhi, yFull));
+  NarrowRows(t, cx, cy, rx2, ry, Max(yFull + 1, ylo), yhi);
+  FullRowsBothSides(t, cy, ylo, Min(yhi, yFull));
   return true;
 }
 
@@ -296,10 +297,10 @@ void NotedRows(const Target& t, int cx, int row0, int step, int first, int last)
 // rows of a j are stored together, from one clipped span.
 void NotedRowsBothSides(const Target& t, int cx, int cy, int ry, int last) {
   const int top = cy - ry, bottom = cy + ry;  // the rows of j = 0, j counting inwards
-  const int topFirst = std::max(0, 1 - top), topLast = std::min(last, t.by - 1 - top);
-  const int bottomFirst = std::max(0, bottom - (t.by - 1));
-  const int bottomLast = std::min(ry - last == 0 ? last - 1 : last, bottom - 1);
-  const int bothFirst = std::max(topFirst, bottomFirst), bothLast = std::min(topLast, bottomLast);
+  const int topFirst = Max(0, 1 - top), topLast = Min(last, t.by - 1 - top);
+  const int bottomFirst = Max(0, bottom - (t.by - 1));
+  const int bottomLast = Min(ry - last == 0 ? last - 1 : last, bottom - 1);
+  const int bothFirst = Max(topFirst, bottomFirst), bothLast = Min(topLast, bottomLast);
   if (bothFirst > bothLast) {
     NotedRows(t, cx, top, 1, topFirst, topLast);
     NotedRows(t, cx, bottom, -1, bottomFirst, bottomLast);
@@ -338,8 +339,9 @@ void FilledWhole(const Target& t, double xc, double yc, int rx, int ry) {
 
 }  // namespace
 
-bool FastEllipse(const Target& t, double xc, double yc, double rx, double ry, bool filled) {
+bool FastEllipse(double xc, double yc, double rx, double ry, bool filled) {
   if (!Whole(rx, kEllipseWholeRadius) || !Whole(ry, kEllipseWholeRadius)) return false;
+  const Target t;
   if (filled) {
     FilledWhole(t, xc, yc, int(rx), int(ry));
   } else if (Whole(xc, kEllipseWholeCentre) && Whole(yc, kEllipseWholeCentre)) {
@@ -353,4 +355,5 @@ bool FastEllipse(const Target& t, double xc, double yc, double rx, double ry, bo
   return true;
 }
 
+GRAPH_WIDE_END
 }  // namespace graph::detail

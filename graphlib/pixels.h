@@ -14,7 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
+#if defined(__AVX512BW__) && defined(__BMI2__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #elif defined(__wasm_simd128__)
 #include <wasm_simd128.h>
@@ -29,6 +31,20 @@
 #define GRAPH_INTERNAL
 #endif
 
+// The fast shapes are compiled a second time, for AVX-512, into the same library
+// (graphlib/CMakeLists.txt), with GRAPH_WIDE defined. There the library's inline helpers
+// and the entries get a namespace of their own: a copy that the compiler emits out of
+// line in a wide object holds AVX-512 instructions, and the linker, keeping one copy of
+// each name, could otherwise take it for the plain code too. The module state, the store
+// forms and the types the two builds pass between them stay shared.
+#if defined(GRAPH_WIDE)
+#define GRAPH_WIDE_BEGIN inline namespace wide {
+#define GRAPH_WIDE_END }
+#else
+#define GRAPH_WIDE_BEGIN
+#define GRAPH_WIDE_END
+#endif
+
 namespace graph {
 
 inline constexpr int kWidth = 320;  // row length used for addressing
@@ -36,6 +52,7 @@ inline constexpr int kHeight = 200;
 inline constexpr int kBufferBytes = kWidth * kHeight;
 
 namespace detail {
+GRAPH_WIDE_BEGIN
 
 // ---- Rounding: to the nearest integer, a value exactly halfway going to the even one.
 
@@ -78,6 +95,8 @@ inline std::int16_t Round16(double v) {
   return std::int16_t(RoundInt(v));
 }
 
+GRAPH_WIDE_END
+
 // ---- The store forms: how runs of more than 64 bytes are stored.
 //
 // Shorter runs are stored inline with overlapping 1- to 16-byte stores (Target::Store).
@@ -109,6 +128,8 @@ GRAPH_INTERNAL Stores CurrentStores();
 // where the processor lacks it. Every form stores the same bytes.
 GRAPH_INTERNAL bool UseStores(Stores form);
 GRAPH_INTERNAL const char* StoresName(Stores form);
+
+GRAPH_WIDE_BEGIN
 
 // ---- One pixel: PutPixel's rule.
 
@@ -235,6 +256,29 @@ struct GRAPH_INTERNAL Target {
 
   // The store of every run of pixels: n >= 1 bytes of the colour from p on.
   void Store(std::uint8_t* p, int n) const {
+#if defined(__AVX512BW__) && defined(__BMI2__)
+    // The fast shapes' wide build: a run of up to 64 bytes is one store, its bytes beyond
+    // the run masked off (they are neither written nor can they fault); a longer one, up
+    // to a screen row, 64-byte stores, the last ending at the run's end (two for up to
+    // 128 bytes, the shapes' commonest long runs). Without a call, the shapes' row loops
+    // keep their registers across the store.
+    const __m512i c = _mm512_set1_epi64(std::int64_t(colour8));
+    if (n <= 64) {
+      _mm512_mask_storeu_epi8(p, _bzhi_u64(~0ull, unsigned(n)), c);
+      return;
+    }
+    if (n <= 128) {
+      _mm512_storeu_si512(p, c);
+      _mm512_storeu_si512(p + n - 64, c);
+      return;
+    }
+    if (n <= kWideRun) {
+      std::uint8_t* const last = p + n - 64;
+      for (; p < last; p += 64) _mm512_storeu_si512(p, c);
+      _mm512_storeu_si512(last, c);
+      return;
+    }
+#endif
     if (n > 64) {
       longStore(p, colour, std::size_t(n));
       return;
@@ -286,6 +330,7 @@ struct GRAPH_INTERNAL Target {
   }
 
  private:
+  static constexpr int kWideRun = kWidth;  // the longest run the wide build stores inline
   static int Bound(std::int16_t size, int buffer) {
     return size <= 0 ? 0 : size < buffer ? size : buffer;
   }
@@ -296,6 +341,7 @@ struct GRAPH_INTERNAL Target {
   }
 };
 
+GRAPH_WIDE_END
 }  // namespace detail
 
 inline void SetColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {

@@ -1,5 +1,5 @@
-// stores.cpp - the store forms of long runs (see pixels.h), and the choice among them
-// made once when the library starts.
+// stores.cpp - the store forms of long runs (see pixels.h) and the builds of the fast
+// shapes (walks.h), and the choice among them made once when the library starts.
 //
 // Each form stores the same bytes; they differ in the instructions. The library is built
 // for the plain x86-64 instruction set, so each wider form is compiled for its own
@@ -13,9 +13,19 @@
 #define GRAPH_X86_FORMS 1
 #endif
 
-#include "graphlib/pixels.h"
+#include "graphlib/walks.h"
 
 namespace graph::detail {
+
+#if defined(GRAPH_WIDE_SHAPES)
+namespace wide {  // the fast shapes compiled for AVX-512 (graphlib/CMakeLists.txt)
+bool FastCircle(double xc, double yc, std::int16_t R, bool filled);
+bool FastEllipse(double xc, double yc, double rx, double ry, bool filled);
+bool FastFilledTriangle(const TriangleFill& fill, const TriangleCorner order[3]);
+void StoreRun(std::uint8_t* p, int n);
+}  // namespace wide
+#endif
+
 namespace {
 
 #if defined(__SSE2__)
@@ -156,6 +166,25 @@ bool HasStores(Stores form) {
   return false;
 }
 
+#if defined(GRAPH_WIDE_SHAPES)
+namespace {
+// AVX-512 with byte and 128/256-bit operations, and BMI2, which the wide build is
+// compiled for; and the system saving the vector and mask registers it uses (XCR0: SSE,
+// AVX, the opmask, the upper halves of zmm0..15 and zmm16..31), without which they are
+// not to be touched.
+bool HasAvx512Shapes() {
+  unsigned a, b, c, d;
+  if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE)) return false;
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+  const unsigned need = bit_AVX512F | bit_AVX512BW | bit_AVX512VL | bit_BMI2;
+  if ((b & need) != need) return false;
+  unsigned lo, hi;
+  asm("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+  return (lo & 0xE6) == 0xE6;
+}
+}  // namespace
+#endif
+
 Stores BestStores() { return kBest; }
 Stores CurrentStores() { return current; }
 const char* StoresName(Stores form) { return FormOf(form).name; }
@@ -164,6 +193,49 @@ bool UseStores(Stores form) {
   if (!HasStores(form)) return false;
   longStore = FormOf(form).store;
   current = form;
+  return true;
+}
+
+// ---- The builds of the fast shapes.
+
+namespace {
+
+FastShapes EntriesOf(Shapes form) {
+#if defined(GRAPH_WIDE_SHAPES)
+  if (form == Shapes::kAvx512)
+    return {wide::FastCircle, wide::FastEllipse, wide::FastFilledTriangle, wide::StoreRun};
+#endif
+  (void)form;
+  return {FastCircle, FastEllipse, FastFilledTriangle, StoreRun};
+}
+
+}  // namespace
+
+// Constant-initialised to the plain build, as the stores are, so that a shape drawn
+// before the choice below is made is drawn by it.
+constinit FastShapes fastShapes = {FastCircle, FastEllipse, FastFilledTriangle, StoreRun};
+
+namespace {
+const Shapes kBestShapes = HasShapes(Shapes::kAvx512) ? Shapes::kAvx512 : Shapes::kPlain;
+Shapes currentShapes = Shapes::kPlain;
+[[maybe_unused]] const bool kShapesChosen = UseShapes(kBestShapes);
+}  // namespace
+
+bool HasShapes(Shapes form) {
+#if defined(GRAPH_WIDE_SHAPES)
+  if (form == Shapes::kAvx512) return HasAvx512Shapes();
+#endif
+  return form == Shapes::kPlain;
+}
+
+Shapes BestShapes() { return kBestShapes; }
+Shapes CurrentShapes() { return currentShapes; }
+const char* ShapesName(Shapes form) { return form == Shapes::kAvx512 ? "avx512" : "plain"; }
+
+bool UseShapes(Shapes form) {
+  if (!HasShapes(form)) return false;
+  fastShapes = EntriesOf(form);
+  currentShapes = form;
   return true;
 }
 

@@ -118,12 +118,11 @@ void Triangle(double x1, double y1, double x2, double y2, double x3, double y3) 
     const TriangleCorner corner[3] = {{y1, detail::Round16(x1), detail::Round16(y1)},
                                       {y2, detail::Round16(x2), detail::Round16(y2)},
                                       {y3, detail::Round16(x3), detail::Round16(y3)}};
-    const detail::Target t;
     TriangleCorner order[3];
     const TriangleFill fill = detail::PlanTriangleFill(corner, order);
     // The fill's rows and the outline below, stored as their union where that is quicker.
-    if (detail::FastFilledTriangle(t, fill, order)) return;
-    DrawFill(t, fill);
+    if (detail::fastShapes.filledTriangle(fill, order)) return;
+    DrawFill(detail::Target(), fill);
   }
   Line(x1, y1, x2, y2);
   Line(x2, y2, x3, y3);

@@ -7,11 +7,11 @@
 // each row, the fill's span (the positions advanced as the rule advances them) joined
 // with the runs of the three Lines that cross the row, wherever they touch, instead of
 // the fill first and then three Lines mostly over it.
-#include <algorithm>
 
 #include "graphlib/walks.h"
 
 namespace graph::detail {
+GRAPH_WIDE_BEGIN
 
 namespace {
 
@@ -39,7 +39,7 @@ class EdgeWalk {
   // y0 <= y1.
   EdgeWalk(int x0, int y0, int x1, int y1) {
     const int dy = y1 - y0, dx = x1 - x0, adx = dx < 0 ? -dx : dx;
-    // (Without a branch, which the compiler would take for std::min here: an edge runs
+    // (Without a branch, which the compiler would take for Min here: an edge runs
     // left or right at random.)
     const int leftward = -(dx < 0);
     xMin_ = x0 + (dx & leftward);
@@ -96,8 +96,8 @@ class EdgeWalk {
   void AnyRow(int& lo, int& hi) {
     const int v = int(acc_ >> 32);
     acc_ += step_;
-    lo = std::max((v & loFromSum_) | (prev_ & ~loFromSum_), xMin_);
-    hi = std::min(((v & hiFromSum_) | (prev_ & ~hiFromSum_)) + hiOffset_, xMax_);
+    lo = Max((v & loFromSum_) | (prev_ & ~loFromSum_), xMin_);
+    hi = Min(((v & hiFromSum_) | (prev_ & ~hiFromSum_)) + hiOffset_, xMax_);
     prev_ = (v & prevFromSum_) | (prev_ & ~prevFromSum_);
   }
 
@@ -134,8 +134,8 @@ class EdgeWalk {
   f.q = f.q + f.qStep;
   // Rounding keeps the order, so the ends are the rounded lesser and greater position:
   // ordered as reals, without a branch.
-  lo = RoundInt(std::min(f.p, f.q));
-  hi = RoundInt(std::max(f.p, f.q));
+  lo = RoundInt(Min(f.p, f.q));
+  hi = RoundInt(Max(f.p, f.q));
 }
 
 // Columns lo..hi of the row that starts at `line`, clipped to the screen unless the
@@ -148,10 +148,11 @@ template <bool kClip = true>
 
 // Adds the run a..b to the row's span lo..hi where the two touch; stores it alone where
 // they do not.
-void Join(const Target& t, std::uint8_t* line, int& lo, int& hi, int a, int b) {
+[[gnu::always_inline]] inline void Join(const Target& t, std::uint8_t* line, int& lo, int& hi, int a,
+                                        int b) {
   if (a <= hi + 1 && b + 1 >= lo) {
-    lo = std::min(lo, a);
-    hi = std::max(hi, b);
+    lo = Min(lo, a);
+    hi = Max(hi, b);
   } else {
     Put(t, line, a, b);
   }
@@ -178,7 +179,7 @@ template <bool kClip = true>
     Pieces(t, line, lo, hi, e0, e1, g0, g1);
     return;
   }
-  Put<kClip>(t, line, std::min(lo, std::min(e0, g0)), std::max(hi, std::max(e1, g1)));
+  Put<kClip>(t, line, Min(lo, Min(e0, g0)), Max(hi, Max(e1, g1)));
 }
 
 // The run a..b, of an edge of kind K, stored on its own: a steep edge's one pixel, a
@@ -220,8 +221,8 @@ void TwoEdgeRows(const Target& target, TriangleFill& walk, double pStep, int fir
     if constexpr (KG == EdgeWalk::kSteep) {
       PutRun<KG, kClip>(t, line, g0, g1);
     } else if constexpr (kAligned) {
-      lo = std::min(lo, g0);
-      hi = std::max(hi, g1);
+      lo = Min(lo, g0);
+      hi = Max(hi, g1);
     } else {
       Join(t, line, lo, hi, g0, g1);
     }
@@ -269,8 +270,8 @@ void OneRow(const Target& t, TriangleFill& f, bool filled, double pStep, int row
   if (h != nullptr) {
     int h0, h1;
     h->AnyRow(h0, h1);
-    g0 = std::min(g0, h0);
-    g1 = std::max(g1, h1);
+    g0 = Min(g0, h0);
+    g1 = Max(g1, h1);
   }
   if (filled) {
     FillSpanOf(f, pStep, lo, hi);
@@ -294,7 +295,7 @@ void UnionRows(const Target& s, TriangleFill& f, int ux, int uy, int vx, int vy,
   // p never moves before the middle row and then leaves the top corner with the lower
   // edge's step (the two steps differ, unless that step is 0). Otherwise, rare, the
   // rows take the loops that clip.
-  const bool inside = std::min(ux, std::min(vx, wx)) >= 1;
+  const bool inside = Min(ux, Min(vx, wx)) >= 1;
   int row = uy;
   if (row == 0 && row < vy) OneRow(s, f, true, f.pAbove, row++, lng, upper);
   TwoEdgeRows(s, f, f.pAbove, row, vy - 1, lng, upper, !inside, false);
@@ -321,8 +322,9 @@ void UnionRows(const Target& s, TriangleFill& f, int ux, int uy, int vx, int vy,
 
 }  // namespace
 
-bool FastFilledTriangle(const Target& t, const TriangleFill& fill, const TriangleCorner order[3]) {
+bool FastFilledTriangle(const TriangleFill& fill, const TriangleCorner order[3]) {
   if (fill.last < fill.first) return false;
+  const Target t;
   for (int i = 0; i < 3; ++i)
     if (order[i].X < 0 || order[i].X >= t.bx || order[i].Y < 0 || order[i].Y >= t.by) return false;
   // Rounding keeps the order of the real y, so the rounded y are in order too.
@@ -331,4 +333,5 @@ bool FastFilledTriangle(const Target& t, const TriangleFill& fill, const Triangl
   return true;
 }
 
+GRAPH_WIDE_END
 }  // namespace graph::detail

@@ -13,6 +13,19 @@
 #include "graphlib/pixels.h"
 
 namespace graph::detail {
+GRAPH_WIDE_BEGIN
+
+// The lesser and the greater of two values, as std::min and std::max give them. The
+// fast forms use these: a standard template that a build leaves out of line is shared
+// by name with the plain code, which the wide build must not be (see GRAPH_WIDE_BEGIN).
+template <class T>
+constexpr T Min(T a, T b) {
+  return b < a ? b : a;
+}
+template <class T>
+constexpr T Max(T a, T b) {
+  return a < b ? b : a;
+}
 
 // ---- Circle: the midpoint walk of one octant, from (0, R) until x catches up with y.
 
@@ -74,8 +87,7 @@ inline constexpr int kCircleRangedOutline = 1025;
 inline constexpr int kCircleLargeDisc = 512;
 
 // Outline: radii 1..kCircleExactRadius. Filled: radii 0 and up.
-GRAPH_INTERNAL bool FastCircle(const Target& t, double xc, double yc, std::int16_t R,
-                               bool filled);
+GRAPH_INTERNAL bool FastCircle(double xc, double yc, std::int16_t R, bool filled);
 
 // ---- Ellipse.
 
@@ -93,10 +105,12 @@ inline constexpr int kEllipseWholeRadius = 2048;
 inline constexpr double kEllipseWholeCentre = 30000.0;
 
 // Whole-number radii up to kEllipseWholeRadius in magnitude, either mode.
-GRAPH_INTERNAL bool FastEllipse(const Target& t, double xc, double yc, double rx, double ry,
-                                bool filled);
+GRAPH_INTERNAL bool FastEllipse(double xc, double yc, double rx, double ry, bool filled);
+
+GRAPH_WIDE_END
 
 // ---- Triangle: the fill's two running positions, advanced before each row is drawn.
+// (Shared by both builds of the fast forms: the plain triangle.cpp plans the fill.)
 
 struct TriangleFill {
   double p = 0, q = 0;
@@ -117,10 +131,40 @@ struct TriangleCorner {
 GRAPH_INTERNAL TriangleFill PlanTriangleFill(const TriangleCorner corner[3],
                                              TriangleCorner order[3]);
 
+GRAPH_WIDE_BEGIN
 // A filled triangle whose rounded corners all lie in the frame (0..bx-1, 0..by-1), and
 // whose fill has a row: its fill rows and outline stored as their union, row by row.
 // `order`: the corners by real y.
-GRAPH_INTERNAL bool FastFilledTriangle(const Target& t, const TriangleFill& fill,
-                                       const TriangleCorner order[3]);
+GRAPH_INTERNAL bool FastFilledTriangle(const TriangleFill& fill, const TriangleCorner order[3]);
+
+// Target::Store as this build of the fast forms has it (for the tests).
+GRAPH_INTERNAL void StoreRun(std::uint8_t* p, int n);
+GRAPH_WIDE_END
+
+// ---- The builds of the fast forms.
+//
+// Each entry draws with the module state as it stands (it makes its own Target). The
+// plain build runs on every processor; the wide one, the same sources compiled for
+// AVX-512, stores the shapes' short and middle runs inline. The build is chosen once, at
+// start, from what the processor reports, and the shapes call their entry through
+// `fastShapes`.
+enum class Shapes : std::uint8_t { kPlain, kAvx512 };
+inline constexpr Shapes kAllShapes[] = {Shapes::kPlain, Shapes::kAvx512};
+
+struct FastShapes {
+  bool (*circle)(double xc, double yc, std::int16_t R, bool filled);
+  bool (*ellipse)(double xc, double yc, double rx, double ry, bool filled);
+  bool (*filledTriangle)(const TriangleFill& fill, const TriangleCorner order[3]);
+  void (*storeRun)(std::uint8_t* p, int n);
+};
+extern FastShapes fastShapes GRAPH_INTERNAL;
+
+// As for the store forms (pixels.h): whether the processor can run the build, the one
+// chosen at start and the one in use, and a switch to another (false where it cannot).
+GRAPH_INTERNAL bool HasShapes(Shapes form);
+GRAPH_INTERNAL Shapes BestShapes();
+GRAPH_INTERNAL Shapes CurrentShapes();
+GRAPH_INTERNAL bool UseShapes(Shapes form);
+GRAPH_INTERNAL const char* ShapesName(Shapes form);
 
 }  // namespace graph::detail

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "graphlib/internal.h"
+#include "graphlib/walks.h"
 #include "tests/reference.h"
 
 namespace differential {
@@ -75,27 +76,43 @@ class GuardedFrame {
   std::uint8_t* own_;
 };
 
-// For its lifetime the library stores long runs with `form`; afterwards with the form it
-// chose at start.
-class ForcedStores {
- public:
-  explicit ForcedStores(graph::detail::Stores form) { graph::detail::UseStores(form); }
-  ~ForcedStores() { graph::detail::UseStores(graph::detail::BestStores()); }
-  ForcedStores(const ForcedStores&) = delete;
-  ForcedStores& operator=(const ForcedStores&) = delete;
-};
-
-// Runs body() once with each store form this processor has, each forced in turn; a
-// failure names the form.
-template <class Body>
-void WithEachStores(Body body) {
-  for (const graph::detail::Stores form : graph::detail::kAllStores) {
-    if (!graph::detail::HasStores(form)) continue;
-    const ForcedStores forced(form);
-    SCOPED_TRACE(std::string("stores: ") + graph::detail::StoresName(form));
+// Runs body() once with each form of one of the library's choices made at start (the
+// store form of long runs, the build of the fast shapes) that this processor has, each
+// forced in turn, and afterwards the one chosen at start again; a failure names the form.
+template <class Form, std::size_t N, class Body>
+void WithEachForm(const char* what, const Form (&forms)[N], bool (*has)(Form),
+                  bool (*use)(Form), Form (*best)(), const char* (*name)(Form), Body body) {
+  struct Restore {
+    bool (*use)(Form);
+    Form (*best)();
+    ~Restore() { use(best()); }
+  } const restore{use, best};
+  for (const Form form : forms) {
+    if (!has(form)) continue;
+    use(form);
+    SCOPED_TRACE(std::string(what) + ": " + name(form));
     body();
     if (::testing::Test::HasFatalFailure()) return;
   }
+}
+
+// With each build of the fast shapes this processor runs.
+template <class Body>
+void WithEachShapes(Body body) {
+  namespace d = graph::detail;
+  WithEachForm("fast shapes", d::kAllShapes, d::HasShapes, d::UseShapes, d::BestShapes,
+               d::ShapesName, body);
+}
+
+// With each store form this processor has, each with every build of the fast shapes
+// (which store the long runs with it too).
+template <class Body>
+void WithEachStores(Body body) {
+  namespace d = graph::detail;
+  WithEachShapes([&] {
+    WithEachForm("stores", d::kAllStores, d::HasStores, d::UseStores, d::BestStores,
+                 d::StoresName, body);
+  });
 }
 
 }  // namespace differential

@@ -23,17 +23,19 @@ class FastFormsTest : public GraphTest {
     for (int i = 0; i < 64000; ++i) c_.buffer[i] = std::uint8_t(i * 7 + 3);
     std::memcpy(graph::BackBuffer, c_.buffer.data(), 64000);
   }
-  // Whether the entry drew, and the frame against the reference's call (when it drew)
-  // or against the untouched pattern (when it declined).
+  // With each build of the fast shapes: whether the entry drew, and the frame against
+  // the reference's call (when it drew) or against the untouched pattern (when it
+  // declined).
   template <class Fast, class Ref>
   void Expect(const std::string& what, bool draws, Fast fast, Ref ref) {
-    Pattern();
-    differential::SetBoth(c_, 201, filled_);
-    const d::Target t;
-    const bool drew = fast(t);
-    EXPECT_EQ(drew, draws) << what;
-    if (drew) ref(c_);
-    EXPECT_TRUE(differential::SameFrame(c_)) << what;
+    differential::WithEachShapes([&] {
+      Pattern();
+      differential::SetBoth(c_, 201, filled_);
+      const bool drew = fast(d::fastShapes);
+      EXPECT_EQ(drew, draws) << what;
+      if (drew) ref(c_);
+      EXPECT_TRUE(differential::SameFrame(c_)) << what;
+    });
   }
   ref::RefCanvas c_;
   bool filled_ = false;
@@ -58,7 +60,7 @@ TEST_F(FastFormsTest, CircleEntryDeclinesOutsideItsRadii) {
       const double xc = 160.25;
       Expect(std::string(k.filled ? "filled" : "outline") + " r " + std::to_string(k.r) +
                  ", yc " + std::to_string(yc),
-             k.draws, [&](const d::Target& t) { return d::FastCircle(t, xc, yc, std::int16_t(k.r), k.filled); },
+             k.draws, [&](const d::FastShapes& f) { return f.circle(xc, yc, std::int16_t(k.r), k.filled); },
              [&](ref::RefCanvas& c) { ref::RefCircle(c, xc, yc, k.r); });
     }
 }
@@ -81,7 +83,7 @@ TEST_F(FastFormsTest, EllipseEntryDeclinesRadiiThatAreNotSmallWholeNumbers) {
         const double yc = k.ry > 200 ? k.ry + 20 : 100;  // a tall one shows its top arc
         Expect(std::string(filled ? "filled" : "outline") + " rx " + std::to_string(k.rx) +
                    " ry " + std::to_string(k.ry) + ", xc " + std::to_string(xc),
-               k.draws, [&](const d::Target& t) { return d::FastEllipse(t, xc, yc, k.rx, k.ry, filled); },
+               k.draws, [&](const d::FastShapes& f) { return f.ellipse(xc, yc, k.rx, k.ry, filled); },
                [&](ref::RefCanvas& c) { ref::RefEllipse(c, xc, yc, k.rx, k.ry); });
       }
 }
@@ -136,7 +138,7 @@ TEST_F(FastFormsTest, EllipseOutlineAtTheScreenEdges) {
       Expect("Ellipse(" + std::to_string(s.xc) + ", " + std::to_string(s.yc) + ", " +
                  std::to_string(s.rx) + ", " + std::to_string(s.ry) + "), bounds " +
                  std::to_string(b.x) + " x " + std::to_string(b.y),
-             true, [&](const d::Target& t) { return d::FastEllipse(t, s.xc, s.yc, s.rx, s.ry, false); },
+             true, [&](const d::FastShapes& f) { return f.ellipse(s.xc, s.yc, s.rx, s.ry, false); },
              [&](ref::RefCanvas& c) { ref::RefEllipse(c, s.xc, s.yc, s.rx, s.ry); });
     }
   graph::MaxX = 320;
@@ -170,9 +172,9 @@ TEST_F(FastFormsTest, FullWidthRowsKeepTheColumnsBetweenThem) {
       graph::MaxY = c_.MaxY = b.y;
       Expect(std::string(s.what) + ", bounds " + std::to_string(b.x) + " x " + std::to_string(b.y),
              true,
-             [&](const d::Target& t) {
-               return s.ry < 0 ? d::FastCircle(t, s.xc, s.yc, std::int16_t(s.rx), true)
-                               : d::FastEllipse(t, s.xc, s.yc, s.rx, s.ry, true);
+             [&](const d::FastShapes& f) {
+               return s.ry < 0 ? f.circle(s.xc, s.yc, std::int16_t(s.rx), true)
+                               : f.ellipse(s.xc, s.yc, s.rx, s.ry, true);
              },
              [&](ref::RefCanvas& c) {
                if (s.ry < 0)
@@ -211,10 +213,10 @@ TEST_F(FastFormsTest, TriangleEntryDeclinesCornersOutsideTheFrame) {
                std::to_string(k.x2) + "," + std::to_string(k.y2) + " " + std::to_string(k.x3) +
                "," + std::to_string(k.y3),
            k.draws,
-           [&](const d::Target& t) {
+           [&](const d::FastShapes& f) {
              d::TriangleCorner order[3];
              const d::TriangleFill fill = d::PlanTriangleFill(corner, order);
-             return d::FastFilledTriangle(t, fill, order);
+             return f.filledTriangle(fill, order);
            },
            [&](ref::RefCanvas& c) { ref::RefTriangle(c, k.x1, k.y1, k.x2, k.y2, k.x3, k.y3); });
   }
@@ -244,7 +246,7 @@ TEST_F(FastFormsTest, TriangleRowsBelowTheMiddleCornerKeepTheirGaps) {
       const auto x = [&](double v) { return mirrored ? 319 - v : v; };
       const double x1 = x(k.x1), x2 = x(k.x2), x3 = x(k.x3);
       Expect(std::string(k.what) + (mirrored ? ", mirrored" : ""), true,
-             [&](const d::Target&) {
+             [&](const d::FastShapes&) {
                graph::Triangle(x1, k.y1, x2, k.y2, x3, k.y3);
                return true;
              },
@@ -252,19 +254,19 @@ TEST_F(FastFormsTest, TriangleRowsBelowTheMiddleCornerKeepTheirGaps) {
     }
 }
 
-// Every store form on runs of 1..320 bytes at every alignment within 64: the bytes asked
+// Every store form, in each build of the fast shapes, on runs of 1..400 bytes (past the
+// longest the wide build stores inline) at every alignment within 64: the bytes asked
 // for and no others, in a block with room either side.
 TEST(StoreForms, EachFormStoresExactlyTheRun) {
   std::vector<std::uint8_t> block(1024), expected(1024);
   differential::WithEachStores([&] {
     graph::CurrentColor = 0x5A;
-    const d::Target t;  // only its colour is used
-    for (int n = 1; n <= 320; ++n)
+    for (int n = 1; n <= 400; ++n)
       for (int offset = 64; offset < 128; ++offset) {
         std::memset(block.data(), 0xC3, block.size());
         std::memcpy(expected.data(), block.data(), block.size());
         std::memset(expected.data() + offset, 0x5A, std::size_t(n));
-        t.Store(block.data() + offset, n);
+        d::fastShapes.storeRun(block.data() + offset, n);
         ASSERT_EQ(0, std::memcmp(block.data(), expected.data(), block.size()))
             << "run of " << n << " at offset " << offset;
       }
@@ -282,6 +284,14 @@ TEST(StoreForms, TheFormChosenAtStartIsOneTheProcessorHas) {
       const d::Stores before = d::CurrentStores();
       EXPECT_FALSE(d::UseStores(form)) << d::StoresName(form);
       EXPECT_EQ(d::CurrentStores(), before);
+    }
+  EXPECT_TRUE(d::HasShapes(d::BestShapes()));
+  EXPECT_TRUE(d::HasShapes(d::Shapes::kPlain));
+  for (const d::Shapes form : d::kAllShapes)
+    if (!d::HasShapes(form)) {
+      const d::Shapes before = d::CurrentShapes();
+      EXPECT_FALSE(d::UseShapes(form)) << d::ShapesName(form);
+      EXPECT_EQ(d::CurrentShapes(), before);
     }
 }
 

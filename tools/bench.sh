@@ -57,6 +57,6 @@ number="$(sed -n 's/^model[[:space:]]*:[[:space:]]*//p' /proc/cpuinfo 2>/dev/nul
 # The processor's store features that decide our store form, and the form chosen.
 features="$(grep -m1 -ow -E 'sse2|avx2|avx512f|avx512bw|erms|fsrm' /proc/cpuinfo 2>/dev/null | sort -u | tr '\n' ' ' || true)"
 echo
-echo "Machine: ${model:-unknown}, $(nproc --all) cores (${features% }); our long runs stored with $("$bench" --which-stores)"
+echo "Machine: ${model:-unknown}, $(nproc --all) cores (${features% }); our long runs stored with $("$bench" --which-stores), fast shapes built for $("$bench" --which-shapes)"
 echo "$rounds rounds of ${min_time} s per benchmark, $where; ns per shape"
 python3 "$root/tools/bench_table.py" "$json"

@@ -141,8 +141,8 @@ void FourWholePoints(const Target& t, int cx, int cy, int x, int y) {
 // spans of one y nest, so each row is stored once, with the widest. (Static, as the
 // library is single-threaded.)
 int widest[kEllipseWholeRadius + 1];
-// FilledWholeDirect's estimates of its rows' half-widths, one a row.
-int guesses[kEllipseWholeRadius + 1];
+// FilledWholeDirect's rows' half-widths, one a row, and one to spare (WidestRows).
+int halves[kEllipseWholeRadius + 2];
 
 // A square root without the library's error handling (n is positive); only the
 // comparisons after it decide.
@@ -155,39 +155,40 @@ double Root(double n) {
 }
 
 
-// guess[k], for the rows y = yTop - k, k < count (y >= 1): sqrt(n) / (2 ry) with
-// n = rx2 (4 ry2 - (2y - 1)^2), off by far less than one, which is all the caller needs;
-// four rows at a time in single precision where that is at hand. Every value below is a
-// whole number under 2^47, so n is exact in double precision; the float rounding of n,
-// of its root and of the product add a relative error under 2^-21, below 0.001 for an
-// X up to 2048.
-void Guesses(int* guess, int yTop, int count, std::int64_t rx2, int ry) {
+// out[k] for the rows y = yTop - k, k < count (1 <= y <= ry): the largest X >= 0 with
+// 4 ry2 X^2 < n = rx2 (4 ry2 - (2y - 1)^2), row y's widest X where its columns are safe
+// (see below). Every value here is a whole number below 2^47, so exact in double
+// precision; the root times 1 / (2 ry) is within far less than one of sqrt(n) / (2 ry)
+// (three roundings, each 2^-53 of a value below 2^12), so its whole part is X or one
+// off it, which one exact test each way puts right. Two rows at a time where SSE2 is at
+// hand, without a branch on the tests, whose outcome follows the rounding; an odd count
+// fills out[count] too.
+void WidestRows(int* out, int yTop, int count, std::int64_t rx2, int ry) {
   const std::int64_t ry2 = std::int64_t(ry) * ry;
+  const double inv = 0.5 / ry;
   int k = 0;
 #if defined(__SSE2__)
   const __m128d r = _mm_set1_pd(double(rx2)), four = _mm_set1_pd(4.0 * double(ry2));
-  const __m128d down = _mm_set1_pd(-8.0);  // h four rows on
-  const __m128 scale = _mm_set1_ps(float(0.5 / ry));
-  // h = 2y - 1 of the rows k, k + 1 (h0) and k + 2, k + 3 (h1).
-  __m128d h0 = _mm_set_pd(2.0 * yTop - 3.0, 2.0 * yTop - 1.0);
-  __m128d h1 = _mm_set_pd(2.0 * yTop - 7.0, 2.0 * yTop - 5.0);
-  for (; k + 4 <= count; k += 4) {
-    const __m128d n0 = _mm_mul_pd(r, _mm_sub_pd(four, _mm_mul_pd(h0, h0)));
-    const __m128d n1 = _mm_mul_pd(r, _mm_sub_pd(four, _mm_mul_pd(h1, h1)));
-    const __m128 n = _mm_movelh_ps(_mm_cvtpd_ps(n0), _mm_cvtpd_ps(n1));
-    const __m128i g = _mm_cvttps_epi32(_mm_mul_ps(_mm_sqrt_ps(n), scale));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(guess + k), g);
-    h0 = _mm_add_pd(h0, down);
-    h1 = _mm_add_pd(h1, down);
+  const __m128d twoR = _mm_set1_pd(2.0 * ry), scale = _mm_set1_pd(inv);
+  const __m128d one = _mm_set1_pd(1.0), down = _mm_set1_pd(-4.0);  // h two rows on
+  __m128d h = _mm_set_pd(2.0 * yTop - 3.0, 2.0 * yTop - 1.0);      // rows k + 1, k
+  for (; k < count; k += 2) {
+    const __m128d n = _mm_mul_pd(r, _mm_sub_pd(four, _mm_mul_pd(h, h)));
+    const __m128d g = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_mul_pd(_mm_sqrt_pd(n), scale)));
+    const __m128d m = _mm_mul_pd(g, twoR), m1 = _mm_add_pd(m, twoR);  // 2 ry g, 2 ry (g + 1)
+    const __m128d up = _mm_and_pd(_mm_cmplt_pd(_mm_mul_pd(m1, m1), n), one);
+    const __m128d off = _mm_and_pd(_mm_cmpge_pd(_mm_mul_pd(m, m), n), one);
+    const __m128i X = _mm_cvttpd_epi32(_mm_sub_pd(_mm_add_pd(g, up), off));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), X);
+    h = _mm_add_pd(h, down);
   }
 #endif
-  const double scale1 = 0.5 / ry;
   for (; k < count; ++k) {
-    const std::int64_t h = 2 * std::int64_t(yTop - k) - 1;
-    guess[k] = int(Root(double(rx2 * (4 * ry2 - h * h))) * scale1);
+    const std::int64_t h = 2 * std::int64_t(yTop - k) - 1, n = rx2 * (4 * ry2 - h * h);
+    const std::int64_t g = std::int64_t(Root(double(n)) * inv), m = 2 * ry * g;
+    out[k] = int(g + ((m + 2 * ry) * (m + 2 * ry) < n) - (m * m >= n));
   }
 }
-
 
 // The filled whole-number ellipse with its rows found directly instead of walked to: only
 // the rows on the screen are visited, a row's span comes from a square root, and once a
@@ -241,21 +242,14 @@ int LastYBelow(std::int64_t m, std::int64_t rx2, int ry) {
   return int(g);
 }
 
-// The rows cy -+ y for y from yhi down to yPart, each with its widest X: the largest
-// X >= 0 with 4 ry2 X^2 < rx2 (4 ry2 - (2y - 1)^2) = n, from a root within a unit of it
-// (both rounding errors are far below one) and one exact test each way.
+// The rows cy -+ y for y from yhi down to yPart, each with its widest X.
 void NarrowRows(const Target& t, int cx, int cy, std::int64_t rx2, int ry, int yPart, int yhi) {
-  const std::int64_t ry2 = std::int64_t(ry) * ry;
   const int count = yhi - yPart + 1;  // may be 0 or less
-  Guesses(guesses, yhi, count, rx2, ry);
+  WidestRows(halves, yhi, count, rx2, ry);
   for (int k = 0; k < count; ++k) {
-    const int y = yhi - k;
-    const std::int64_t h = 2 * std::int64_t(y) - 1, n = rx2 * (4 * ry2 - h * h);
-    std::int64_t X = guesses[k];
-    X += 4 * ry2 * (X + 1) * (X + 1) < n;
-    X -= X > 0 && 4 * ry2 * X * X >= n;
-    t.Row(cx + int(X), cx - int(X), cy - y);
-    if (y != 0) t.Row(cx + int(X), cx - int(X), cy + y);
+    const int y = yhi - k, X = halves[k];
+    t.Row(cx + X, cx - X, cy - y);
+    if (y != 0) t.Row(cx + X, cx - X, cy + y);
   }
 }
 

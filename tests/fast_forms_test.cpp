@@ -88,6 +88,21 @@ TEST_F(FastFormsTest, EllipseEntryDeclinesRadiiThatAreNotSmallWholeNumbers) {
       }
 }
 
+// Filled ellipses wider than the screen, whose rows come from roots two at a time, for
+// every ry up to 100: rx at the width from which they do (161; 159 still walks) and
+// beyond, so each row count of either parity, negative rx too.
+TEST_F(FastFormsTest, FilledEllipseRowsFromRootsForEveryHeight) {
+  const double xc = 160, yc = 100;
+  filled_ = true;
+  for (const int rx : {159, 161, 319, -1000, 2048})
+    for (int ry = 1; ry <= 100; ++ry) {
+      Expect("filled rx " + std::to_string(rx) + " ry " + std::to_string(ry), true,
+             [&](const d::FastShapes& f) { return f.ellipse(xc, yc, rx, ry, true); },
+             [&](ref::RefCanvas& c) { ref::RefEllipse(c, xc, yc, rx, ry); });
+      if (HasFailure()) return;
+    }
+}
+
 // The outline around a whole-number centre tests the screen on integers: its points on
 // column or row 0, on the bound and just inside it, under narrower bounds too (MaxX 1
 // admits no column), must be kept or dropped as PutPixel keeps or drops them; a centre

@@ -9,18 +9,8 @@
 // or frame). "machine/arithmetic" and "machine/stores" time the same fixed work in every
 // round, to show how steady the machine itself was.
 //
-// Extra options, before Google Benchmark's own:
-//   --check          draw a few known shapes with every library, check the pictures are
-//                    plausible (the right library's function was called), and exit
-//   --pictures=DIR   write DIR/<workload>_<library>.png: the first shapes of each workload
-//                    as each library draws them, for a look by eye (DIR is made if need be)
-//   --stores=FORM    our library stores long runs with FORM (sse2, avx2, avx512,
-//                    rep stosb, memset) instead of the form it chose for this processor
-//   --which-stores   print the form our library stores long runs with, and exit
-//   --shapes=BUILD   our library draws with its fast shapes built for BUILD (plain,
-//                    avx512) instead of the build it chose for this processor
-//   --which-shapes   print the build of the fast shapes our library uses, and exit
-//   --rounds=N       every benchmark N times, in rounds (see Register)
+// Its own options, before Google Benchmark's, are listed in kProgram's help text below
+// (graph_bench --help).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -200,20 +200,22 @@ bool UseStores(Stores form) {
 
 namespace {
 
+constexpr FastShapes kPlainShapes = {FastCircle, FastEllipse, FastFilledTriangle, StoreRun};
+
 FastShapes EntriesOf(Shapes form) {
 #if defined(GRAPH_WIDE_SHAPES)
   if (form == Shapes::kAvx512)
     return {wide::FastCircle, wide::FastEllipse, wide::FastFilledTriangle, wide::StoreRun};
 #endif
   (void)form;
-  return {FastCircle, FastEllipse, FastFilledTriangle, StoreRun};
+  return kPlainShapes;
 }
 
 }  // namespace
 
 // Constant-initialised to the plain build, as the stores are, so that a shape drawn
 // before the choice below is made is drawn by it.
-constinit FastShapes fastShapes = {FastCircle, FastEllipse, FastFilledTriangle, StoreRun};
+constinit FastShapes fastShapes = kPlainShapes;
 
 namespace {
 const Shapes kBestShapes = HasShapes(Shapes::kAvx512) ? Shapes::kAvx512 : Shapes::kPlain;

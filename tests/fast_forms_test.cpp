@@ -261,26 +261,30 @@ TEST(StoreForms, EachFormStoresExactlyTheRun) {
   });
 }
 
+// A form the processor lacks cannot be forced, and trying leaves the form in use as it was.
+template <class Form, std::size_t N>
+void ExpectEachLackingFormRefused(const Form (&forms)[N], bool (*has)(Form), bool (*use)(Form),
+                                  Form (*current)(), const char* (*name)(Form)) {
+  for (const Form form : forms)
+    if (!has(form)) {
+      const Form before = current();
+      EXPECT_FALSE(use(form)) << name(form);
+      EXPECT_EQ(current(), before);
+    }
+}
+
 TEST(StoreForms, TheFormChosenAtStartIsOneTheProcessorHas) {
   EXPECT_TRUE(d::HasStores(d::BestStores()));
 #if defined(__x86_64__)
   EXPECT_TRUE(d::HasStores(d::Stores::kSse2));  // every x86-64 processor
 #endif
   EXPECT_TRUE(d::HasStores(d::Stores::kMemset));
-  for (const d::Stores form : d::kAllStores)
-    if (!d::HasStores(form)) {
-      const d::Stores before = d::CurrentStores();
-      EXPECT_FALSE(d::UseStores(form)) << d::StoresName(form);
-      EXPECT_EQ(d::CurrentStores(), before);
-    }
+  ExpectEachLackingFormRefused(d::kAllStores, d::HasStores, d::UseStores, d::CurrentStores,
+                               d::StoresName);
   EXPECT_TRUE(d::HasShapes(d::BestShapes()));
   EXPECT_TRUE(d::HasShapes(d::Shapes::kPlain));
-  for (const d::Shapes form : d::kAllShapes)
-    if (!d::HasShapes(form)) {
-      const d::Shapes before = d::CurrentShapes();
-      EXPECT_FALSE(d::UseShapes(form)) << d::ShapesName(form);
-      EXPECT_EQ(d::CurrentShapes(), before);
-    }
+  ExpectEachLackingFormRefused(d::kAllShapes, d::HasShapes, d::UseShapes, d::CurrentShapes,
+                               d::ShapesName);
 }
 
 }  // namespace

@@ -412,7 +412,7 @@ TEST_F(OnTerminal, SingleKeysWithoutEchoAndTheTerminalRestoredAfter) {
   Send("\x1b");  // the Esc key alone
   EXPECT_NE(Expect("key 27"), std::string::npos) << out_;
   Send("q");
-  EXPECT_NE(Expect("done"), std::string::npos) << out_;
+  EXPECT_NE(Expect("done\r\n"), std::string::npos) << out_;
   EXPECT_EQ(ExitStatus(), 0);
   ExpectTerminalAsBefore();
   const std::string keys = out_.substr(out_.find("ready"));
@@ -495,6 +495,7 @@ TEST_F(OnTerminal, AStalledTerminalCostsFramesNotTheRun) {
     const std::size_t last = std::string(end) == "q" ? Expect("done") : Expect("terminated");
     ASSERT_NE(last, std::string::npos) << testing::PrintToString(out_.substr(out_.size() - 200));
     EXPECT_EQ(ExitStatus(), std::string(end) == "q" ? 0 : 1000 + SIGTERM);
+    ReadToEnd();  // whatever came after the last line, so that a second give-back shows
     const std::size_t given_back = out_.rfind("\x1b[?1049l");
     ASSERT_NE(given_back, std::string::npos);
     EXPECT_EQ(out_.find("\x1b[38;2;", given_back), std::string::npos) << "a picture after the screen was given back";

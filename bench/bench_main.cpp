@@ -25,6 +25,7 @@
 #include "bench/workloads.h"
 #include "graphlib/graphlib.h"
 #include "graphlib/pixels.h"
+#include "graphlib/walks.h"
 #include "pc/headless.h"
 #include "pc/png.h"
 #include "tools/cli.h"
@@ -332,6 +333,18 @@ int Pictures(const std::string& dir) {
   return 0;
 }
 
+// The benchmark of a workload's floor, or none.
+using FloorRun = void (*)(benchmark::State&, Work);
+FloorRun FloorOf(Floor floor) {
+  switch (floor) {
+    case Floor::kSpans: return SpanFloor;
+    case Floor::kBlock: return BlockFloor;
+    case Floor::kPoints: return PointFloor;
+    case Floor::kNone: break;
+  }
+  return nullptr;
+}
+
 // Registers every benchmark `rounds` times over, one round after the other. Within a
 // round each workload's floor, ours and the peers run one right after the other, so that
 // the ratios of one round compare times the machine measured in the same few seconds: it
@@ -351,19 +364,8 @@ void Register(int rounds) {
     for (int k = 0; k < int(Work::kCount); ++k) {
       const Work w = Work(k);
       const std::string name = Info(w).name;
-      switch (Info(w).floor) {
-        case Floor::kSpans:
-          add(name + "/floor", [w](benchmark::State& s) { SpanFloor(s, w); });
-          break;
-        case Floor::kBlock:
-          add(name + "/floor", [w](benchmark::State& s) { BlockFloor(s, w); });
-          break;
-        case Floor::kPoints:
-          add(name + "/floor", [w](benchmark::State& s) { PointFloor(s, w); });
-          break;
-        case Floor::kNone:
-          break;
-      }
+      if (const FloorRun floor = FloorOf(Info(w).floor))
+        add(name + "/floor", [floor, w](benchmark::State& s) { floor(s, w); });
       for (const Available& a : Libraries())
         add(name + "/" + a.lib->name, [&a, w](benchmark::State& s) { Draw(s, &a, w); });
     }
@@ -395,6 +397,24 @@ constexpr cli::Program kProgram{
     "                   (default 1)\n"
     "Google Benchmark's own options follow.\n\n"};
 
+namespace d = graph::detail;
+
+// The name of the form in use of one of our library's choices made at start.
+template <class Form>
+const char* InUse(const d::Choice<Form>& choice) {
+  return choice.name(choice.current());
+}
+
+// Forces the form named `name`; false, with a message, where there is none of that name
+// or the processor lacks it.
+template <class Form>
+bool Force(const d::Choice<Form>& choice, const std::string& name, const char* what) {
+  for (const Form form : choice)
+    if (name == choice.name(form) && choice.use(form)) return true;
+  std::fprintf(stderr, "graph_bench: no %s %s on this processor\n", what, name.c_str());
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -404,21 +424,14 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--check") return bench::Check();
     if (arg.rfind("--pictures=", 0) == 0) return bench::Pictures(arg.substr(11));
-    if (arg == "--which-stores") return std::puts(bench::OursStores()) < 0;
+    if (arg == "--which-stores") return std::puts(InUse(d::storeForms)) < 0;
     if (arg.rfind("--stores=", 0) == 0) {
-      if (!bench::UseOursStores(arg.substr(9))) {
-        std::fprintf(stderr, "graph_bench: no store form %s on this processor\n", arg.c_str() + 9);
-        return 2;
-      }
+      if (!Force(d::storeForms, arg.substr(9), "store form")) return 2;
       continue;
     }
-    if (arg == "--which-shapes") return std::puts(bench::OursShapes()) < 0;
+    if (arg == "--which-shapes") return std::puts(InUse(d::shapeBuilds)) < 0;
     if (arg.rfind("--shapes=", 0) == 0) {
-      if (!bench::UseOursShapes(arg.substr(9))) {
-        std::fprintf(stderr, "graph_bench: no build of the fast shapes %s on this processor\n",
-                     arg.c_str() + 9);
-        return 2;
-      }
+      if (!Force(d::shapeBuilds, arg.substr(9), "build of the fast shapes")) return 2;
       continue;
     }
     if (arg.rfind("--rounds=", 0) == 0) {

@@ -18,7 +18,6 @@
 #include "fontfile/fontfile.h"
 #include "graphlib/graphlib.h"
 #include "graphlib/internal.h"
-#include "graphlib/walks.h"
 #include "pc/headless.h"
 
 namespace bench {
@@ -192,21 +191,5 @@ const Library kOurs{"ours", Start, Run, Clear, Picture};
 }  // namespace
 
 const Library& Ours() { return kOurs; }
-
-const char* OursStores() { return graph::detail::StoresName(graph::detail::CurrentStores()); }
-
-bool UseOursStores(const std::string& name) {
-  for (const graph::detail::Stores form : graph::detail::kAllStores)
-    if (name == graph::detail::StoresName(form)) return graph::detail::UseStores(form);
-  return false;
-}
-
-const char* OursShapes() { return graph::detail::ShapesName(graph::detail::CurrentShapes()); }
-
-bool UseOursShapes(const std::string& name) {
-  for (const graph::detail::Shapes form : graph::detail::kAllShapes)
-    if (name == graph::detail::ShapesName(form)) return graph::detail::UseShapes(form);
-  return false;
-}
 
 }  // namespace bench

@@ -84,13 +84,6 @@ struct Library {
 };
 
 const Library& Ours();
-// The store form our library uses for long runs, and a way to force one by its name
-// (false where the name is unknown or the processor lacks the form).
-const char* OursStores();
-bool UseOursStores(const std::string& name);
-// The same for the build of our fast shapes (plain, avx512).
-const char* OursShapes();
-bool UseOursShapes(const std::string& name);
 #ifdef GRAPH_BENCH_ALLEGRO
 const Library& Allegro();
 #endif

@@ -111,23 +111,30 @@ enum class Stores : std::uint8_t {
   kRepStosb,  // the string store, where the processor marks it fast (erms)
   kMemset,    // the C library's memset, which picks its own way
 };
-inline constexpr Stores kAllStores[] = {Stores::kSse2, Stores::kAvx2, Stores::kAvx512,
-                                        Stores::kRepStosb, Stores::kMemset};
 
 // memset's own signature, so that the C library's memset is a form without a call
 // between: n > 64 bytes of c from p on.
 using LongStore = void* (*)(void* p, int c, std::size_t n);
 extern LongStore longStore GRAPH_INTERNAL;
 
-// Whether this processor can run the form.
-GRAPH_INTERNAL bool HasStores(Stores form);
-// The form chosen at start for this processor, and the one in use.
-GRAPH_INTERNAL Stores BestStores();
-GRAPH_INTERNAL Stores CurrentStores();
-// Switches the stores to `form` (for tests and the benchmark); false, changing nothing,
-// where the processor lacks it. Every form stores the same bytes.
-GRAPH_INTERNAL bool UseStores(Stores form);
-GRAPH_INTERNAL const char* StoresName(Stores form);
+// A choice the library makes once, when it starts, among forms that store the same bytes
+// (the store form of long runs, above; the build of the fast shapes, walks.h), as the
+// tests and the benchmark see it.
+template <class Form>
+struct Choice {
+  const Form* all;  // every form, whether or not this processor has it
+  std::size_t count;
+  bool (*has)(Form);  // whether this processor can run the form
+  Form (*best)();     // the form chosen at start for this processor
+  Form (*current)();  // the form in use
+  // Switches to the form; false, changing nothing, where the processor lacks it.
+  bool (*use)(Form);
+  const char* (*name)(Form);
+  const Form* begin() const { return all; }
+  const Form* end() const { return all + count; }
+};
+
+extern const Choice<Stores> storeForms GRAPH_INTERNAL;
 
 GRAPH_WIDE_BEGIN
 

@@ -7,6 +7,7 @@
 #include <string.h>  // ::memset, whose address is taken
 
 #include <cstdint>
+#include <iterator>
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <cpuid.h>
 #include <immintrin.h>
@@ -19,10 +20,7 @@ namespace graph::detail {
 
 #if defined(GRAPH_WIDE_SHAPES)
 namespace wide {  // the fast shapes compiled for AVX-512 (graphlib/CMakeLists.txt)
-bool FastCircle(double xc, double yc, std::int16_t R, bool filled);
-bool FastEllipse(double xc, double yc, double rx, double ry, bool filled);
-bool FastFilledTriangle(const TriangleFill& fill, const TriangleCorner order[3]);
-void StoreRun(std::uint8_t* p, int n);
+extern const FastShapes kBuildShapes;
 }  // namespace wide
 #endif
 
@@ -117,33 +115,6 @@ Form FormOf(Stores form) {
 #endif
 }
 
-// Measured with the benchmark (README.md): where the processor has 64-byte stores and a
-// fast string store, the C library's memset, which uses both, stores the long runs of the
-// filled shapes fastest; the string store alone is slow to start on runs this short.
-// Without those, the 32-byte stores beat the 16-byte ones.
-// Elsewhere (WebAssembly: memory.fill) the C library's memset.
-Stores Choose() {
-  if (HasStores(Stores::kAvx512) && HasStores(Stores::kRepStosb)) return Stores::kMemset;
-  if (HasStores(Stores::kAvx2)) return Stores::kAvx2;
-  return HasStores(Stores::kSse2) ? Stores::kSse2 : Stores::kMemset;
-}
-
-}  // namespace
-
-// Constant-initialised, so that the stores work before any dynamic initialiser has run;
-// then set to the best form, once, at start.
-#if defined(__SSE2__)
-constinit LongStore longStore = StoreSse2;
-#else
-constinit LongStore longStore = ::memset;
-#endif
-
-namespace {
-const Stores kBest = Choose();
-Stores current = Stores::kSse2;
-[[maybe_unused]] const bool kChosen = UseStores(kBest);
-}  // namespace
-
 bool HasStores(Stores form) {
   switch (form) {
     case Stores::kSse2: return kSse2Built;
@@ -166,8 +137,57 @@ bool HasStores(Stores form) {
   return false;
 }
 
-#if defined(GRAPH_WIDE_SHAPES)
+// Measured with the benchmark (README.md): where the processor has 64-byte stores and a
+// fast string store, the C library's memset, which uses both, stores the long runs of the
+// filled shapes fastest; the string store alone is slow to start on runs this short.
+// Without those, the 32-byte stores beat the 16-byte ones.
+// Elsewhere (WebAssembly: memory.fill) the C library's memset.
+Stores ChooseStores() {
+  if (HasStores(Stores::kAvx512) && HasStores(Stores::kRepStosb)) return Stores::kMemset;
+  if (HasStores(Stores::kAvx2)) return Stores::kAvx2;
+  return HasStores(Stores::kSse2) ? Stores::kSse2 : Stores::kMemset;
+}
+
+const Stores kBestStores = ChooseStores();
+Stores currentStores = Stores::kSse2;
+
+Stores BestStores() { return kBestStores; }
+Stores CurrentStores() { return currentStores; }
+const char* StoresName(Stores form) { return FormOf(form).name; }
+
+bool UseStores(Stores form) {
+  if (!HasStores(form)) return false;
+  longStore = FormOf(form).store;
+  currentStores = form;
+  return true;
+}
+
+constexpr Stores kAllStores[] = {Stores::kSse2, Stores::kAvx2, Stores::kAvx512, Stores::kRepStosb,
+                                 Stores::kMemset};
+
+}  // namespace
+
+// Constant-initialised, so that the stores work before any dynamic initialiser has run;
+// then set to the best form, once, at start.
+#if defined(__SSE2__)
+constinit LongStore longStore = StoreSse2;
+#else
+constinit LongStore longStore = ::memset;
+#endif
+
+constinit const Choice<Stores> storeForms = {kAllStores,  std::size(kAllStores), HasStores,
+                                             BestStores,  CurrentStores,         UseStores,
+                                             StoresName};
+
 namespace {
+[[maybe_unused]] const bool kStoresChosen = UseStores(kBestStores);
+}  // namespace
+
+// ---- The builds of the fast shapes.
+
+namespace {
+
+#if defined(GRAPH_WIDE_SHAPES)
 // AVX-512 with byte and 128/256-bit operations, and BMI2, which the wide build is
 // compiled for; and the system saving the vector and mask registers it uses (XCR0: SSE,
 // AVX, the opmask, the upper halves of zmm0..15 and zmm16..31), without which they are
@@ -182,46 +202,7 @@ bool HasAvx512Shapes() {
   asm("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
   return (lo & 0xE6) == 0xE6;
 }
-}  // namespace
 #endif
-
-Stores BestStores() { return kBest; }
-Stores CurrentStores() { return current; }
-const char* StoresName(Stores form) { return FormOf(form).name; }
-
-bool UseStores(Stores form) {
-  if (!HasStores(form)) return false;
-  longStore = FormOf(form).store;
-  current = form;
-  return true;
-}
-
-// ---- The builds of the fast shapes.
-
-namespace {
-
-constexpr FastShapes kPlainShapes = {FastCircle, FastEllipse, FastFilledTriangle, StoreRun};
-
-FastShapes EntriesOf(Shapes form) {
-#if defined(GRAPH_WIDE_SHAPES)
-  if (form == Shapes::kAvx512)
-    return {wide::FastCircle, wide::FastEllipse, wide::FastFilledTriangle, wide::StoreRun};
-#endif
-  (void)form;
-  return kPlainShapes;
-}
-
-}  // namespace
-
-// Constant-initialised to the plain build, as the stores are, so that a shape drawn
-// before the choice below is made is drawn by it.
-constinit FastShapes fastShapes = kPlainShapes;
-
-namespace {
-const Shapes kBestShapes = HasShapes(Shapes::kAvx512) ? Shapes::kAvx512 : Shapes::kPlain;
-Shapes currentShapes = Shapes::kPlain;
-[[maybe_unused]] const bool kShapesChosen = UseShapes(kBestShapes);
-}  // namespace
 
 bool HasShapes(Shapes form) {
 #if defined(GRAPH_WIDE_SHAPES)
@@ -230,15 +211,36 @@ bool HasShapes(Shapes form) {
   return form == Shapes::kPlain;
 }
 
+const Shapes kBestShapes = HasShapes(Shapes::kAvx512) ? Shapes::kAvx512 : Shapes::kPlain;
+Shapes currentShapes = Shapes::kPlain;
+
 Shapes BestShapes() { return kBestShapes; }
 Shapes CurrentShapes() { return currentShapes; }
 const char* ShapesName(Shapes form) { return form == Shapes::kAvx512 ? "avx512" : "plain"; }
 
 bool UseShapes(Shapes form) {
   if (!HasShapes(form)) return false;
-  fastShapes = EntriesOf(form);
+#if defined(GRAPH_WIDE_SHAPES)
+  fastShapes = form == Shapes::kAvx512 ? &wide::kBuildShapes : &kBuildShapes;
+#endif
   currentShapes = form;
   return true;
 }
+
+constexpr Shapes kAllShapes[] = {Shapes::kPlain, Shapes::kAvx512};
+
+}  // namespace
+
+// The plain build's from the start, as the stores are constant-initialised, so that a
+// shape drawn before the choice below is made is drawn by it.
+constinit const FastShapes* fastShapes = &kBuildShapes;
+
+constinit const Choice<Shapes> shapeBuilds = {kAllShapes,    std::size(kAllShapes), HasShapes,
+                                              BestShapes,    CurrentShapes,         UseShapes,
+                                              ShapesName};
+
+namespace {
+[[maybe_unused]] const bool kShapesChosen = UseShapes(kBestShapes);
+}  // namespace
 
 }  // namespace graph::detail

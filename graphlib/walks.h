@@ -149,7 +149,6 @@ GRAPH_WIDE_END
 // start, from what the processor reports, and the shapes call their entry through
 // `fastShapes`.
 enum class Shapes : std::uint8_t { kPlain, kAvx512 };
-inline constexpr Shapes kAllShapes[] = {Shapes::kPlain, Shapes::kAvx512};
 
 struct FastShapes {
   bool (*circle)(double xc, double yc, std::int16_t R, bool filled);
@@ -157,14 +156,14 @@ struct FastShapes {
   bool (*filledTriangle)(const TriangleFill& fill, const TriangleCorner order[3]);
   void (*storeRun)(std::uint8_t* p, int n);
 };
-extern FastShapes fastShapes GRAPH_INTERNAL;
 
-// As for the store forms (pixels.h): whether the processor can run the build, the one
-// chosen at start and the one in use, and a switch to another (false where it cannot).
-GRAPH_INTERNAL bool HasShapes(Shapes form);
-GRAPH_INTERNAL Shapes BestShapes();
-GRAPH_INTERNAL Shapes CurrentShapes();
-GRAPH_INTERNAL bool UseShapes(Shapes form);
-GRAPH_INTERNAL const char* ShapesName(Shapes form);
+GRAPH_WIDE_BEGIN
+// This build's entries (fast_entries.cpp).
+extern const FastShapes kBuildShapes GRAPH_INTERNAL;
+GRAPH_WIDE_END
+
+// The entries of the build in use.
+extern const FastShapes* fastShapes GRAPH_INTERNAL;
+extern const Choice<Shapes> shapeBuilds GRAPH_INTERNAL;
 
 }  // namespace graph::detail

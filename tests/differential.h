@@ -79,18 +79,16 @@ class GuardedFrame {
 // Runs body() once with each form of one of the library's choices made at start (the
 // store form of long runs, the build of the fast shapes) that this processor has, each
 // forced in turn, and afterwards the one chosen at start again; a failure names the form.
-template <class Form, std::size_t N, class Body>
-void WithEachForm(const char* what, const Form (&forms)[N], bool (*has)(Form),
-                  bool (*use)(Form), Form (*best)(), const char* (*name)(Form), Body body) {
+template <class Form, class Body>
+void WithEachForm(const char* what, const graph::detail::Choice<Form>& choice, Body body) {
   struct Restore {
-    bool (*use)(Form);
-    Form (*best)();
-    ~Restore() { use(best()); }
-  } const restore{use, best};
-  for (const Form form : forms) {
-    if (!has(form)) continue;
-    use(form);
-    SCOPED_TRACE(std::string(what) + ": " + name(form));
+    const graph::detail::Choice<Form>& choice;
+    ~Restore() { choice.use(choice.best()); }
+  } const restore{choice};
+  for (const Form form : choice) {
+    if (!choice.has(form)) continue;
+    choice.use(form);
+    SCOPED_TRACE(std::string(what) + ": " + choice.name(form));
     body();
     if (::testing::Test::HasFatalFailure()) return;
   }
@@ -99,20 +97,14 @@ void WithEachForm(const char* what, const Form (&forms)[N], bool (*has)(Form),
 // With each build of the fast shapes this processor runs.
 template <class Body>
 void WithEachShapes(Body body) {
-  namespace d = graph::detail;
-  WithEachForm("fast shapes", d::kAllShapes, d::HasShapes, d::UseShapes, d::BestShapes,
-               d::ShapesName, body);
+  WithEachForm("fast shapes", graph::detail::shapeBuilds, body);
 }
 
 // With each store form this processor has, each with every build of the fast shapes
 // (which store the long runs with it too).
 template <class Body>
 void WithEachStores(Body body) {
-  namespace d = graph::detail;
-  WithEachShapes([&] {
-    WithEachForm("stores", d::kAllStores, d::HasStores, d::UseStores, d::BestStores,
-                 d::StoresName, body);
-  });
+  WithEachShapes([&] { WithEachForm("stores", graph::detail::storeForms, body); });
 }
 
 }  // namespace differential

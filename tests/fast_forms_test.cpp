@@ -31,7 +31,7 @@ class FastFormsTest : public GraphTest {
     differential::WithEachShapes([&] {
       Pattern();
       differential::SetBoth(c_, 201, filled_);
-      const bool drew = fast(d::fastShapes);
+      const bool drew = fast(*d::fastShapes);
       EXPECT_EQ(drew, draws) << what;
       if (drew) ref(c_);
       EXPECT_TRUE(differential::SameFrame(c_)) << what;
@@ -254,7 +254,7 @@ TEST(StoreForms, EachFormStoresExactlyTheRun) {
         std::memset(block.data(), 0xC3, block.size());
         std::memcpy(expected.data(), block.data(), block.size());
         std::memset(expected.data() + offset, 0x5A, std::size_t(n));
-        d::fastShapes.storeRun(block.data() + offset, n);
+        d::fastShapes->storeRun(block.data() + offset, n);
         ASSERT_EQ(0, std::memcmp(block.data(), expected.data(), block.size()))
             << "run of " << n << " at offset " << offset;
       }
@@ -262,29 +262,28 @@ TEST(StoreForms, EachFormStoresExactlyTheRun) {
 }
 
 // A form the processor lacks cannot be forced, and trying leaves the form in use as it was.
-template <class Form, std::size_t N>
-void ExpectEachLackingFormRefused(const Form (&forms)[N], bool (*has)(Form), bool (*use)(Form),
-                                  Form (*current)(), const char* (*name)(Form)) {
-  for (const Form form : forms)
-    if (!has(form)) {
-      const Form before = current();
-      EXPECT_FALSE(use(form)) << name(form);
-      EXPECT_EQ(current(), before);
+template <class Form>
+void ExpectEachLackingFormRefused(const d::Choice<Form>& choice) {
+  for (const Form form : choice)
+    if (!choice.has(form)) {
+      const Form before = choice.current();
+      EXPECT_FALSE(choice.use(form)) << choice.name(form);
+      EXPECT_EQ(choice.current(), before);
     }
 }
 
 TEST(StoreForms, TheFormChosenAtStartIsOneTheProcessorHas) {
-  EXPECT_TRUE(d::HasStores(d::BestStores()));
+  const d::Choice<d::Stores>& stores = d::storeForms;
+  EXPECT_TRUE(stores.has(stores.best()));
 #if defined(__x86_64__)
-  EXPECT_TRUE(d::HasStores(d::Stores::kSse2));  // every x86-64 processor
+  EXPECT_TRUE(stores.has(d::Stores::kSse2));  // every x86-64 processor
 #endif
-  EXPECT_TRUE(d::HasStores(d::Stores::kMemset));
-  ExpectEachLackingFormRefused(d::kAllStores, d::HasStores, d::UseStores, d::CurrentStores,
-                               d::StoresName);
-  EXPECT_TRUE(d::HasShapes(d::BestShapes()));
-  EXPECT_TRUE(d::HasShapes(d::Shapes::kPlain));
-  ExpectEachLackingFormRefused(d::kAllShapes, d::HasShapes, d::UseShapes, d::CurrentShapes,
-                               d::ShapesName);
+  EXPECT_TRUE(stores.has(d::Stores::kMemset));
+  ExpectEachLackingFormRefused(stores);
+  const d::Choice<d::Shapes>& shapes = d::shapeBuilds;
+  EXPECT_TRUE(shapes.has(shapes.best()));
+  EXPECT_TRUE(shapes.has(d::Shapes::kPlain));
+  ExpectEachLackingFormRefused(shapes);
 }
 
 }  // namespace

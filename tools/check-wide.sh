@@ -22,9 +22,10 @@ for object in "${objects[@]}"; do
   # functions and variables of graph::detail::wide start _ZN or _ZNK 5graph6detail4wide.
   # Data the same in every object is no matter: the pointer to the C++ runtime's handler
   # of exceptions, and the type descriptions (_ZTI, _ZTS) of functions that clang's
-  # UndefinedBehaviorSanitizer checks calls with.
+  # UndefinedBehaviorSanitizer checks calls with; and the marker gcc's AddressSanitizer
+# defines beside each global variable, named after it.
   shared=$(awk '$2 ~ /^[A-Zuvw]$/ { print $3 }' <<<"$symbols" |
-           grep -v -E '^(_ZNK?5graph6detail4wide|_ZTI|_ZTS|DW\.ref\.__gxx_personality_v0$)' || true)
+           grep -v -E '^((__odr_asan\.)?_ZNK?5graph6detail4wide|_ZTI|_ZTS|DW\.ref\.__gxx_personality_v0$)' || true)
   # Constructors run at start; the sanitizers' own (gcc's at priority 99, clang's
   # asan.module_ctor) only register the object's globals.
   start=$(grep -E '_GLOBAL__sub_I_' <<<"$symbols" | grep -v '_GLOBAL__sub_I_00099_' || true)

@@ -28,7 +28,7 @@
 #include "graphlib/walks.h"
 #include "pc/headless.h"
 #include "pc/png.h"
-#include "tools/cli.h"
+#include "cli/cli.h"
 
 namespace bench {
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench/workloads.h"
-#include "tools/cli.h"
+#include "cli/cli.h"
 
 namespace {
 

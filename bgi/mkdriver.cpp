@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bgi/driverfile.h"
-#include "tools/cli.h"
+#include "cli/cli.h"
 
 namespace {
 

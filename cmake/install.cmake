@@ -2,7 +2,7 @@
 #   cmake --install <build> --prefix <dir>
 # gives, under <dir>, only names that carry the package's name:
 #   include/graphlib/graphlib.h                      the drawing library
-#   include/graphlib/pc/{pc,headless,display,png}.h  the platform, its recording backend,
+#   include/graphlib/pc/{pc,headless,picture,png}.h  the platform, its recording backend,
 #                                                  the picture a display shows, PNG
 #   include/graphlib/fontfile/fontfile.h             the font file
 #   lib/libgraphlib*.a                               the static libraries
@@ -53,9 +53,17 @@ endfunction()
 graphlib_install_header(graphlib/graphlib.h graphlib)
 graphlib_install_header(graphlib/pixels.h graphlib)
 graphlib_install_header(fontfile/fontfile.h graphlib/fontfile)
-foreach(header pc.h headless.h display.h png.h gif.h capture_file.h)
+foreach(header pc.h headless.h picture.h png.h gif.h capture_file.h)
   graphlib_install_header(pc/${header} graphlib/pc)
 endforeach()
+# Programs written against 1.0 include "graphlib/pc/display.h", the picture's old name.
+file(WRITE ${GRAPHLIB_STAGED_INCLUDE}/graphlib/pc/display.h.new
+  "// display.h - the name of pc/picture.h before 1.1, kept for programs written then.\n"
+  "#pragma once\n#include \"graphlib/pc/picture.h\"\n")
+configure_file(${GRAPHLIB_STAGED_INCLUDE}/graphlib/pc/display.h.new
+  ${GRAPHLIB_STAGED_INCLUDE}/graphlib/pc/display.h COPYONLY)
+install(FILES ${GRAPHLIB_STAGED_INCLUDE}/graphlib/pc/display.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/graphlib/pc)
 
 set(GRAPHLIB_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/graphlib)
 install(EXPORT graphlibTargets NAMESPACE graphlib:: DESTINATION ${GRAPHLIB_CMAKE_DIR})

@@ -12,7 +12,7 @@
 #include "fontfile/fontfile.h"
 #include "pc/headless.h"
 #include "pc/png.h"
-#include "tools/cli.h"
+#include "cli/cli.h"
 
 namespace {
 

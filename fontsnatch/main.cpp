@@ -1,6 +1,6 @@
 #include "fontsnatch/capture.h"
 #include "pc/pc.h"
-#include "tools/cli.h"
+#include "cli/cli.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <string>
 
 #include "pc/capture_file.h"
-#include "pc/display.h"
+#include "pc/picture.h"
 
 struct GifFileType;
 

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/display.h"
+#include "pc/picture.h"
 #include "pc/pc.h"
 
 namespace pc {

@@ -14,12 +14,12 @@
 #include <set>
 #include <thread>
 
-#include "pc/backend.h"
+#include "pc/core/backend.h"
 #include "pc/capture_file.h"
-#include "pc/display.h"
+#include "pc/picture.h"
 #include "pc/gif.h"
 #include "pc/headless.h"
-#include "pc/hotkeys.h"
+#include "pc/shared/hotkeys.h"
 #include "pc/png.h"
 #include "tests/scratch_dir.h"
 

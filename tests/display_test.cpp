@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "pc/backend.h"
-#include "pc/display.h"
+#include "pc/core/backend.h"
+#include "pc/picture.h"
 #include "pc/headless.h"
-#include "pc/keymap.h"
+#include "pc/shared/keymap.h"
 
 namespace {
 

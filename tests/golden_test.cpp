@@ -9,7 +9,7 @@
 #include <string>
 
 #include "pc/png.h"
-#include "tools/scene_shots.h"
+#include "scene_shots/scene_shots.h"
 
 namespace {
 

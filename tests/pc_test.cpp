@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "pc/backend.h"
+#include "pc/core/backend.h"
 #include "pc/headless.h"
 #include "pc/pc.h"
-#include "pc/run.h"
+#include "pc/core/run.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/termdisplay.h"
+#include "pc/backends/terminal/terminal_display.h"
 
 namespace {
 

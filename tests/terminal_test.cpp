@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "pc/run.h"
-#include "pc/terminal.h"
-#include "pc/window.h"
+#include "pc/core/run.h"
+#include "pc/tty/tty.h"
+#include "pc/backends/window/window.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ std::string Show(const std::vector<Key>& keys) {
   return s;
 }
 
-std::vector<Key> DecodeAll(pc::term::KeyDecoder& d) {
+std::vector<Key> DecodeAll(pc::tty::KeyDecoder& d) {
   std::vector<Key> keys;
   while (auto k = d.Next()) keys.push_back(*k);
   return keys;
@@ -70,7 +70,7 @@ TEST(KeyDecoder, TerminalBytesBecomePcKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
-    pc::term::KeyDecoder d(true);
+    pc::tty::KeyDecoder d(true);
     d.Feed(c.bytes);
     EXPECT_EQ(Show(DecodeAll(d)), c.keys);
     EXPECT_TRUE(d.Empty());
@@ -112,14 +112,14 @@ TEST(KeyDecoder, EveryKeyWithoutACharacterInEachOfItsSequences) {
   for (const Case& c : cases) {
     for (const char* seq : c.sequences) {
       SCOPED_TRACE(c.key + (" " + testing::PrintToString(std::string(seq))));
-      pc::term::KeyDecoder d(true);
+      pc::tty::KeyDecoder d(true);
       d.Feed(seq);
       d.Feed("x");  // the sequence ends where it should: the next byte is a key of its own
       EXPECT_EQ(Show(DecodeAll(d)), c.read + std::string(" 120"));
     }
   }
   // The lone Esc key: nothing follows it, so it reads as 27 once the wait is over.
-  pc::term::KeyDecoder d(true);
+  pc::tty::KeyDecoder d(true);
   d.Feed("\x1b");
   EXPECT_EQ(Show(DecodeAll(d)), "");
   d.Flush();
@@ -127,7 +127,7 @@ TEST(KeyDecoder, EveryKeyWithoutACharacterInEachOfItsSequences) {
 }
 
 TEST(KeyDecoder, EscapeWaitsForTheRestOfASequence) {
-  pc::term::KeyDecoder d(true);
+  pc::tty::KeyDecoder d(true);
   d.Feed("x\x1b");
   EXPECT_EQ(Show(DecodeAll(d)), "120");
   EXPECT_TRUE(d.Incomplete());  // a lone Esc, or the start of a sequence?
@@ -148,20 +148,20 @@ TEST(KeyDecoder, EscapeWaitsForTheRestOfASequence) {
 }
 
 TEST(KeyDecoder, PipeBytesAreKeysAsTheyCome) {
-  pc::term::KeyDecoder d(false);
+  pc::tty::KeyDecoder d(false);
   d.Feed(std::string("\x1b[A\r\n\x7f\0", 7));
   EXPECT_EQ(Show(DecodeAll(d)), "27 91 65 13 10 127 0:0");
   EXPECT_FALSE(d.Incomplete());
 }
 
 TEST(PeriodBus, ACopyCostsItsSizeAtIsaSpeedAndBackToBackCopiesDoNotDrift) {
-  using pc::term::PeriodBus;
+  using pc::PeriodBus;
   EXPECT_EQ(PeriodBus::CopyCost(64000), 14ms);
   EXPECT_EQ(PeriodBus::CopyCost(32000), 7ms);
   EXPECT_EQ(PeriodBus::CopyCost(307200), 67200us);
 
   PeriodBus bus;
-  const auto t0 = pc::term::Clock::now();
+  const auto t0 = pc::tty::Clock::now();
   EXPECT_EQ(bus.CopyEnds(64000, t0), t0 + 14ms);
   // Woken 300 us late: the next copy still starts where the last one ended.
   EXPECT_EQ(bus.CopyEnds(64000, t0 + 14300us), t0 + 28ms);
@@ -448,7 +448,7 @@ TEST_F(OnTerminal, AnAnswerOfTheTerminalIsTakenFromAmongTheKeys) {
     pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
     ASSERT_GE(pid_, 0);
     if (pid_ == 0) {
-      pc::term::Keyboard keyboard;
+      pc::tty::Keyboard keyboard;
       const auto reply = keyboard.Ask("\x1b[c", "\x1b[?", 'c', answers ? 5s : 300ms);
       std::string said = reply ? "answer" + reply->substr(1) : "no answer";
       std::vector<Key> keys;

@@ -21,7 +21,7 @@
 #include "graphdemo/demo.h"
 #include "pc/headless.h"
 #include "pc/pc.h"
-#include "tools/cli.h"
+#include "cli/cli.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "fontfile/fontfile.h"
 #include "graphdemo/demo.h"
 #include "pc/png.h"
-#include "tools/cli.h"
-#include "tools/scene_shots.h"
+#include "cli/cli.h"
+#include "scene_shots/scene_shots.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // page.js - the page around the two programs: runs one of them in a fresh WebAssembly
 // module, shows its screen (a canvas in the graphics modes, a text panel in text mode),
 // hands it the keys typed while the screen has the focus, and keeps font.dat in the
-// browser's IndexedDB. The platform's side of all this is pc/web.cpp.
+// browser's IndexedDB. The platform's side of all this is pc/backends/web/web.cpp.
 //
 // Address parameters: every one but `run` is a platform setting, `speed=host` becoming
 // PCSIM_SPEED=host and so on (the platform checks the values and warns of bad ones);

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "pc/pc.h"
-#include "pc/terminal.h"
+#include "pc/tty/tty.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ const char* g_what = "bars";
 
 int Body() {
   if (std::strcmp(g_what, "screen") == 0) {
-    pc::term::SetScreenRestore("\x1b[0m\x1b[?25h\x1b[?1049l");
+    pc::SetScreenRestore("\x1b[0m\x1b[?25h\x1b[?1049l");
     g_what = "text";
   }
   const bool graphics = std::strcmp(g_what, "text") != 0;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/window.h"
+#include "pc/backends/window/window.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "pc/termdisplay.h"
-#include "pc/terminal.h"
-#include "tools/scene_shots.h"
+#include "pc/backends/terminal/terminal_display.h"
+#include "pc/tty/tty.h"
+#include "scene_shots/scene_shots.h"
 
 int main(int argc, char** argv) {
   const auto form = argc > 1 ? pc::termdisplay::ParseForm(argv[1]) : std::nullopt;
@@ -35,12 +35,12 @@ int main(int argc, char** argv) {
   const auto layout =
       pc::termdisplay::Place(ws.ws_col, ws.ws_row, cw, ch, pc::termdisplay::IsPixels(*form));
 
-  pc::term::InstallSignalHandlers();
-  pc::term::SetScreenRestore("\x1b[0m\x1b[?25h\x1b[?1049l");
+  pc::InstallSignalHandlers();
+  pc::SetScreenRestore("\x1b[0m\x1b[?25h\x1b[?1049l");
   std::fputs("\x1b[?1049h\x1b[?25l\x1b[2J", stdout);
   std::fflush(stdout);
   pc::termdisplay::Encoder encoder(*form);
-  pc::term::ScreenWriter writer;
+  pc::tty::ScreenWriter writer;
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   Clock::duration converting{};
@@ -51,12 +51,12 @@ int main(int argc, char** argv) {
     const auto t0 = Clock::now();
     encoder.Encode(frames[frames_drawn % 2], layout, out);
     converting += Clock::now() - t0;
-    if (!writer.Write(out, pc::term::TimesContinued())) break;
+    if (!writer.Write(out, pc::TimesContinued())) break;
     ++frames_drawn;
     bytes += long(out.size());
   }
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  pc::term::GiveBackScreen();
+  pc::GiveBackScreen();
   std::fprintf(stderr, "%s: %dx%d cells (cells %dx%d px): %ld bytes/frame, %.1f frames/s, %.0f%% of it converting\n",
               argv[1], ws.ws_col, ws.ws_row, cw, ch, frames_drawn ? bytes / frames_drawn : 0,
               frames_drawn / elapsed,

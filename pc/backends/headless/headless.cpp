@@ -1,0 +1,149 @@
+// headless.cpp - a recording backend; see pc/headless.h.
+#include "pc/headless.h"
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "pc/core/backend.h"
+#include "pc/gif.h"
+#include "pc/tty/tty.h"
+
+namespace pc::headless {
+namespace {
+
+struct Scripted {
+  std::size_t after_frames;
+  Key key;
+};
+
+class Headless final : public Backend {
+ public:
+  explicit Headless(const Options& o) : options_(o) {
+    if (!o.record_gif.empty()) gif_.emplace(o.record_gif);
+  }
+  ~Headless() override { FinishGif(); }
+
+  void ModeSet(Vga& vga) override {
+    FinishGif();
+    if (!options_.record) return;
+    record_.modes.push_back(vga.mode);
+    record_.events.push_back("mode " + Hex(vga.mode));
+  }
+
+  void FrameCopied(Vga& vga, std::size_t bytes) override {
+    ++record_.frame_count;
+    if (!options_.record && !gif_) return;
+    Frame f{vga.mode, vga.memory, vga.dac};
+    RecordGif(f, bytes);
+    if (!options_.record) return;
+    record_.events.push_back("frame " + std::to_string(record_.frame_count));
+    if (record_.frames.size() < options_.keep_frames) {
+      record_.frames.push_back(std::move(f));
+      last_is_extra_ = false;
+    } else if (options_.keep_last_frame) {
+      if (last_is_extra_) record_.frames.back() = std::move(f);
+      else record_.frames.push_back(std::move(f));
+      last_is_extra_ = true;
+    }
+  }
+
+  bool KeyWaiting() override {
+    if (keys_.empty()) return true;  // input has ended: the next read says so
+    return keys_.front().after_frames <= record_.frame_count;
+  }
+
+  Key WaitKey() override {
+    if (keys_.empty()) {
+      if (options_.record) record_.events.push_back("end of input");
+      throw Stop{kStatusInputEnded, std::string(ProgramName()) + ": keyboard input ended"};
+    }
+    // A scripted key that is not due yet would never arrive: no frames are copied while
+    // the program waits. Deliver it now rather than hang.
+    const Key k = keys_.front().key;
+    keys_.pop_front();
+    return k;
+  }
+
+  void KeyRead(std::uint8_t value) override {
+    ++record_.keys_read;
+    if (!options_.record) return;
+    record_.events.push_back("key " + std::to_string(value));
+  }
+
+  void WriteLine(std::string_view line) override {
+    if (!options_.record) return;
+    record_.lines.emplace_back(line);
+    record_.events.push_back("line " + std::string(line));
+  }
+
+  std::uint32_t TimeOfDaySeed() override { return options_.seed; }
+
+  void Shutdown() override { FinishGif(); }
+
+  Options options_;
+  Record record_;
+  std::deque<Scripted> keys_;
+  bool last_is_extra_ = false;
+
+ private:
+  // The period time a program would have taken: the copies' cost, back to back.
+  void RecordGif(const Frame& f, std::size_t bytes) {
+    if (!gif_ || gif_done_) return;
+    gif::Recorder& r = gif_->recorder();
+    if (!r.Active()) {
+      if (!gif_->Start(f, gif_clock_, record_.gif_error)) gif_done_ = true;
+    } else {
+      r.Add(f, gif_clock_);
+    }
+    gif_clock_ += pc::PeriodBus::CopyCost(bytes);
+  }
+
+  void FinishGif() {
+    if (!gif_ || gif_done_ || !gif_->recorder().Active()) return;
+    gif_done_ = true;
+    record_.gif_written = gif_->Finish(gif_clock_, record_.gif_error);
+  }
+
+  std::optional<gif::FileRecorder> gif_;
+  bool gif_done_ = false;  // one recording per backend
+  gif::Clock::time_point gif_clock_{};
+
+  static std::string Hex(std::uint8_t v) {
+    static const char* d = "0123456789abcdef";
+    return std::string{d[v >> 4], d[v & 15]};
+  }
+};
+
+// The installed backend when it is a headless one; otherwise a fresh one is installed.
+// (Never a pointer kept aside: a backend made with MakeBackend may be gone by now.)
+Headless& Cur() {
+  if (auto* h = dynamic_cast<Headless*>(CurrentBackend())) return *h;
+  Install();
+  return *static_cast<Headless*>(CurrentBackend());
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeBackend(const Options& options) {
+  return std::make_unique<Headless>(options);
+}
+
+void Install(const Options& options) { InstallBackend(MakeBackend(options)); }
+
+void QueueKeys(std::string_view keys) {
+  for (char c : keys) Cur().keys_.push_back({0, Key{std::uint8_t(c), 0}});
+}
+
+void QueueExtendedKey(std::uint8_t scan) { Cur().keys_.push_back({0, Key{0, scan}}); }
+
+void QueueKeyAfterFrame(std::size_t frames, std::uint8_t ascii, std::uint8_t scan) {
+  Cur().keys_.push_back({frames, Key{ascii, scan}});
+}
+
+const Record& Recorded() { return Cur().record_; }
+
+Frame Screen() { return CurrentPicture(Machine()); }
+
+}  // namespace pc::headless

@@ -1,0 +1,66 @@
+// nodisplay.cpp - the backend for a machine without a display: the frames go nowhere,
+// keys come from standard input, text lines go to standard output. Copies to video
+// memory still cost their period time, so a user typing keys at a terminal sees the
+// scenes last as long as they would on the old machine.
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "pc/core/backend.h"
+#include "pc/tty/tty.h"
+
+namespace pc {
+namespace {
+
+class NoDisplay final : public Backend {
+ public:
+  explicit NoDisplay(std::string why_no_window) : why_no_window_(std::move(why_no_window)) {}
+
+  void ModeSet(Vga& vga) override {
+    pc::ThrowIfStopped();
+    // Said once, when there would first be something to see.
+    if (vga.mode != kModeText && !why_no_window_.empty()) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "%s: the frames are not shown: %s\n", pc::ProgramName(),
+                   why_no_window_.c_str());
+      why_no_window_.clear();
+    }
+  }
+
+  void FrameCopied(Vga&, std::size_t bytes) override {
+    pc::ThrowIfStopped();
+    tty::PaceCopy(bus_, bytes, PlatformSettings().speed_percent);
+  }
+
+  bool KeyWaiting() override { return keyboard_.Waiting(); }
+  Key WaitKey() override { return keyboard_.Wait(); }
+
+  void WriteLine(std::string_view line) override {
+    pc::ThrowIfStopped();
+    tty::WriteLine(line);
+  }
+
+  std::uint32_t TimeOfDaySeed() override { return ClockSeed(); }
+
+  void Shutdown() override { keyboard_.Release(); }
+
+ private:
+  std::string why_no_window_;
+  tty::Keyboard keyboard_;
+  pc::PeriodBus bus_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeNoDisplayBackend(std::string why_no_window) {
+  return std::make_unique<NoDisplay>(std::move(why_no_window));
+}
+
+// A program that chose no backend gets the machine without a display, which at least
+// shows the text lines and reads the keys of the terminal, and says how to get a window.
+std::unique_ptr<Backend> MakeFallbackBackend() {
+  return MakeNoDisplayBackend(
+      "no display was chosen (a program calls pc::UseInteractiveBackend() first)");
+}
+
+}  // namespace pc

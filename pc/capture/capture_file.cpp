@@ -1,0 +1,177 @@
+// capture_file.cpp - temporary files and their final names; see pc/capture_file.h.
+#include "pc/capture_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace pc::capture {
+namespace {
+
+mode_t ProcessUmask() {
+  static const mode_t mask = [] {
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+      char line[256];
+      unsigned value = 0;
+      while (std::fgets(line, sizeof line, f) != nullptr) {
+        if (std::sscanf(line, "Umask: %o", &value) == 1) {
+          std::fclose(f);
+          return mode_t(value);
+        }
+      }
+      std::fclose(f);
+    }
+    return mode_t(022);
+  }();
+  return mask;
+}
+
+}  // namespace
+
+mode_t NewFileMode() { return 0666 & ~ProcessUmask(); }
+
+std::optional<TempFile> TempFile::Create(const std::string& folder, std::string& error) {
+  std::string pattern = (folder.empty() ? std::string(".") : folder) + "/.capture-XXXXXX.tmp";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  const int fd = mkstemps(buf.data(), 4);  // O_CREAT | O_EXCL: never an existing file
+  if (fd < 0) {
+    error = "cannot write into " + folder + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  ::fchmod(fd, NewFileMode());  // mkstemp's 0600 is for secrets, not pictures
+  return TempFile(std::string(buf.data()), fd);
+}
+
+TempFile::TempFile(TempFile&& o) noexcept
+    : path_(std::move(o.path_)), fd_(o.fd_), stream_(o.stream_), named_(o.named_) {
+  o.fd_ = -1;
+  o.stream_ = nullptr;
+  o.named_ = true;  // nothing left for the moved-from one to remove
+}
+
+TempFile& TempFile::operator=(TempFile&& o) noexcept {
+  if (this != &o) {
+    Close();
+    if (!named_) ::unlink(path_.c_str());
+    path_ = std::move(o.path_);
+    fd_ = o.fd_;
+    stream_ = o.stream_;
+    named_ = o.named_;
+    o.fd_ = -1;
+    o.stream_ = nullptr;
+    o.named_ = true;
+  }
+  return *this;
+}
+
+TempFile::~TempFile() {
+  Close();
+  if (!named_) ::unlink(path_.c_str());
+}
+
+std::FILE* TempFile::Stream() {
+  if (stream_ == nullptr && fd_ >= 0) {
+    stream_ = ::fdopen(fd_, "wb");
+    if (stream_ != nullptr) fd_ = -1;
+  }
+  return stream_;
+}
+
+int TempFile::TakeDescriptor() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+bool TempFile::Close() {
+  bool ok = true;
+  if (stream_ != nullptr) {
+    ok = std::ferror(stream_) == 0;
+    ok = std::fclose(stream_) == 0 && ok;
+    stream_ = nullptr;
+  }
+  if (fd_ >= 0) {
+    ok = ::close(fd_) == 0 && ok;
+    fd_ = -1;
+  }
+  return ok;
+}
+
+bool TempFile::ReplaceAs(const std::string& path) {
+  if (::rename(path_.c_str(), path.c_str()) != 0) return false;
+  named_ = true;
+  return true;
+}
+
+namespace {
+#if defined(RENAME_NOREPLACE)
+bool RenameNoReplace(const char* from, const char* to) {
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0;
+}
+#else
+// A system without that rename (WebAssembly's): no way to name a file without the risk
+// of replacing another.
+bool RenameNoReplace(const char*, const char*) {
+  errno = ENOSYS;
+  return false;
+}
+#endif
+}  // namespace
+
+bool TempFile::LinkAsNew(const std::string& path) {
+  // link() never replaces and never follows a symlink at the new name.
+  if (::link(path_.c_str(), path.c_str()) == 0) {
+    ::unlink(path_.c_str());
+    named_ = true;
+    return true;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return false;
+  // A file system without hard links: the rename that refuses to replace.
+  if (!RenameNoReplace(path_.c_str(), path.c_str())) return false;
+  named_ = true;
+  return true;
+}
+
+bool MakeFolder(const std::string& folder, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (std::filesystem::is_directory(folder)) return true;
+  error = "cannot make the capture folder " + folder +
+          (ec ? ": " + ec.message() : std::string(": not a folder"));
+  return false;
+}
+
+std::string NumberedName(const std::string& program, int n, const std::string& suffix) {
+  char number[16];
+  std::snprintf(number, sizeof number, "-%04d", n);
+  return program + number + suffix;
+}
+
+int NameWithNextNumber(TempFile& file, const std::string& folder, const std::string& program,
+                       const std::string& suffix, std::string& error) {
+  constexpr int kLast = 99999;
+  for (int n = 1; n <= kLast; ++n) {
+    if (file.LinkAsNew(folder + "/" + NumberedName(program, n, suffix))) return n;
+    if (errno != EEXIST) {
+      error = "cannot name a capture in " + folder + ": " + std::strerror(errno);
+      return 0;
+    }
+  }
+  error = "the capture folder " + folder + " has no free number left";
+  return 0;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::string parent = std::filesystem::path(path).parent_path().string();
+  return parent.empty() ? "." : parent;
+}
+
+}  // namespace pc::capture

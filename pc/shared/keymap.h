@@ -1,0 +1,47 @@
+// keymap.h - the PC keyboard as the program reads it, for every backend with key events.
+//
+// A key with a character code reads as that code; Enter, Esc, Backspace and Tab read as
+// 13, 27, 8 and 9. A key without one (arrows, F1-F12, Home, End, PgUp, PgDn, Ins, Del)
+// reads twice: 0, then its scan code. A backend turns its own events (an SDL key code, a
+// terminal escape sequence, a page's key name) into a Named key and asks ToPc.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "pc/core/backend.h"
+
+namespace pc::keymap {
+
+// Scan codes of the keys without a character code.
+namespace scan {
+inline constexpr std::uint8_t kF1 = 59;   // F1..F10 are 59..68
+inline constexpr std::uint8_t kF11 = 133, kF12 = 134;
+inline constexpr std::uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77;
+inline constexpr std::uint8_t kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
+}  // namespace scan
+
+// The keys that type no printable character.
+enum class Named : std::uint8_t {
+  kEnter, kEscape, kBackspace, kTab,
+  kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown, kInsert, kDelete,
+  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
+};
+
+// Function key n (1..12).
+constexpr Named FunctionKey(int n) { return Named(int(Named::kF1) + n - 1); }
+
+// What the program reads for a named key.
+Key ToPc(Named key);
+// Ctrl+letter types the control code 1..26 (either case); nothing for other characters.
+std::optional<Key> CtrlLetter(char letter);
+// A printable ASCII character (0x20..0x7e) reads as its code; only ASCII has the same
+// code on the PC. Nothing for other bytes.
+std::optional<Key> Character(std::uint32_t code_point);
+
+// The page's name of a key (KeyboardEvent.key: "Enter", "ArrowUp", "F5", ...), when it
+// is one of the named keys.
+std::optional<Named> FromKeyName(std::string_view name);
+
+}  // namespace pc::keymap

@@ -102,6 +102,8 @@ struct Settings {
   std::string capture_folder = "capture";  // screenshots and recordings
   // What the time-of-day seed reads as, in place of the clock: repeatable runs.
   std::optional<std::uint32_t> seed;
+  // PCSIM_RECORD, PCSIM_REPLAY: a run recorded into / replayed from this file (core/replay.h).
+  std::string record, replay;
 };
 const Settings& PlatformSettings();
 // The settings as given by `get` (a getenv), for tests.

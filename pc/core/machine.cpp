@@ -15,6 +15,7 @@
 #include <string>
 
 #include "pc/core/backend.h"
+#include "pc/core/replay.h"
 
 namespace pc {
 namespace {
@@ -39,6 +40,7 @@ State& S() {
 Backend& Current() {
   State& s = S();
   if (!s.backend) s.backend = MakeFallbackBackend();
+  replay::StartFromSettings();
   return *s.backend;
 }
 
@@ -154,6 +156,8 @@ Settings ParseSettings(const char* (*get)(const char*)) {
   if (const char* folder = get("PCSIM_CAPTURE"); folder != nullptr && *folder != '\0')
     s.capture_folder = folder;
   s.seed = ParseSeed(get("PCSIM_SEED"));
+  if (const char* path = get("PCSIM_RECORD")) s.record = path;
+  if (const char* path = get("PCSIM_REPLAY")) s.replay = path;
   return s;
 }
 
@@ -170,6 +174,7 @@ Backend* CurrentBackend() { return S().backend.get(); }
 
 void ShutdownBackend() {
   if (Backend* b = S().backend.get()) b->Shutdown();
+  replay::RunEnded();
 }
 
 void InstallBackend(std::unique_ptr<Backend> backend) {
@@ -228,7 +233,7 @@ void SetVideoMode(std::uint8_t mode) {
     vga.memory.assign(std::size_t(ModeWidth(mode)) * std::size_t(ModeHeight(mode)), 0);
     ++vga.version;
   }
-  b.ModeSet(vga);
+  replay::ModeSet(b, vga);
 }
 
 std::uint8_t VideoMode() {
@@ -256,7 +261,7 @@ void CopyToVideoMemory(const std::uint8_t* src, std::size_t bytes) {
     if (bytes > 0) std::memcpy(vga.memory.data(), src, bytes);
     ++vga.version;
   }
-  b.FrameCopied(vga, bytes);
+  replay::FrameCopied(b, vga, bytes);
 }
 
 void WriteVideoMemory(std::size_t offset, const std::uint8_t* src, std::size_t bytes) {
@@ -281,7 +286,7 @@ std::uint8_t ReadVideoMemory(std::size_t offset) {
 
 bool KeyPressed() {
   if (S().pending_scan) return true;
-  return Current().KeyWaiting();
+  return replay::KeyWaiting(Current());
 }
 
 std::uint8_t ReadKey() {
@@ -292,7 +297,7 @@ std::uint8_t ReadKey() {
     value = *s.pending_scan;
     s.pending_scan.reset();
   } else {
-    const Key k = b.WaitKey();
+    const Key k = replay::WaitKey(b);
     if (k.ascii == 0) s.pending_scan = k.scan;
     value = k.ascii;
   }
@@ -300,9 +305,9 @@ std::uint8_t ReadKey() {
   return value;
 }
 
-void WriteLine(std::string_view line) { Current().WriteLine(line); }
+void WriteLine(std::string_view line) { replay::WriteLine(Current(), line); }
 
-void Randomize() { S().rng.seed(Current().TimeOfDaySeed()); }
+void Randomize() { S().rng.seed(replay::TimeOfDaySeed(Current())); }
 
 std::uint32_t ClockSeed() {
   if (const std::optional<std::uint32_t> fixed = PlatformSettings().seed) return *fixed;

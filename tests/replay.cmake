@@ -15,5 +15,6 @@ set_target_properties(show_keys_example PROPERTIES OUTPUT_NAME show_keys
 
 if(TARGET fontsnatch AND TARGET pcvga_drv)
   platform_process_test(replay_runs $<TARGET_FILE:graphdemo> $<TARGET_FILE:fontsnatch>
-    $<TARGET_FILE:show_keys_example> ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/pcvga.drv)
+    $<TARGET_FILE:show_keys_example> ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/pcvga.drv
+    $<TARGET_FILE:replay_tool>)
 endif()

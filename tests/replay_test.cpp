@@ -60,8 +60,8 @@ struct Ending {
 
 // Runs `body` as pc::Run does, on a fresh headless machine whose own keys are `keys`
 // (ignored by a replay), in the session `start` begins.
-Ending RunWith(const std::function<void()>& start, int (*body)(),
-               const std::function<void()>& keys = [] {}) {
+Ending RunWith(
+    const std::function<void()>& start, int (*body)(), const std::function<void()>& keys = [] {}) {
   pc::headless::Install();
   keys();
   ::testing::internal::CaptureStderr();
@@ -117,9 +117,8 @@ TEST_F(ReplayTest, ReplayDoesWhatTheRecordedRunDidWithKeysFromTheFile) {
 TEST_F(ReplayTest, ReplayGivesTheRecordedSeedNotTheClock) {
   Record();
   // Another seed on the replaying machine changes nothing.
-  const Ending replayed = RunWith(
-      [] { replay::StartReplay("run.replay", "scenes"); }, Scenes,
-      [] { pc::headless::Install(pc::headless::Options{.seed = 99}); });
+  const Ending replayed = RunWith([] { replay::StartReplay("run.replay", "scenes"); }, Scenes,
+                                  [] { pc::headless::Install(pc::headless::Options{.seed = 99}); });
   EXPECT_EQ(replayed.status, 0) << replayed.message;
   EXPECT_EQ(pc::headless::Recorded().events, events_);
 }
@@ -156,9 +155,7 @@ TEST_F(ReplayTest, RunStoppedWhileRecordingReplaysToWhereItEnded) {
     pc::headless::QueueKeyAfterFrame(4, 'b');
   });
   ASSERT_EQ(recorded_.status, pc::kStatusInputEnded);
-  EXPECT_NE(text_.find("\nend stop 3 0 keyboard input ended\n"),
-            std::string::npos)
-      << text_;
+  EXPECT_NE(text_.find("\nend stop 3 0 keyboard input ended\n"), std::string::npos) << text_;
   const Ending replayed = Replay();
   EXPECT_EQ(replayed.status, 0);
   EXPECT_NE(replayed.message.find("the recorded run ended here (keyboard input ended), after " +
@@ -227,9 +224,10 @@ TEST_F(ReplayTest, FrameThatDiffersEndsTheRunNamingItAndBothHashes) {
   WriteText("run.replay", changed);
   const Ending replayed = Replay();
   EXPECT_EQ(replayed.status, replay::kStatusDiffers);
-  EXPECT_EQ(replayed.message, "replay_test: replay run.replay: differs at frame 4: recorded "
-                              "0123456789abcdef, this run " +
-                                  recorded + "\n");
+  EXPECT_EQ(replayed.message,
+            "replay_test: replay run.replay: differs at frame 4: recorded "
+            "0123456789abcdef, this run " +
+                recorded + "\n");
   EXPECT_EQ(pc::headless::Recorded().frame_count, 3u);  // the frame that differs is not shown
 }
 
@@ -302,8 +300,10 @@ TEST_F(ReplayTest, FilesThatCannotBeReplayedAreRefusedWithTheReason) {
     EXPECT_TRUE(pc::headless::Recorded().events.empty()) << "nothing ran";
   }
   // A refusal names the line.
-  const std::size_t line = std::size_t(std::count(text_.begin(), text_.begin() + long(key) + 1, '\n')) + 1;
-  EXPECT_EQ(Refusal(Replace(text_, "\nframe 3 ", "\nframe 4 ")), "line " + std::to_string(line) + ": frame 4 where frame 3 comes next");
+  const std::size_t line =
+      std::size_t(std::count(text_.begin(), text_.begin() + long(key) + 1, '\n')) + 1;
+  EXPECT_EQ(Refusal(Replace(text_, "\nframe 3 ", "\nframe 4 ")),
+            "line " + std::to_string(line) + ": frame 4 where frame 3 comes next");
 }
 
 TEST_F(ReplayTest, ReplayOfAnotherFontIsRefused) {

@@ -40,7 +40,7 @@ struct Session {
   // Replaying.
   File file;
   std::vector<Event> checks;  // everything but the keys, in order
-  std::vector<Event> keys;  // kKey, or kSeen for a key that was never read
+  std::vector<Event> keys;    // kKey, or kSeen for a key that was never read
   std::size_t next_check = 0, next_key = 0;
 };
 
@@ -64,8 +64,8 @@ std::string ModeName(std::uint64_t mode) {
 
 void StopRecording(const char* why) {
   Session& s = S();
-  std::fprintf(stderr, "%s: cannot write the recording %s: %s; recording stopped\n",
-               ProgramName(), s.path.c_str(), why);
+  std::fprintf(stderr, "%s: cannot write the recording %s: %s; recording stopped\n", ProgramName(),
+               s.path.c_str(), why);
   g_fatal_fd = -1;
   ::close(s.fd);
   s.fd = -1;
@@ -402,7 +402,8 @@ std::optional<File> Parse(std::string_view text, std::string& error) {
     if (!ParseEvent(r, line, file, e)) return std::nullopt;
     if (e.kind == Kind::kKey || e.kind == Kind::kSeen) {
       if (last_key.kind == Kind::kSeen &&
-          (e.kind == Kind::kSeen || std::tie(e.frame, e.polls) != std::tie(last_key.frame, last_key.polls))) {
+          (e.kind == Kind::kSeen ||
+           std::tie(e.frame, e.polls) != std::tie(last_key.frame, last_key.polls))) {
         r.Fail("a key seen at frame " + std::to_string(last_key.frame) + " was not read next");
         return std::nullopt;
       }
@@ -495,9 +496,10 @@ void StartReplay(const std::string& path, const std::string& program) {
   if (file->version != GRAPH_VERSION)
     refuse("it was recorded with version " + file->version + "; this is version " GRAPH_VERSION);
   if (const std::string font = FontHash(); file->font != font)
-    refuse("it was recorded with " +
-           (file->font == "none" ? std::string("no font.dat") : "another font (" + file->font + ")") +
-           "; here font.dat is " + (font == "none" ? std::string("missing") : font));
+    refuse(
+        "it was recorded with " +
+        (file->font == "none" ? std::string("no font.dat") : "another font (" + file->font + ")") +
+        "; here font.dat is " + (font == "none" ? std::string("missing") : font));
   s.mode = Mode::kReplay;
   for (const Event& e : file->events) {
     if (e.kind == Kind::kKey && !s.keys.empty() && s.keys.back().kind == Kind::kSeen)
@@ -515,8 +517,8 @@ void StartFromSettings() {
   started = true;
   const Settings& settings = PlatformSettings();
   if (!settings.record.empty() && !settings.replay.empty())
-    throw Stop{kStatusBadReplay, std::string(ProgramName()) +
-                                     ": PCSIM_RECORD and PCSIM_REPLAY together: choose one"};
+    throw Stop{kStatusBadReplay,
+               std::string(ProgramName()) + ": PCSIM_RECORD and PCSIM_REPLAY together: choose one"};
   if (!settings.record.empty()) StartRecording(settings.record, ProgramName());
   if (!settings.replay.empty()) StartReplay(settings.replay, ProgramName());
 }
@@ -633,7 +635,8 @@ void WriteLine(Backend& b, std::string_view line) {
 
 std::uint32_t TimeOfDaySeed(Backend& b) {
   Session& s = S();
-  if (s.mode == Mode::kReplay) return std::uint32_t(Expect(Kind::kSeed, "took the time-of-day seed").value);
+  if (s.mode == Mode::kReplay)
+    return std::uint32_t(Expect(Kind::kSeed, "took the time-of-day seed").value);
   const std::uint32_t seed = Noting([&] { return b.TimeOfDaySeed(); });
   if (s.mode == Mode::kRecord) Put("seed " + std::to_string(seed) + "\n");
   return seed;

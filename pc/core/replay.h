@@ -49,9 +49,9 @@ std::string Hex(std::uint64_t value);
 enum class Kind { kMode, kFrame, kLine, kSeed, kSeen, kKey };
 struct Event {
   Kind kind = Kind::kFrame;
-  std::uint64_t value = 0;   // mode, frame hash, line hash, seed
-  std::uint64_t frame = 0;   // a frame's number (from 1); a key's frames copied before it
-  std::uint64_t polls = 0;   // a key: questions asked since that frame before it was seen
+  std::uint64_t value = 0;  // mode, frame hash, line hash, seed
+  std::uint64_t frame = 0;  // a frame's number (from 1); a key's frames copied before it
+  std::uint64_t polls = 0;  // a key: questions asked since that frame before it was seen
   Key key{};
 };
 

@@ -3,9 +3,10 @@
 # all: each replay shows the same frames (checked by the replay itself, frame by frame),
 # writes the same lines and ends as the recorded run ended. Then the endings while
 # recording (Ctrl-C, SIGTERM, input ended) and a bad replay file given to a program.
-#   replay_runs.sh GRAPHDEMO FONTSNATCH SHOW_KEYS PCVGA_DRV
+# Last, replay_tool on the same files.
+#   replay_runs.sh GRAPHDEMO FONTSNATCH SHOW_KEYS PCVGA_DRV REPLAY_TOOL
 . "$(dirname "$0")/lib.sh"
-DEMO=$1 SNATCH=$2 SHOW_KEYS=$3 DRIVER=$4
+DEMO=$1 SNATCH=$2 SHOW_KEYS=$3 DRIVER=$4 TOOL=$5
 export PCSIM_DISPLAY=none PCSIM_SPEED=host
 unset PCSIM_RECORD PCSIM_REPLAY PCSIM_SEED
 blank_font
@@ -130,4 +131,22 @@ expect_eq "another program's replay" "show_keys: cannot replay graphdemo.replay:
 PCSIM_RECORD=graphdemo.replay "$DEMO" </dev/null >out.txt 2>err.txt
 expect_eq "status of a recording over a file" 2 "$?"
 expect_eq "output of a recording over a file" "" "$(cat out.txt)"
+
+# ---- replay_tool: what the replay showed, with no display.
+"$TOOL" graphdemo.replay --hashes hashes.txt --png 3 three.png --gif scene.gif --from 2 --to 6 \
+  >out.txt 2>err.txt
+expect_eq "replay_tool's status" 0 "$?"
+expect_eq "replay_tool's hashes" "$(sed -n 's/^frame //p' graphdemo.replay)" "$(cat hashes.txt)"
+expect_eq "replay_tool's PNG" "320x200" "$(/usr/bin/python3 -c 'import sys; from PIL import Image; print("%dx%d" % Image.open(sys.argv[1]).size)' three.png)"
+# Frames 2 to 6, unless two of them were the same picture (a GIF holds each once).
+gif_frames=$(/usr/bin/python3 -c 'import sys; from PIL import Image; print(Image.open(sys.argv[1]).n_frames)' scene.gif)
+((gif_frames >= 1 && gif_frames <= 5)) || fail "replay_tool's GIF has $gif_frames frames"
+sed 's/^frame 3 ................$/frame 3 0123456789abcdef/' graphdemo.replay >changed.replay
+"$TOOL" changed.replay --hashes - >out.txt 2>err.txt
+expect_eq "replay_tool on a changed frame" 6 "$?"
+expect_eq "replay_tool's message" "replay_tool: replay changed.replay: differs at frame 3: recorded 0123456789abcdef, this run $(sed -n 's/^frame 3 //p' graphdemo.replay)" "$(cat err.txt)"
+expect_eq "replay_tool's hashes up to the difference" 3 "$(wc -l <out.txt)"
+"$TOOL" show_keys.replay >out.txt 2>err.txt
+expect_eq "replay_tool on a program it does not hold" 2 "$?"
+expect_eq "replay_tool's message" "replay_tool: show_keys.replay is a replay of show_keys; this tool replays graphdemo and fontsnatch" "$(cat err.txt)"
 echo PASS

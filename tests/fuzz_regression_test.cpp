@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Entry {
-  std::string target;  // corpus folder: library or fontfile
+  std::string target;  // corpus folder: library, fontfile or replay
   fs::path file;
 };
 
@@ -25,7 +25,7 @@ void PrintTo(const Entry& e, std::ostream* os) { *os << e.target << "/" << e.fil
 
 std::vector<Entry> Corpus() {
   std::vector<Entry> out;
-  for (const char* target : {"library", "fontfile"}) {
+  for (const char* target : {"library", "fontfile", "replay"}) {
     const fs::path dir = fs::path(FUZZ_CORPUS_DIR) / target;
     if (!fs::is_directory(dir)) continue;
     for (const auto& e : fs::directory_iterator(dir))
@@ -63,16 +63,17 @@ TEST_P(FuzzCorpus, PassesTheHarness) {
   std::ifstream in(e.file, std::ios::binary);
   ASSERT_TRUE(in) << e.file;
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-  const std::string err = e.target == "library" ? fuzzing::RunLibraryCalls(bytes)
-                                                : fuzzing::RunFontFile(bytes);
+  const std::string err = e.target == "library"  ? fuzzing::RunLibraryCalls(bytes)
+                          : e.target == "replay" ? fuzzing::RunReplayFile(bytes)
+                                                 : fuzzing::RunFontFile(bytes);
   EXPECT_EQ(err, "") << e.file;
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, FuzzCorpus, testing::ValuesIn(Corpus()), TestName);
 
 // An empty corpus folder would make the replay pass vacuously.
-TEST(FuzzCorpusPresent, BothCorporaHaveSeeds) {
-  for (const char* target : {"library", "fontfile"}) {
+TEST(FuzzCorpusPresent, EveryCorpusHasSeeds) {
+  for (const char* target : {"library", "fontfile", "replay"}) {
     const auto all = Corpus();
     EXPECT_TRUE(std::any_of(all.begin(), all.end(),
                             [&](const Entry& e) { return e.target == target; }))

@@ -185,7 +185,9 @@ std::string ReadWhole(const std::string& path, std::string& error) {
 // ---- Parsing ----
 
 bool Number(std::string_view text, std::uint64_t max, std::uint64_t& out, int base = 10) {
-  if (text.empty() || text.size() > 20) return false;
+  // One way to write each number: no sign, no leading zeros.
+  if (text.empty() || text.size() > 20 || (base == 10 && text.size() > 1 && text[0] == '0'))
+    return false;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out, base);
   return ec == std::errc() && end == text.data() + text.size() && out <= max;
 }
@@ -197,9 +199,10 @@ bool HashText(std::string_view text, std::uint64_t& out) {
          Number(text, ~0ull, out, 16);
 }
 
+// Split at every space: "a  b " is "a", "", "b", "" (so a file has one way to be written).
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> words;
-  while (!line.empty()) {
+  for (;;) {
     const std::size_t space = line.find(' ');
     words.push_back(line.substr(0, space));
     if (space == std::string_view::npos) break;
@@ -330,6 +333,28 @@ std::string FontHash() {
   return Hex(Hash(all.data(), all.size()));
 }
 
+std::string Format(const File& file) {
+  std::string text = std::string(kMagic) + " " + std::to_string(file.format) + "\nprogram " +
+                     file.program + "\nversion " + file.version + "\nfont " + file.font + "\n";
+  for (const std::string& setting : file.settings) text += "setting " + setting + "\n";
+  text += "events\n";
+  for (const Event& e : file.events) {
+    switch (e.kind) {
+      case Kind::kMode: text += "mode " + ModeName(e.value).substr(0, 2); break;
+      case Kind::kFrame: text += "frame " + std::to_string(e.frame) + " " + Hex(e.value); break;
+      case Kind::kLine: text += "line " + Hex(e.value); break;
+      case Kind::kSeed: text += "seed " + std::to_string(e.value); break;
+      case Kind::kSeen: text += "seen " + std::to_string(e.frame) + " " + std::to_string(e.polls); break;
+      case Kind::kKey:
+        text += "key " + std::to_string(e.frame) + " " + std::to_string(e.polls) + " " +
+                std::to_string(e.key.ascii) + " " + std::to_string(e.key.scan);
+        break;
+    }
+    text += "\n";
+  }
+  return text + "end " + file.ending + "\n";
+}
+
 std::optional<File> Parse(std::string_view text, std::string& error) {
   if (text.empty()) {
     error = "the file is empty";
@@ -387,8 +412,11 @@ std::optional<File> Parse(std::string_view text, std::string& error) {
     }
     if (line.rfind("end ", 0) == 0) {
       file.ending = std::string(line.substr(4));
-      const std::string_view how = Words(file.ending)[0];
-      if (how != "return" && how != "stop" && how != "fatal") {
+      const std::vector<std::string_view> how = Words(file.ending);
+      std::uint64_t status = 0, signal = 0;
+      const bool stop = how.size() >= 3 && how[0] == "stop" && Number(how[1], 255, status) &&
+                        Number(how[2], 64, signal) && (how.size() == 3 || !how[3].empty());
+      if (file.ending != "return" && file.ending != "fatal" && !stop) {
         r.Fail("an end is \"end return\", \"end stop ...\" or \"end fatal\"");
         return std::nullopt;
       }

@@ -67,6 +67,9 @@ struct File {
 // Reads a replay file's text; nothing, with `error` saying where and what, when it is not
 // a whole replay file.
 std::optional<File> Parse(std::string_view text, std::string& error);
+// The file's text, as a recording writes it: Parse(Format(f)) is f, and a text Parse takes
+// is Format of what it gives (one way to write each file).
+std::string Format(const File& file);
 
 // ---- Sessions (one at a time) ----
 

@@ -128,7 +128,7 @@ Outcome RunProgram(const std::string& dir, const std::string& keys, rlim_t size_
   return o;
 }
 
-class Capture : public ::testing::Test {
+class FontSnatch : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::headless::Install();
@@ -143,7 +143,7 @@ class Capture : public ::testing::Test {
   testing_dirs::ScratchDir dir_;  // each case in a directory of its own
 };
 
-TEST_F(Capture, StoresEveryPixelOfEveryCodeInFileOrder) {
+TEST_F(FontSnatch, StoresEveryPixelOfEveryCodeInFileOrder) {
   const auto font = PatternFont();
   WriteAll(df::kFileName, df::Encode(font));
   ASSERT_EQ(RunInProcess(), 0);
@@ -167,7 +167,7 @@ TEST_F(Capture, StoresEveryPixelOfEveryCodeInFileOrder) {
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);  // a plain new file, not a private temporary
 }
 
-TEST_F(Capture, TheBuiltFontCapturesIdenticallyInProcessAndAsTheProgram) {
+TEST_F(FontSnatch, TheBuiltFontCapturesIdenticallyInProcessAndAsTheProgram) {
   ASSERT_EQ(RunInProcess(), 0);
   const Bytes first = ReadAll(fontfile::kFileName);
   ASSERT_EQ(first.size(), 32768u);
@@ -185,7 +185,7 @@ TEST_F(Capture, TheBuiltFontCapturesIdenticallyInProcessAndAsTheProgram) {
   EXPECT_TRUE(TempFilesLeft().empty());
 }
 
-TEST_F(Capture, PrintsTheLineAfterGraphicsCloseThenWaitsForOneKey) {
+TEST_F(FontSnatch, PrintsTheLineAfterGraphicsCloseThenWaitsForOneKey) {
   ASSERT_EQ(RunInProcess("xyz"), 0);
   const auto& rec = pc::headless::Recorded();
   EXPECT_EQ(rec.lines, std::vector<std::string>{kComplete});
@@ -196,14 +196,14 @@ TEST_F(Capture, PrintsTheLineAfterGraphicsCloseThenWaitsForOneKey) {
   EXPECT_EQ(rec.keys_read, 1u);  // one key consumed, the rest left
 }
 
-TEST_F(Capture, TheFileIsCompleteBeforeTheKeyWait) {
+TEST_F(FontSnatch, TheFileIsCompleteBeforeTheKeyWait) {
   pc::headless::Install();  // no keys: input ends at the wait
   EXPECT_EQ(pc::Run(fontsnatch::RunCapture), pc::kStatusInputEnded);
   EXPECT_EQ(ReadAll(fontfile::kFileName).size(), 32768u);
   EXPECT_TRUE(TempFilesLeft().empty());
 }
 
-TEST_F(Capture, NoUsableDriverEndsWithStatus1AndKeepsTheEarlierFile) {
+TEST_F(FontSnatch, NoUsableDriverEndsWithStatus1AndKeepsTheEarlierFile) {
   auto bad_checksum = df::Encode(BuiltFont());
   bad_checksum[100] ^= 0x01;
   auto bad_magic = df::Encode(BuiltFont());
@@ -244,7 +244,7 @@ TEST_F(Capture, NoUsableDriverEndsWithStatus1AndKeepsTheEarlierFile) {
 
 // The driver's own line exactly as it is, then one line (standard error) that names the
 // file looked for and what is wrong with it.
-TEST_F(Capture, TheProgramPrintsTheDriverErrorOnceNamesTheDriverFileAndExits1) {
+TEST_F(FontSnatch, TheProgramPrintsTheDriverErrorOnceNamesTheDriverFileAndExits1) {
   const std::string where = (fs::current_path() / df::kFileName).string();
   struct Case {
     const char* what;
@@ -269,7 +269,7 @@ TEST_F(Capture, TheProgramPrintsTheDriverErrorOnceNamesTheDriverFileAndExits1) {
   }
 }
 
-TEST_F(Capture, AFullDiskEndsTheRunAndKeepsTheEarlierFile) {
+TEST_F(FontSnatch, AFullDiskEndsTheRunAndKeepsTheEarlierFile) {
   struct Case {
     rlim_t limit;
     int status;
@@ -288,7 +288,7 @@ TEST_F(Capture, AFullDiskEndsTheRunAndKeepsTheEarlierFile) {
   }
 }
 
-TEST_F(Capture, KilledByTheFileSizeSignalItStillRemovesItsTemporaryFile) {
+TEST_F(FontSnatch, KilledByTheFileSizeSignalItStillRemovesItsTemporaryFile) {
   WriteAll(fontfile::kFileName, kEarlier);
   const Outcome o = RunProgram(".", "x", 1000, /*ignore_xfsz=*/false);
   EXPECT_EQ(o.signal, SIGXFSZ);
@@ -296,7 +296,7 @@ TEST_F(Capture, KilledByTheFileSizeSignalItStillRemovesItsTemporaryFile) {
   EXPECT_EQ(TempFilesLeft(), std::vector<std::string>{});
 }
 
-TEST_F(Capture, ADirectoryThatCannotBeWrittenIsReportedAtTheStart) {
+TEST_F(FontSnatch, ADirectoryThatCannotBeWrittenIsReportedAtTheStart) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root from writing";
   WriteAll(fontfile::kFileName, kEarlier);
   fs::permissions(".", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
@@ -308,7 +308,7 @@ TEST_F(Capture, ADirectoryThatCannotBeWrittenIsReportedAtTheStart) {
   EXPECT_EQ(ReadAll(fontfile::kFileName), kEarlier);
 }
 
-TEST_F(Capture, AWorkingDirectoryThatIsGoneIsReportedAtTheStart) {
+TEST_F(FontSnatch, AWorkingDirectoryThatIsGoneIsReportedAtTheStart) {
   // Works for root too: no file can be created in a removed directory.
   fs::create_directory("gone");
   fs::current_path("gone");
@@ -319,7 +319,7 @@ TEST_F(Capture, AWorkingDirectoryThatIsGoneIsReportedAtTheStart) {
   EXPECT_TRUE(pc::headless::Recorded().modes.empty());
 }
 
-TEST_F(Capture, ASymlinkNamedFontDatIsReplacedAndItsTargetKept) {
+TEST_F(FontSnatch, ASymlinkNamedFontDatIsReplacedAndItsTargetKept) {
   fs::create_directory("elsewhere");
   WriteAll("elsewhere/target.dat", kEarlier);
   fs::create_symlink("elsewhere/target.dat", fontfile::kFileName);
@@ -329,7 +329,7 @@ TEST_F(Capture, ASymlinkNamedFontDatIsReplacedAndItsTargetKept) {
   EXPECT_EQ(ReadAll("elsewhere/target.dat"), kEarlier);
 }
 
-TEST_F(Capture, ADirectoryNamedFontDatIsLeftAlone) {
+TEST_F(FontSnatch, ADirectoryNamedFontDatIsLeftAlone) {
   fs::create_directory(fontfile::kFileName);
   EXPECT_EQ(RunInProcess(), EISDIR);
   EXPECT_EQ(pc::headless::Recorded().lines,
@@ -340,7 +340,7 @@ TEST_F(Capture, ADirectoryNamedFontDatIsLeftAlone) {
 
 // The captured file carries the driver's font to the graphics library unchanged: text
 // drawn by both looks the same, pixel for pixel.
-TEST_F(Capture, TheLibraryDrawsTheCapturedFontAsTheDriverDoes) {
+TEST_F(FontSnatch, TheLibraryDrawsTheCapturedFontAsTheDriverDoes) {
   ASSERT_EQ(RunInProcess(), 0);
 
   constexpr int kX = 10, kY = 20;

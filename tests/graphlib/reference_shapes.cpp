@@ -1,6 +1,6 @@
 // reference_shapes.cpp - see reference_shapes.h. Nothing here is clipped ahead of time
 // or skipped by arithmetic; every plot step calls the reference primitives.
-#include "tests/reference_shapes.h"
+#include "tests/graphlib/reference_shapes.h"
 
 #include <cmath>
 #include <cstdint>

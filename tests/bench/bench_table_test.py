@@ -5,7 +5,7 @@ import sys
 import unittest
 
 sys.dont_write_bytecode = True  # no cache left in tools/
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tools"))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tools"))
 import bench_table  # noqa: E402  (tools/ is not a package)
 
 

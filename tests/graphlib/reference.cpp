@@ -1,6 +1,6 @@
 // reference.cpp - see reference.h. Every loop here walks every pixel it names; nothing is
 // clipped ahead of time, nothing is skipped by arithmetic.
-#include "tests/reference.h"
+#include "tests/graphlib/reference.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/differential.h"
+#include "tests/graphlib/differential.h"
 #include "tests/graph_fixture.h"
-#include "tests/random_values.h"
-#include "tests/reference.h"
+#include "tests/graphlib/random_values.h"
+#include "tests/graphlib/reference.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 // row counters do not wrap.
 #pragma once
 
-#include "tests/reference.h"
+#include "tests/graphlib/reference.h"
 
 namespace ref {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tests/graph_fixture.h"
-#include "tests/reference.h"
+#include "tests/graphlib/reference.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/differential.h"
+#include "tests/graphlib/differential.h"
 #include "tests/graph_fixture.h"
-#include "tests/reference.h"
+#include "tests/graphlib/reference.h"
 
 namespace {
 

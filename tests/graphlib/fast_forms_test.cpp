@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "graphlib/walks.h"
-#include "tests/differential.h"
+#include "tests/graphlib/differential.h"
 #include "tests/graph_fixture.h"
-#include "tests/reference_shapes.h"
+#include "tests/graphlib/reference_shapes.h"
 
 namespace {
 

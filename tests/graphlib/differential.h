@@ -12,7 +12,7 @@
 
 #include "graphlib/internal.h"
 #include "graphlib/walks.h"
-#include "tests/reference.h"
+#include "tests/graphlib/reference.h"
 
 namespace differential {
 

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string>
 
-#include "tests/differential.h"
+#include "tests/graphlib/differential.h"
 #include "tests/graph_fixture.h"
-#include "tests/random_values.h"
-#include "tests/reference.h"
-#include "tests/reference_shapes.h"
+#include "tests/graphlib/random_values.h"
+#include "tests/graphlib/reference.h"
+#include "tests/graphlib/reference_shapes.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 #include "graphlib/internal.h"
 #include "graphlib/walks.h"
+#include "tests/frame_diff.h"
 #include "tests/graphlib/reference.h"
 
 namespace differential {
@@ -36,16 +37,9 @@ inline void SetBoth(ref::RefCanvas& c, std::uint8_t colour, bool fill) {
 // The library's back buffer equals the reference's, or where and how much it differs.
 inline ::testing::AssertionResult SameFrame(const ref::RefCanvas& c) {
   if (std::memcmp(graph::BackBuffer, c.buffer.data(), 64000) == 0) return ::testing::AssertionSuccess();
-  int first = -1, count = 0;
-  for (int p = 0; p < 64000; ++p)
-    if (graph::BackBuffer[p] != c.buffer[p]) {
-      if (first < 0) first = p;
-      ++count;
-    }
+  const frames::Difference d = frames::Compare(graph::BackBuffer, c.buffer.data(), 64000);
   return ::testing::AssertionFailure()
-         << "first difference at (" << first % 320 << ", " << first / 320 << "): library "
-         << int(graph::BackBuffer[first]) << ", reference " << int(c.buffer[first]) << "; "
-         << count << " pixels differ";
+         << frames::Describe(d, graph::BackBuffer, c.buffer.data(), 320, "library", "reference");
 }
 
 // For its lifetime the library draws into a frame with 4096 guard bytes on each side;

@@ -10,6 +10,7 @@
 
 #include "pc/png.h"
 #include "scene_shots/scene_shots.h"
+#include "tests/frame_diff.h"
 
 namespace {
 
@@ -45,18 +46,14 @@ TEST_P(Golden, FrameMatchesTheStoredOne) {
   ASSERT_EQ(actual.mode, expected.mode);
   ASSERT_EQ(actual.pixels.size(), expected.pixels.size());
 
-  const int width = pc::display::Width(actual);
-  std::size_t differ = 0, first = 0;
-  for (std::size_t i = 0; i < actual.pixels.size(); ++i) {
-    if (actual.pixels[i] == expected.pixels[i]) continue;
-    if (differ++ == 0) first = i;
-  }
-  if (differ != 0) {
+  const frames::Difference d =
+      frames::Compare(actual.pixels.data(), expected.pixels.data(), actual.pixels.size());
+  if (d.count != 0) {
     const std::string files = WriteEvidence(scene, actual, expected);
-    ADD_FAILURE() << "scene " << scene << ": " << differ << " pixels differ from " << path
-                  << "\n  first at (" << first % width << ", " << first / width
-                  << "): expected index " << int(expected.pixels[first]) << ", actual "
-                  << int(actual.pixels[first]) << "\n  pictures: " << files;
+    ADD_FAILURE() << "scene " << scene << " against " << path << ":\n  "
+                  << frames::Describe(d, actual.pixels.data(), expected.pixels.data(),
+                                      pc::display::Width(actual))
+                  << "\n  pictures: " << files;
   }
   EXPECT_EQ(actual.dac, expected.dac) << "the palette differs";
 }

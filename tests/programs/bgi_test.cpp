@@ -465,7 +465,7 @@ TEST_F(Bgi, OutTextXYDrawsInkOnlyAndLeavesTheRestOfTheCell) {
   bgi::SetColor(1);
   bgi::OutTextXY(10, 5, "Ag");
   for (int i = 0; i < 2; ++i) {
-    const int code = "Ag"[i];
+    const int code = static_cast<unsigned char>("Ag"[i]);
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 8; ++x)
         EXPECT_EQ(At(10 + 8 * i + x, 5 + y), df::Ink(font_, code, x, y) ? 1 : 4)

@@ -21,7 +21,7 @@
 // PCSIM_DISPLAY=auto|window|terminal|none, PCSIM_SPEED=period|host|<percent>,
 // PCSIM_FULLSCREEN=yes|no, PCSIM_SCALE=fit|integer, PCSIM_CAPTURE=<folder>,
 // PCSIM_SEED=<0..4294967295> (the time-of-day seed reads as that number; see
-// PlatformSettings in backend.h), PCSIM_TERMINAL=sixels|kitty|iterm|symbols|256|16.
+// pc/core/settings.h), PCSIM_TERMINAL=sixels|kitty|iterm|symbols|256|16.
 //
 // When the platform has to end the program (keyboard input ended, the window was
 // closed, Ctrl-C, a signal, a lost display) it throws pc::Stop out of the call that

@@ -15,6 +15,8 @@
 #include <thread>
 
 #include "pc/core/backend.h"
+#include "pc/core/settings.h"
+#include "pc/shared/picture.h"
 #include "pc/capture_file.h"
 #include "pc/picture.h"
 #include "pc/gif.h"

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "pc/core/backend.h"
+#include "pc/core/settings.h"
+#include "pc/shared/picture.h"
 #include "pc/picture.h"
 #include "pc/headless.h"
 #include "pc/shared/keymap.h"

@@ -10,6 +10,7 @@ find_package(SDL2 REQUIRED)
 graph_test(terminal_test SOURCES terminal_test.cpp LIBS pc SDL2::SDL2)
 add_dependencies(terminal_test pcprobe)
 graph_test(termdisplay_test SOURCES termdisplay_test.cpp LIBS pc)
+graph_test(settings_test SOURCES settings_test.cpp LIBS pc)
 target_compile_definitions(terminal_test PRIVATE PCPROBE="$<TARGET_FILE:pcprobe>")
 
 # Helper programs of the process tests, kept out of bin/.

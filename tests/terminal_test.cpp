@@ -23,6 +23,7 @@
 #include "pc/core/run.h"
 #include "pc/tty/tty.h"
 #include "pc/backends/window/window.h"
+#include "pc/picture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "pc/core/backend.h"
+#include "pc/core/settings.h"
 
 namespace pc::hotkeys {
 

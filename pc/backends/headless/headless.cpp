@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pc/core/backend.h"
+#include "pc/shared/picture.h"
 #include "pc/gif.h"
 #include "pc/tty/tty.h"
 

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "pc/core/backend.h"
+#include "pc/core/displays.h"
+#include "pc/core/settings.h"
 #include "pc/tty/tty.h"
 
 namespace pc {

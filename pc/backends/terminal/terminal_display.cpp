@@ -38,6 +38,9 @@
 #include <vector>
 
 #include "pc/core/backend.h"
+#include "pc/core/displays.h"
+#include "pc/core/settings.h"
+#include "pc/shared/picture.h"
 #include "pc/tty/tty.h"
 
 namespace pc {
@@ -411,12 +414,7 @@ void TerminalDisplay::Draw() {
 }
 
 Form TerminalDisplay::Choose(tty::Keyboard& keyboard) {
-  if (const std::string_view forced = Env("PCSIM_TERMINAL"); !forced.empty()) {
-    if (const auto form = termdisplay::ParseForm(forced)) return *form;
-    std::fprintf(stderr, "%s: ignoring PCSIM_TERMINAL=%.*s (%.*s)\n", pc::ProgramName(),
-                 int(forced.size()), forced.data(), int(termdisplay::kFormNames.size()),
-                 termdisplay::kFormNames.data());
-  }
+  if (const auto form = termdisplay::ParseForm(PlatformSettings().terminal_form)) return *form;
   termdisplay::Identity id{Env("TERM"), Env("COLORTERM"), Env("TERM_PROGRAM")};
   const Form said = termdisplay::Detect(id);
   if (said == Form::kKitty || said == Form::kIterm) return said;

@@ -32,10 +32,12 @@
 #include <vector>
 
 #include "pc/core/backend.h"
+#include "pc/core/settings.h"
 #include "pc/picture.h"
 #include "pc/shared/hotkeys.h"
 #include "pc/shared/keymap.h"
 #include "pc/shared/pacing.h"
+#include "pc/shared/picture.h"
 
 namespace pc {
 namespace {

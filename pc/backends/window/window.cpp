@@ -41,10 +41,13 @@
 #include <vector>
 
 #include "pc/capture_file.h"
+#include "pc/core/displays.h"
+#include "pc/core/settings.h"
 #include "pc/picture.h"
 #include "pc/gif.h"
 #include "pc/shared/hotkeys.h"
 #include "pc/shared/keymap.h"
+#include "pc/shared/picture.h"
 #include "pc/png.h"
 #include "pc/tty/tty.h"
 #include "pc/backends/window/x11.h"

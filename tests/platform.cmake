@@ -2,7 +2,9 @@
 # interactive backends, and process tests that run the real binaries.
 
 graph_test(pc_test SOURCES pc_test.cpp LIBS pc_core)
-graph_test(display_test SOURCES display_test.cpp LIBS pc_core)
+# The page's key names are pure C++, tried here as well as in the page.
+graph_test(display_test SOURCES display_test.cpp ${PROJECT_SOURCE_DIR}/pc/backends/web/page_keys.cpp
+  LIBS pc_core)
 find_package(GIF REQUIRED)
 find_package(PNG REQUIRED)
 graph_test(capture_test SOURCES capture_test.cpp LIBS pc_png GIF::GIF PNG::PNG)

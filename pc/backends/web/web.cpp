@@ -34,6 +34,7 @@
 #include "pc/core/backend.h"
 #include "pc/core/settings.h"
 #include "pc/picture.h"
+#include "pc/backends/web/page_keys.h"
 #include "pc/shared/hotkeys.h"
 #include "pc/shared/keymap.h"
 #include "pc/shared/pacing.h"
@@ -198,20 +199,6 @@ void UseInteractiveBackend() {
 
 // ---- What the page calls ----
 
-namespace {
-
-pc::hotkeys::Key HotkeyFromName(std::string_view name) {
-  using pc::hotkeys::Key;
-  if (name == "Enter") return Key::kEnter;
-  if (name == "F5") return Key::kF5;
-  if (name == "F11") return Key::kF11;
-  if (name == "F12") return Key::kF12;
-  if (name == "Pause") return Key::kPause;
-  if (name == "Alt" || name == "AltGraph") return Key::kAlt;
-  return Key::kOther;
-}
-
-}  // namespace
 
 extern "C" {
 
@@ -224,7 +211,7 @@ EMSCRIPTEN_KEEPALIVE char* web_key_name_buffer() {
 // A key the page's keyboard event names (KeyboardEvent.key): 1 when it is one the PC
 // has, so the page keeps it from the browser.
 EMSCRIPTEN_KEEPALIVE int web_key_name(const char* name) {
-  const auto named = pc::keymap::FromKeyName(name);
+  const auto named = pc::web::NamedFromKeyName(name);
   if (!named) return 0;
   pc::Push(pc::keymap::ToPc(*named));
   return 1;
@@ -259,7 +246,7 @@ EMSCRIPTEN_KEEPALIVE void web_set_program(const char* name) { pc::g_program = na
 EMSCRIPTEN_KEEPALIVE int web_hotkey(const char* name, int ctrl, int alt, int shift) {
   namespace hk = pc::hotkeys;
   if (pc::g_web == nullptr) return 0;
-  const hk::Action a = hk::Decide(HotkeyFromName(name), {ctrl != 0, alt != 0, shift != 0});
+  const hk::Action a = hk::Decide(pc::web::TriggerFromName(name), {ctrl != 0, alt != 0, shift != 0});
   if (a == hk::Action::kNone) return 0;
   if (a == hk::Action::kFullscreen) return 2;
   if (hk::IsDisplays(a)) {
@@ -276,7 +263,7 @@ EMSCRIPTEN_KEEPALIVE int web_hotkey(const char* name, int ctrl, int alt, int shi
 
 // A key let go: F12 or Alt ends a fast-forward.
 EMSCRIPTEN_KEEPALIVE void web_key_up(const char* name) {
-  if (pc::g_web != nullptr && pc::hotkeys::EndsFastForward(HotkeyFromName(name)))
+  if (pc::g_web != nullptr && pc::hotkeys::EndsFastForward(pc::web::TriggerFromName(name)))
     pc::g_web->controls.EndFastForward();
 }
 

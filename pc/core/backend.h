@@ -17,13 +17,13 @@ namespace pc {
 class Backend {
  public:
   virtual ~Backend() = default;
-  // After a mode switch; vga already holds the new mode, palette and cleared memory.
-  // May throw Stop (the display could not show the mode, or went away).
-  virtual void ModeSet(Vga& vga) = 0;
-  // After a block copy of `bytes` into video memory (video memory already holds it): show
+  // After a switch to `mode`; Machine() already holds it, with its palette and cleared
+  // memory. May throw Stop (the display could not show the mode, or went away).
+  virtual void ModeSet(std::uint8_t mode) = 0;
+  // After a block copy of `bytes` into video memory (Machine() already holds it): show
   // it, record it, and pace it (the program waits here for the copy's period cost, and
-  // while paused). May throw Stop.
-  virtual void FrameCopied(Vga& vga, std::size_t bytes) = 0;
+  // while paused: pc/shared/pacing.h). May throw Stop.
+  virtual void FrameCopied(std::size_t bytes) = 0;
   // A key is waiting; never waits for one. Also true once input has ended, so the next
   // WaitKey can say so. May throw Stop (window closed, Ctrl-C).
   virtual bool KeyWaiting() = 0;

@@ -132,7 +132,7 @@ void SetVideoMode(std::uint8_t mode) {
     vga.memory.assign(std::size_t(ModeWidth(mode)) * std::size_t(ModeHeight(mode)), 0);
     ++vga.version;
   }
-  b.ModeSet(vga);
+  b.ModeSet(mode);
 }
 
 std::uint8_t VideoMode() {
@@ -160,7 +160,7 @@ void CopyToVideoMemory(const std::uint8_t* src, std::size_t bytes) {
     if (bytes > 0) std::memcpy(vga.memory.data(), src, bytes);
     ++vga.version;
   }
-  b.FrameCopied(vga, bytes);
+  b.FrameCopied(bytes);
 }
 
 void WriteVideoMemory(std::size_t offset, const std::uint8_t* src, std::size_t bytes) {

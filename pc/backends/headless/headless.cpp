@@ -9,7 +9,7 @@
 #include "pc/core/backend.h"
 #include "pc/shared/picture.h"
 #include "pc/gif.h"
-#include "pc/tty/tty.h"
+#include "pc/shared/pacing.h"
 
 namespace pc::headless {
 namespace {
@@ -26,17 +26,17 @@ class Headless final : public Backend {
   }
   ~Headless() override { FinishGif(); }
 
-  void ModeSet(Vga& vga) override {
+  void ModeSet(std::uint8_t mode) override {
     FinishGif();
     if (!options_.record) return;
-    record_.modes.push_back(vga.mode);
-    record_.events.push_back("mode " + Hex(vga.mode));
+    record_.modes.push_back(mode);
+    record_.events.push_back("mode " + Hex(mode));
   }
 
-  void FrameCopied(Vga& vga, std::size_t bytes) override {
+  void FrameCopied(std::size_t bytes) override {
     ++record_.frame_count;
     if (!options_.record && !gif_) return;
-    Frame f{vga.mode, vga.memory, vga.dac};
+    Frame f = CurrentPicture(Machine());
     RecordGif(f, bytes);
     if (!options_.record) return;
     record_.events.push_back("frame " + std::to_string(record_.frame_count));

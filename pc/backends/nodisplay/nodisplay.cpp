@@ -9,6 +9,7 @@
 #include "pc/core/backend.h"
 #include "pc/core/displays.h"
 #include "pc/core/settings.h"
+#include "pc/shared/pacing.h"
 #include "pc/tty/tty.h"
 
 namespace pc {
@@ -18,10 +19,10 @@ class NoDisplay final : public Backend {
  public:
   explicit NoDisplay(std::string why_no_window) : why_no_window_(std::move(why_no_window)) {}
 
-  void ModeSet(Vga& vga) override {
+  void ModeSet(std::uint8_t mode) override {
     pc::ThrowIfStopped();
     // Said once, when there would first be something to see.
-    if (vga.mode != kModeText && !why_no_window_.empty()) {
+    if (mode != kModeText && !why_no_window_.empty()) {
       std::fflush(stdout);
       std::fprintf(stderr, "%s: the frames are not shown: %s\n", pc::ProgramName(),
                    why_no_window_.c_str());
@@ -29,9 +30,9 @@ class NoDisplay final : public Backend {
     }
   }
 
-  void FrameCopied(Vga&, std::size_t bytes) override {
+  void FrameCopied(std::size_t bytes) override {
     pc::ThrowIfStopped();
-    tty::PaceCopy(bus_, bytes, PlatformSettings().speed_percent);
+    PaceCopy(bus_, bytes, PlatformSettings().speed_percent);
   }
 
   bool KeyWaiting() override { return keyboard_.Waiting(); }

@@ -255,13 +255,8 @@ class TerminalDisplay final : public Backend {
 
   static Form Choose(tty::Keyboard& keyboard);
 
-  void ModeSet(Vga& vga) override {
+  void ModeSet(std::uint8_t mode) override {
     pc::ThrowIfStopped();
-    std::uint8_t mode;
-    {
-      std::lock_guard lock(vga.mutex);
-      mode = vga.mode;
-    }
     const bool graphics = mode != kModeText;
     if (graphics && !borrowed_) {
       pc::SetScreenRestore(kGiveBack);  // first, so that no way out misses it
@@ -274,9 +269,9 @@ class TerminalDisplay final : public Backend {
     if (!graphics) GiveBack();
   }
 
-  void FrameCopied(Vga&, std::size_t bytes) override {
+  void FrameCopied(std::size_t bytes) override {
     pc::ThrowIfStopped();
-    tty::PaceCopy(bus_, bytes, PlatformSettings().speed_percent);
+    PaceCopy(bus_, bytes, PlatformSettings().speed_percent);
   }
 
   bool KeyWaiting() override { return keyboard_.Waiting(); }

@@ -73,20 +73,20 @@ using Clock = PeriodBus::Clock;
 
 class Web final : public Backend {
  public:
-  void ModeSet(Vga& vga) override {
+  void ModeSet(std::uint8_t mode) override {
     ThrowIfStopped();
-    JsModeSet(vga.mode);
+    JsModeSet(mode);
   }
 
-  void FrameCopied(Vga&, std::size_t bytes) override {
+  void FrameCopied(std::size_t bytes) override {
     ThrowIfStopped();
     ++frames_;
     if (JsFrameHooked()) JsFrameShown(int(frames_));
-    while (controls.Paused()) {  // the key that resumes wakes the page's wait
+    HoldWhilePaused(controls, [&] {  // the key that resumes wakes the page's wait
       ShowStatus();
       JsWaitForPage();
       ThrowIfStopped();
-    }
+    });
     ShowStatus();
     const Clock::time_point now = Clock::now();
     if (const int speed = controls.EffectiveSpeed(); speed != speed::kHostSpeed) {

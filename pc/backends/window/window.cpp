@@ -573,13 +573,8 @@ class Window final : public Backend {
 
   ~Window() override { Shutdown(); }
 
-  void ModeSet(Vga& vga) override {
+  void ModeSet(std::uint8_t mode) override {
     CheckOpen();  // a window closed during a capture ends it, as during a scene
-    std::uint8_t mode;
-    {
-      std::lock_guard lock(vga.mutex);
-      mode = vga.mode;
-    }
     std::string error;
     {
       std::unique_lock lock(sh_.mutex);
@@ -601,14 +596,14 @@ class Window final : public Backend {
     if (graphics_) keyboard_.Release();  // the terminal is the user's while the window has the keys
   }
 
-  void FrameCopied(Vga&, std::size_t bytes) override {
+  void FrameCopied(std::size_t bytes) override {
     CheckOpen();
     // Paused: the program waits here, in its copy, while the window goes on.
-    while (sh_.controls.Paused()) {
+    HoldWhilePaused(sh_.controls, [&] {
       sh_.controls.WaitWhilePaused(100);
       CheckOpen();
-    }
-    tty::PaceCopy(bus_, bytes, sh_.controls.EffectiveSpeed());
+    });
+    PaceCopy(bus_, bytes, sh_.controls.EffectiveSpeed());
     CheckOpen();
   }
 

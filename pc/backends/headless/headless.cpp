@@ -1,4 +1,16 @@
-// headless.cpp - a recording backend; see pc/headless.h.
+// headless.cpp - the recording backend of tests and tools; its calls are pc/headless.h.
+//
+// PLATFORM   headless::Install (tests, tools, the scene pictures), and the web page's
+//            fallback for a program that chose no backend. No thread, no terminal.
+// EVENTS     Keys from a script (QueueKeys, QueueKeyAfterFrame); when it is used up, input
+//            has ended. A key not yet due is delivered when the program waits for one.
+// PICTURE    Every frame, mode switch, text line and key read is kept in the Record; with
+//            Options::record_gif the first graphics mode is recorded as a GIF, timed as
+//            the copies would take at period speed.
+// ENDING     Shutdown (or the next mode switch) finishes the GIF.
+// LIMITATIONS No pacing: copies cost nothing and time is the script's. No display keys,
+//            no text screen (lines are only recorded), and no stop by signal: it never
+//            looks at one, so under pc::Run a Ctrl-C ends the run only as a second one.
 #include "pc/headless.h"
 
 #include <deque>

@@ -1,23 +1,30 @@
 // terminal_display.cpp - the backend for a terminal without a window (over SSH, say): the
 // frames are drawn in the terminal itself, keys come from it, text lines go to it.
 //
-// Opening: the terminal's form of picture is taken from PCSIM_TERMINAL, else from what
-// the terminal says it is (TERM, COLORTERM, TERM_PROGRAM) and from its answer to Primary
-// Device Attributes, which lists sixel graphics. The keyboard is switched to single keys
-// at once, so keys typed while the banner prints are kept and not echoed.
-//
-// Showing: a graphics mode borrows the terminal's alternate screen with the cursor
-// hidden; the bytes that give it back are registered with the one restore path
-// (pc::SetScreenRestore), which writes them on every way out, and text mode hands the
-// screen back through the same path, so the closing banner lands in the user's own screen.
-// Up to 70 times a second the drawing thread takes the picture when it changed, turns it
-// into the terminal's form with chafa and writes it through a tty::ScreenWriter. A write
-// takes as long as the terminal needs; frames that come meanwhile are dropped, never
-// queued, so a slow link costs frames, not the program's pace. A resize (SIGWINCH) draws
-// the picture again at the new size.
-//
-// Text lines that a program writes while a graphics mode is on would be lost on the
-// alternate screen; they are written after it, when the screen is given back.
+// PLATFORM   PCSIM_DISPLAY=terminal, or auto without a window, when standard output is a
+//            terminal and TERM is not dumb. The terminal's form of picture is PCSIM_TERMINAL
+//            (read by the settings), else what the terminal says it is (TERM, COLORTERM,
+//            TERM_PROGRAM) and its answer to Primary Device Attributes, which lists sixel
+//            graphics. The keyboard is switched to single keys at once, so keys typed
+//            while the banner prints are kept and not echoed. A drawing thread starts.
+// EVENTS     Keys from the terminal (tty::Keyboard, escape sequences decoded in pc/tty/);
+//            Ctrl-C is the terminal's SIGINT. A resize (SIGWINCH) draws the picture again
+//            at the new size.
+// PICTURE    A graphics mode borrows the terminal's alternate screen with the cursor
+//            hidden; the bytes that give it back are registered with the one restore path
+//            (pc::SetScreenRestore), which writes them on every way out, and text mode
+//            hands the screen back through the same path, so the closing banner lands in
+//            the user's own screen. Up to 70 times a second the drawing thread takes the
+//            picture when it changed, turns it into the terminal's form with chafa and
+//            writes it through a tty::ScreenWriter. A write takes as long as the terminal
+//            needs; frames that come meanwhile are dropped, never queued, so a slow link
+//            costs frames, not the program's pace.
+// ENDING     Shutdown stops the drawing thread (a write in progress is cut short), gives
+//            the screen back and writes the text lines held meanwhile: lines a program
+//            writes while a graphics mode is on would be lost on the alternate screen.
+// LIMITATIONS None of the display's own keys (fullscreen, screenshots, recordings,
+//            speed, pause): the terminal's keys are the program's, and the speed stays
+//            what PCSIM_SPEED set. No integer scaling (PCSIM_SCALE is the window's).
 #include "pc/backends/terminal/terminal_display.h"
 
 #include <chafa.h>

@@ -35,7 +35,6 @@
 #include <utility>
 
 #include "pc/core/backend.h"
-#include "pc/core/settings.h"
 #include "pc/core/run.h"
 #include "pc/shared/keymap.h"
 #include "pc/shared/pacing.h"

@@ -25,9 +25,9 @@ std::string WriteEvidence(int scene, const Frame& actual, const Frame& expected)
   diff.dac[1] = {255, 0, 0};
   for (std::size_t i = 0; i < diff.pixels.size() && i < expected.pixels.size(); ++i)
     diff.pixels[i] = actual.pixels[i] != expected.pixels[i] ? 1 : 0;
-  pc::headless::SaveIndexedPng(actual, stem + ".actual.png");
-  pc::headless::SaveIndexedPng(expected, stem + ".expected.png");
-  pc::headless::SaveIndexedPng(diff, stem + ".diff.png");
+  pc::SaveIndexedPng(actual, stem + ".actual.png");
+  pc::SaveIndexedPng(expected, stem + ".expected.png");
+  pc::SaveIndexedPng(diff, stem + ".diff.png");
   return stem + ".{actual,expected,diff}.png";
 }
 
@@ -37,7 +37,7 @@ TEST_P(Golden, FrameMatchesTheStoredOne) {
   const int scene = GetParam();
   const std::string path = std::string(GOLDEN_DIR) + "/" + shots::GoldenName(scene);
   Frame expected{};
-  ASSERT_TRUE(pc::headless::LoadIndexedPng(path, expected))
+  ASSERT_TRUE(pc::LoadIndexedPng(path, expected))
       << "cannot read " << path << "; make it with: cmake --build build --target golden_frames";
   const std::string stem = "scene" + std::to_string(scene);
   for (const char* kind : {".actual.png", ".expected.png", ".diff.png"})

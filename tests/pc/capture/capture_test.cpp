@@ -15,6 +15,8 @@
 #include <thread>
 
 #include "pc/core/backend.h"
+#include "pc/core/settings.h"
+#include "pc/shared/picture.h"
 #include "pc/capture_file.h"
 #include "pc/picture.h"
 #include "pc/gif.h"
@@ -407,30 +409,30 @@ TEST(Settings, ValuesAndTheDefaultsForBadOnes) {
 
 TEST(Hotkeys, TheDisplaysKeysAndThoseLeftToTheProgram) {
   using pc::hotkeys::Action;
-  using pc::hotkeys::Key;
+  using pc::hotkeys::Trigger;
   struct Case {
-    Key key;
+    Trigger key;
     bool ctrl, alt, shift;
     Action want;
   };
   for (const Case& c : {
-           Case{Key::kEnter, false, true, false, Action::kFullscreen},
-           Case{Key::kEnter, false, false, false, Action::kNone},
-           Case{Key::kEnter, true, true, false, Action::kNone},
-           Case{Key::kF5, true, false, false, Action::kScreenshot},
-           Case{Key::kF5, true, false, true, Action::kRecord},
-           Case{Key::kF5, true, true, false, Action::kRecord},
-           Case{Key::kF5, false, false, false, Action::kNone},
-           Case{Key::kF5, false, true, false, Action::kNone},
-           Case{Key::kF11, true, false, false, Action::kSlower},
-           Case{Key::kF11, false, false, false, Action::kNone},
-           Case{Key::kF12, true, false, false, Action::kFaster},
-           Case{Key::kF12, false, true, false, Action::kFastForward},
-           Case{Key::kF12, false, false, false, Action::kNone},
-           Case{Key::kF12, false, false, true, Action::kNone},
-           Case{Key::kPause, false, true, false, Action::kPause},
-           Case{Key::kPause, false, false, false, Action::kNone},
-           Case{Key::kOther, true, true, true, Action::kNone},
+           Case{Trigger::kEnter, false, true, false, Action::kFullscreen},
+           Case{Trigger::kEnter, false, false, false, Action::kNone},
+           Case{Trigger::kEnter, true, true, false, Action::kNone},
+           Case{Trigger::kF5, true, false, false, Action::kScreenshot},
+           Case{Trigger::kF5, true, false, true, Action::kRecord},
+           Case{Trigger::kF5, true, true, false, Action::kRecord},
+           Case{Trigger::kF5, false, false, false, Action::kNone},
+           Case{Trigger::kF5, false, true, false, Action::kNone},
+           Case{Trigger::kF11, true, false, false, Action::kSlower},
+           Case{Trigger::kF11, false, false, false, Action::kNone},
+           Case{Trigger::kF12, true, false, false, Action::kFaster},
+           Case{Trigger::kF12, false, true, false, Action::kFastForward},
+           Case{Trigger::kF12, false, false, false, Action::kNone},
+           Case{Trigger::kF12, false, false, true, Action::kNone},
+           Case{Trigger::kPause, false, true, false, Action::kPause},
+           Case{Trigger::kPause, false, false, false, Action::kNone},
+           Case{Trigger::kOther, true, true, true, Action::kNone},
        }) {
     EXPECT_EQ(pc::hotkeys::Decide(c.key, {c.ctrl, c.alt, c.shift}), c.want)
         << int(c.key) << " ctrl " << c.ctrl << " alt " << c.alt << " shift " << c.shift;
@@ -445,7 +447,7 @@ TEST(Hotkeys, ControlsKeepSpeedFastForwardAndPauseForTheProgramsThread) {
   c.Apply(Action::kFastForward);
   EXPECT_EQ(c.EffectiveSpeed(), pc::speed::kHostSpeed);
   EXPECT_EQ(c.Speed(), 150);
-  EXPECT_TRUE(pc::hotkeys::EndsFastForward(pc::hotkeys::Key::kAlt));
+  EXPECT_TRUE(pc::hotkeys::EndsFastForward(pc::hotkeys::Trigger::kAlt));
   c.EndFastForward();
   EXPECT_EQ(c.EffectiveSpeed(), 150);
   EXPECT_FALSE(c.Apply(Action::kScreenshot));  // the backend's own

@@ -16,9 +16,9 @@ pc::headless::Frame TestFrame() {
 
 TEST(Png, IndexedRoundTripKeepsIndicesAndPalette) {
   const auto f = TestFrame();
-  ASSERT_TRUE(pc::headless::SaveIndexedPng(f, "frame.png"));
+  ASSERT_TRUE(pc::SaveIndexedPng(f, "frame.png"));
   pc::headless::Frame back{};
-  ASSERT_TRUE(pc::headless::LoadIndexedPng("frame.png", back));
+  ASSERT_TRUE(pc::LoadIndexedPng("frame.png", back));
   EXPECT_EQ(back.mode, f.mode);
   EXPECT_EQ(back.pixels, f.pixels);
   EXPECT_EQ(back.dac, f.dac);
@@ -26,7 +26,7 @@ TEST(Png, IndexedRoundTripKeepsIndicesAndPalette) {
 
 TEST(Png, MonitorViewIsScaledTo4By3) {
   const auto f = TestFrame();
-  ASSERT_TRUE(pc::headless::SavePng(f, "view.png", {4, true}));
+  ASSERT_TRUE(pc::SavePng(f, "view.png", {4, true}));
   png_image img{};
   img.version = PNG_IMAGE_VERSION;
   ASSERT_TRUE(png_image_begin_read_from_file(&img, "view.png"));
@@ -37,10 +37,19 @@ TEST(Png, MonitorViewIsScaledTo4By3) {
 
 TEST(Png, BadInputIsRefused) {
   pc::headless::Frame text{pc::kModeText, {}, {}};
-  EXPECT_FALSE(pc::headless::SavePng(text, "x.png"));
+  EXPECT_FALSE(pc::SavePng(text, "x.png"));
   pc::headless::Frame back{};
-  EXPECT_FALSE(pc::headless::LoadIndexedPng("no-such.png", back));
-  EXPECT_FALSE(pc::headless::SavePng(TestFrame(), "/no-such-dir/x.png"));
+  EXPECT_FALSE(pc::LoadIndexedPng("no-such.png", back));
+  EXPECT_FALSE(pc::SavePng(TestFrame(), "/no-such-dir/x.png"));
+}
+
+// Programs written against 1.0 name the writer in pc::headless; those names stay.
+TEST(Png, TheNamesOfOneDotZeroAreTheSameFunctions) {
+  EXPECT_EQ(&pc::headless::SaveIndexedPng, &pc::SaveIndexedPng);
+  EXPECT_EQ(&pc::headless::LoadIndexedPng, &pc::LoadIndexedPng);
+  EXPECT_EQ(&pc::headless::ScreenshotLayout, &pc::ScreenshotLayout);
+  const pc::headless::PngLayout layout{.scale = 2, .four_by_three = true};
+  EXPECT_FALSE(pc::headless::SavePng(pc::Picture{}, "text-mode.png", layout));
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "pc/core/backend.h"
+#include "pc/core/settings.h"
+#include "pc/shared/picture.h"
 #include "pc/headless.h"
 #include "pc/pc.h"
 #include "pc/core/run.h"

@@ -4,7 +4,10 @@
 
 #include <string>
 
+#include "pc/backends/web/page_keys.h"
 #include "pc/core/backend.h"
+#include "pc/core/settings.h"
+#include "pc/shared/picture.h"
 #include "pc/picture.h"
 #include "pc/headless.h"
 #include "pc/shared/keymap.h"
@@ -96,8 +99,23 @@ TEST(KeyMap, PageKeyNames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(pc::keymap::FromKeyName(c.name), c.key);
+    EXPECT_EQ(pc::web::NamedFromKeyName(c.name), c.key);
   }
+}
+
+TEST(KeyMap, PageKeyNamesAsTheDisplaysOwnKeys) {
+  using pc::hotkeys::Trigger;
+  struct Case {
+    const char* name;
+    Trigger trigger;
+  };
+  const Case cases[] = {
+      {"Enter", Trigger::kEnter}, {"F5", Trigger::kF5},         {"F11", Trigger::kF11},
+      {"F12", Trigger::kF12},     {"Pause", Trigger::kPause},   {"Alt", Trigger::kAlt},
+      {"AltGraph", Trigger::kAlt}, {"F6", Trigger::kOther},     {"enter", Trigger::kOther},
+      {"", Trigger::kOther},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pc::web::TriggerFromName(c.name), c.trigger) << c.name;
 }
 
 }  // namespace

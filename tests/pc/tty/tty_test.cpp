@@ -22,7 +22,9 @@
 
 #include "pc/core/run.h"
 #include "pc/tty/tty.h"
+#include "pc/backends/window/sdl_keys.h"
 #include "pc/backends/window/window.h"
+#include "pc/picture.h"
 
 namespace {
 
@@ -215,6 +217,23 @@ TEST(Window, KeysWithoutTextMapToPcCodes) {
     const auto k = pc::window::KeyFromKeysym(c.sym, c.mod);
     EXPECT_EQ(k ? Show({*k}) : "", c.key);
   }
+}
+
+TEST(Window, KeysAndModifiersAsTheDisplaysOwnKeysSeeThem) {
+  using pc::hotkeys::Trigger;
+  struct Case {
+    SDL_Keycode sym;
+    Trigger trigger;
+  };
+  for (const Case& c : {Case{SDLK_RETURN, Trigger::kEnter}, Case{SDLK_KP_ENTER, Trigger::kEnter},
+                        Case{SDLK_F5, Trigger::kF5}, Case{SDLK_F11, Trigger::kF11},
+                        Case{SDLK_F12, Trigger::kF12}, Case{SDLK_PAUSE, Trigger::kPause},
+                        Case{SDLK_LALT, Trigger::kAlt}, Case{SDLK_RALT, Trigger::kAlt},
+                        Case{SDLK_F4, Trigger::kOther}, Case{SDLK_RETURN2, Trigger::kOther}})
+    EXPECT_EQ(pc::window::HotkeyFromKeysym(c.sym), c.trigger) << SDL_GetKeyName(c.sym);
+  const pc::hotkeys::Mods m = pc::window::HotkeyMods(KMOD_RCTRL | KMOD_LSHIFT | KMOD_NUM);
+  EXPECT_TRUE(m.ctrl && m.shift && !m.alt);
+  EXPECT_TRUE(pc::window::HotkeyMods(KMOD_RALT).alt);
 }
 
 TEST(Window, FrameGoesThroughTheDacIntoRowsOfTheTexturePitch) {

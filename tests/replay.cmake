@@ -1,6 +1,6 @@
 # Recording and replaying runs: the file and its checks on the headless machine, and the
 # real programs recorded and replayed as processes.
-graph_test(replay_test SOURCES replay_test.cpp LIBS pc_core)
+graph_test(replay_test SOURCES pc/core/replay_test.cpp LIBS pc_core)
 
 # examples/show_keys.cpp, built here from the tree (its includes name the installed
 # layout, graphlib/...: a folder that holds the tree under that name stands in for it).

@@ -26,6 +26,7 @@
 #include "pc/headless.h"
 #include "pc/png.h"
 #include "pc/shared/pacing.h"
+#include "pc/shared/picture.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "pc/core/run.h"
+#include "pc/core/settings.h"
 
 #ifndef GRAPH_VERSION
 #define GRAPH_VERSION "unknown"
@@ -565,13 +566,13 @@ void ModeSet(Backend& b, Vga& vga) {
       Differs("after frame " + std::to_string(s.frames) + ": the recorded run switched to mode " +
               ModeName(e.value) + ", this run to mode " + ModeName(vga.mode));
   }
-  Noting([&] { b.ModeSet(vga); });
+  Noting([&] { b.ModeSet(vga.mode); });
   if (s.mode == Mode::kRecord) Put("mode " + ModeName(vga.mode).substr(0, 2) + "\n");
 }
 
 void FrameCopied(Backend& b, Vga& vga, std::size_t bytes) {
   Session& s = S();
-  if (s.mode == Mode::kNone && !s.watcher) return b.FrameCopied(vga, bytes);
+  if (s.mode == Mode::kNone && !s.watcher) return b.FrameCopied(bytes);
   std::uint64_t hash;
   {
     std::lock_guard lock(vga.mutex);
@@ -586,7 +587,7 @@ void FrameCopied(Backend& b, Vga& vga, std::size_t bytes) {
       Differs("at frame " + std::to_string(s.frames) + ": recorded " + Hex(e.value) +
               ", this run " + Hex(hash));
   }
-  Noting([&] { b.FrameCopied(vga, bytes); });
+  Noting([&] { b.FrameCopied(bytes); });
   if (s.mode == Mode::kRecord) Put("frame " + std::to_string(s.frames) + " " + Hex(hash) + "\n");
 }
 

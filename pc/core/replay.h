@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "pc/core/backend.h"
+#include "pc/core/machine.h"
 
 namespace pc::replay {
 

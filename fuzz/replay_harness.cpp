@@ -15,7 +15,8 @@ std::string RunReplayFile(std::span<const std::uint8_t> input) {
   const std::optional<replay::File> file = replay::Parse(text, error);
   if (!file) return error.empty() ? "refused without a reason" : "";
   if (!error.empty()) return "accepted, with an error: " + error;
-  if (replay::Format(*file) != text) return "accepted a text other than the one way to write its file";
+  if (replay::Format(*file) != text)
+    return "accepted a text other than the one way to write its file";
   // What a replay relies on: frames numbered from 1 without a gap, each key no earlier than
   // the one before and seen after no more frames than came before it.
   std::uint64_t frames = 0, key_frame = 0, key_polls = 0;

@@ -18,3 +18,6 @@ if(TARGET fontsnatch AND TARGET pcvga_drv)
     $<TARGET_FILE:show_keys_example> ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/pcvga.drv
     $<TARGET_FILE:replay_tool>)
 endif()
+
+find_package(GIF REQUIRED)
+graph_test(pc_capture_from_code_test SOURCES pc/capture/from_code_test.cpp LIBS pc_png GIF::GIF)

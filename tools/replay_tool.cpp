@@ -101,8 +101,8 @@ struct Outputs {
   std::vector<std::string> errors;
   std::uint64_t frames = 0;  // copied so far
 
-  void Frame(const pc::Vga& vga, std::uint64_t frame, std::uint64_t hash) {
-    const pc::Picture picture = pc::CurrentPicture(const_cast<pc::Vga&>(vga));
+  void Frame(pc::Vga& vga, std::uint64_t frame, std::uint64_t hash) {
+    const pc::Picture picture = pc::CurrentPicture(vga);
     frames = frame;
     if (hashes != nullptr)
       std::fprintf(hashes, "%llu %s\n", (unsigned long long)frame, pc::replay::Hex(hash).c_str());
@@ -135,8 +135,7 @@ struct Outputs {
     }
     if (!options->gif.empty() && !gif) errors.push_back("no frames for " + options->gif);
     for (const auto& [n, path] : options->pngs)
-      if (n > frames)
-        errors.push_back("no frame " + std::to_string(n) + " for " + path);
+      if (n > frames) errors.push_back("no frame " + std::to_string(n) + " for " + path);
   }
 };
 
@@ -189,7 +188,7 @@ int main(int argc, char** argv) {
   }
 
   pc::headless::Install({.keep_frames = 0, .keep_last_frame = false, .record = false});
-  pc::replay::WatchFrames([](const pc::Vga& vga, std::uint64_t frame, std::uint64_t hash) {
+  pc::replay::AddFrameWatcher([](pc::Vga& vga, std::uint64_t frame, std::uint64_t hash) {
     g_outputs.Frame(vga, frame, hash);
   });
   int status = pc::Run(ReplayBody);

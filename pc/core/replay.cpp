@@ -33,7 +33,6 @@ struct Session {
   std::string path;
   std::uint64_t frames = 0;
   std::uint64_t polls = 0;  // "is a key waiting" questions since the last frame
-  FrameWatcher watcher;
   // Recording.
   int fd = -1;
   std::optional<std::pair<std::uint64_t, std::uint64_t>> seen;  // where the waiting key was seen
@@ -48,6 +47,11 @@ struct Session {
 Session& S() {
   static Session session;
   return session;
+}
+
+std::vector<std::pair<int, FrameWatcher>>& Watchers() {
+  static std::vector<std::pair<int, FrameWatcher>> watchers;
+  return watchers;
 }
 
 // The descriptor the fatal-signal action writes the end line to (async-signal-safe).
@@ -345,7 +349,9 @@ std::string Format(const File& file) {
       case Kind::kFrame: text += "frame " + std::to_string(e.frame) + " " + Hex(e.value); break;
       case Kind::kLine: text += "line " + Hex(e.value); break;
       case Kind::kSeed: text += "seed " + std::to_string(e.value); break;
-      case Kind::kSeen: text += "seen " + std::to_string(e.frame) + " " + std::to_string(e.polls); break;
+      case Kind::kSeen:
+        text += "seen " + std::to_string(e.frame) + " " + std::to_string(e.polls);
+        break;
       case Kind::kKey:
         text += "key " + std::to_string(e.frame) + " " + std::to_string(e.polls) + " " +
                 std::to_string(e.key.ascii) + " " + std::to_string(e.key.scan);
@@ -470,9 +476,7 @@ void FinishSession() {
   }
   g_fatal_fd = -1;
   if (s.fd >= 0) ::close(s.fd);
-  FrameWatcher watcher = std::move(s.watcher);
   s = Session{};
-  s.watcher = std::move(watcher);
 }
 
 void StartRecording(const std::string& path, const std::string& program) {
@@ -556,7 +560,15 @@ bool Recording() { return S().mode == Mode::kRecord; }
 bool Replaying() { return S().mode == Mode::kReplay; }
 std::uint64_t Frames() { return S().frames; }
 
-void WatchFrames(FrameWatcher watcher) { S().watcher = std::move(watcher); }
+int AddFrameWatcher(FrameWatcher watcher) {
+  static int last = 0;
+  Watchers().emplace_back(++last, std::move(watcher));
+  return last;
+}
+
+void RemoveFrameWatcher(int id) {
+  std::erase_if(Watchers(), [id](const auto& w) { return w.first == id; });
+}
 
 void ModeSet(Backend& b, Vga& vga) {
   Session& s = S();
@@ -572,7 +584,7 @@ void ModeSet(Backend& b, Vga& vga) {
 
 void FrameCopied(Backend& b, Vga& vga, std::size_t bytes) {
   Session& s = S();
-  if (s.mode == Mode::kNone && !s.watcher) return b.FrameCopied(bytes);
+  if (s.mode == Mode::kNone && Watchers().empty()) return b.FrameCopied(bytes);
   std::uint64_t hash;
   {
     std::lock_guard lock(vga.mutex);
@@ -580,7 +592,8 @@ void FrameCopied(Backend& b, Vga& vga, std::size_t bytes) {
   }
   ++s.frames;
   s.polls = 0;
-  if (s.watcher) s.watcher(vga, s.frames, hash);
+  // A copy: a watcher may remove itself.
+  for (const auto& [id, watcher] : std::vector(Watchers())) watcher(vga, s.frames, hash);
   if (s.mode == Mode::kReplay) {
     const Event& e = Expect(Kind::kFrame, "copied frame " + std::to_string(s.frames));
     if (e.value != hash)

@@ -90,9 +90,12 @@ bool Replaying();
 // Frames copied in the session so far.
 std::uint64_t Frames();
 
-// A look at every frame as it is copied, with its number and hash (the replay tool).
-using FrameWatcher = std::function<void(const Vga& vga, std::uint64_t frame, std::uint64_t hash)>;
-void WatchFrames(FrameWatcher watcher);
+// A look at every frame as it is copied, with its number in the session and its hash
+// (the replay tool, a recording the program asked for), in the order added, sessions or
+// not; RemoveFrameWatcher takes the id AddFrameWatcher gave.
+using FrameWatcher = std::function<void(Vga& vga, std::uint64_t frame, std::uint64_t hash)>;
+int AddFrameWatcher(FrameWatcher watcher);
+void RemoveFrameWatcher(int id);
 
 // ---- The machine's calls to its backend ----
 

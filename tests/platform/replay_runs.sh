@@ -102,7 +102,9 @@ for case in "INT 2 130 interrupted" "TERM 15 143 terminated"; do
   replays_to_the_end "sig$sig" "$word"
 done
 
-# A signal that dumps core: the end line is written from the handler.
+# A signal that dumps core: the end line is written from the handler. (SIGXFSZ: the
+# sanitizers take SIGSEGV for their own, and a shell starts background jobs with SIGQUIT
+# ignored.)
 ulimit -c 0
 rm -f keys
 mkfifo keys
@@ -110,12 +112,12 @@ PCSIM_RECORD=crash.replay "$DEMO" <keys >/dev/null 2>err.txt &
 pid=$!
 exec 8>keys
 printf x >&8
-until_ok 10 grep -q '^frame 20 ' crash.replay || fail "SIGSEGV: no frames recorded"
-kill -s SEGV "$pid"
+until_ok 10 grep -q '^frame 20 ' crash.replay || fail "SIGXFSZ: no frames recorded"
+kill -s XFSZ "$pid"
 wait_exit "$pid" 10
 exec 8>&-
-expect_eq "status after SIGSEGV" 139 "$RC"
-expect_eq "end line after SIGSEGV" "end fatal" "$(tail -n1 crash.replay)"
+expect_eq "status after SIGXFSZ" 153 "$RC"
+expect_eq "end line after SIGXFSZ" "end fatal" "$(tail -n1 crash.replay)"
 replays_to_the_end crash "it was killed by a signal"
 
 printf 'ab' | PCSIM_RECORD=ended.replay "$DEMO" >/dev/null 2>err.txt

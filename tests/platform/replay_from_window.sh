@@ -4,7 +4,7 @@
 # replay_tool, in the window again, and in the terminal display in a tmux pane. Each replay
 # checks every frame's hash against the recording as the frame is copied, so a replay that
 # ends as recorded showed the same frames. Then the window closed while recording.
-#   replay_displays.sh GRAPHDEMO REPLAY_TOOL XCLOSE
+#   replay_from_window.sh GRAPHDEMO REPLAY_TOOL XCLOSE
 . "$(dirname "$0")/lib.sh"
 DEMO=$1 TOOL=$2 XCLOSE=$3
 use_private_x xdotool

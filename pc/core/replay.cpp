@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <tuple>
@@ -55,7 +57,7 @@ std::vector<std::pair<int, FrameWatcher>>& Watchers() {
 }
 
 // The descriptor the fatal-signal action writes the end line to (async-signal-safe).
-volatile int g_fatal_fd = -1;
+volatile std::sig_atomic_t g_fatal_fd = -1;
 
 std::string Prefix() { return std::string(ProgramName()) + ": replay " + S().path + ": "; }
 
@@ -176,6 +178,11 @@ const Event& Expect(Kind kind, const std::string& now) {
 }
 
 std::string ReadWhole(const std::string& path, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = std::strerror(EISDIR);
+    return {};
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = std::strerror(errno);
@@ -494,7 +501,7 @@ void StartRecording(const std::string& path, const std::string& program) {
   s.path = path;
   s.fd = fd;
   std::string head = std::string(kMagic) + " " + std::to_string(kFormatVersion) + "\nprogram " +
-                     program + "\nversion " GRAPH_VERSION "\nfont " + FontHash() + "\n";
+                     OneLine(program) + "\nversion " GRAPH_VERSION "\nfont " + FontHash() + "\n";
   std::vector<std::string> settings;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
     const std::string_view v(*e);

@@ -29,3 +29,9 @@ if(TARGET xclose)
   platform_process_test(replay_from_window $<TARGET_FILE:graphdemo> $<TARGET_FILE:replay_tool>
     $<TARGET_FILE:xclose>)
 endif()
+
+# Replays kept in the repository, made by one build, replayed by every build.
+if(TARGET fontsnatch AND TARGET pcvga_drv)
+  platform_process_test(replay_kept $<TARGET_FILE:graphdemo> $<TARGET_FILE:fontsnatch>
+    ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/pcvga.drv ${PROJECT_SOURCE_DIR}/tests/replays)
+endif()

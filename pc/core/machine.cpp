@@ -128,6 +128,7 @@ void SetVideoMode(std::uint8_t mode) {
   }
   Backend& b = Current();
   Vga& vga = S().vga;
+  replay::ModeLeaving(vga);
   {
     std::lock_guard lock(vga.mutex);
     vga.mode = mode;

@@ -124,6 +124,7 @@ auto Noting(F&& call) -> decltype(call()) {
 std::string Describe(const Event& e) {
   switch (e.kind) {
     case Kind::kMode: return "switched to mode " + ModeName(e.value);
+    case Kind::kLeft: return "left its graphics mode";
     case Kind::kFrame: return "copied frame " + std::to_string(e.frame);
     case Kind::kLine: return "wrote a line";
     case Kind::kSeed: return "took the time-of-day seed";
@@ -277,6 +278,11 @@ bool ParseEvent(Reader& r, std::string_view line, File& file, Event& e) {
     ++file.frames;
     return true;
   }
+  if (w[0] == "left" && w.size() == 2) {
+    e.kind = Kind::kLeft;
+    if (!HashText(w[1], e.value)) return r.Fail("a picture's hash is 16 hex digits");
+    return true;
+  }
   if (w[0] == "line" && w.size() == 2) {
     e.kind = Kind::kLine;
     if (!HashText(w[1], e.value)) return r.Fail("a line hash is 16 hex digits");
@@ -354,6 +360,7 @@ std::string Format(const File& file) {
     switch (e.kind) {
       case Kind::kMode: text += "mode " + ModeName(e.value).substr(0, 2); break;
       case Kind::kFrame: text += "frame " + std::to_string(e.frame) + " " + Hex(e.value); break;
+      case Kind::kLeft: text += "left " + Hex(e.value); break;
       case Kind::kLine: text += "line " + Hex(e.value); break;
       case Kind::kSeed: text += "seed " + std::to_string(e.value); break;
       case Kind::kSeen:
@@ -575,6 +582,24 @@ int AddFrameWatcher(FrameWatcher watcher) {
 
 void RemoveFrameWatcher(int id) {
   std::erase_if(Watchers(), [id](const auto& w) { return w.first == id; });
+}
+
+void ModeLeaving(Vga& vga) {
+  Session& s = S();
+  if (s.mode == Mode::kNone) return;
+  std::uint64_t hash;
+  {
+    std::lock_guard lock(vga.mutex);
+    if (vga.mode == kModeText) return;
+    hash = FrameHash(vga.mode, vga.memory, vga.dac);
+  }
+  if (s.mode == Mode::kReplay) {
+    const Event& e = Expect(Kind::kLeft, "left its graphics mode");
+    if (e.value != hash)
+      Differs("when it left its graphics mode after frame " + std::to_string(s.frames) +
+              ": recorded " + Hex(e.value) + ", this run " + Hex(hash));
+  }
+  if (s.mode == Mode::kRecord) Put("left " + Hex(hash) + "\n");
 }
 
 void ModeSet(Backend& b, Vga& vga) {

@@ -45,12 +45,13 @@ std::string Hex(std::uint64_t value);
 
 // ---- The file ----
 
-// kSeen: the program was first told that a key waits (which it reads later, or never);
-// kKey: a key read, with where it was seen.
-enum class Kind { kMode, kFrame, kLine, kSeed, kSeen, kKey };
+// kLeft: a graphics mode left, with the hash of its picture then (what a program that draws
+// in place, without copies, showed); kSeen: the program was first told that a key waits
+// (which it reads later, or never); kKey: a key read, with where it was seen.
+enum class Kind { kMode, kLeft, kFrame, kLine, kSeed, kSeen, kKey };
 struct Event {
   Kind kind = Kind::kFrame;
-  std::uint64_t value = 0;  // mode, frame hash, line hash, seed
+  std::uint64_t value = 0;  // mode, frame hash, hash of the picture left, line hash, seed
   std::uint64_t frame = 0;  // a frame's number (from 1); a key's frames copied before it
   std::uint64_t polls = 0;  // a key: questions asked since that frame before it was seen
   Key key{};
@@ -99,6 +100,8 @@ void RemoveFrameWatcher(int id);
 
 // ---- The machine's calls to its backend ----
 
+// Before a mode switch, while `vga` still holds the mode being left.
+void ModeLeaving(Vga& vga);
 void ModeSet(Backend& b, Vga& vga);
 void FrameCopied(Backend& b, Vga& vga, std::size_t bytes);
 bool KeyWaiting(Backend& b);

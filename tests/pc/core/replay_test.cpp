@@ -213,6 +213,28 @@ TEST_F(ReplayTest, RunThatGoesAnotherWayEndsWithTheFirstDifference) {
   }
 }
 
+// A program that draws in place (a graphics driver does) copies no frame: what it showed is
+// checked when it leaves the mode.
+int DrawsInPlace(std::uint8_t colour) {
+  pc::SetVideoMode(pc::kMode12h);
+  const std::uint8_t row[8] = {colour, colour, colour, colour, colour, colour, colour, colour};
+  pc::WriteVideoMemory(640 * 100 + 300, row, sizeof row);
+  pc::SetVideoMode(pc::kModeText);
+  pc::WriteLine("done");
+  return 0;
+}
+
+TEST_F(ReplayTest, PictureDrawnInPlaceIsCheckedWhenTheModeIsLeft) {
+  Record([] { return DrawsInPlace(7); }, [] {});
+  ASSERT_EQ(recorded_.status, 0) << recorded_.message;
+  EXPECT_EQ(Replay([] { return DrawsInPlace(7); }).status, 0);
+  const Ending replayed = Replay([] { return DrawsInPlace(8); });
+  EXPECT_EQ(replayed.status, replay::kStatusDiffers);
+  EXPECT_NE(replayed.message.find("differs when it left its graphics mode after frame 0: recorded "),
+            std::string::npos)
+      << replayed.message;
+}
+
 TEST_F(ReplayTest, FrameThatDiffersEndsTheRunNamingItAndBothHashes) {
   Record();
   const std::size_t at = text_.find("\nframe 4 ");

@@ -21,7 +21,8 @@
 // PCSIM_DISPLAY=auto|window|terminal|none, PCSIM_SPEED=period|host|<percent>,
 // PCSIM_FULLSCREEN=yes|no, PCSIM_SCALE=fit|integer, PCSIM_CAPTURE=<folder>,
 // PCSIM_SEED=<0..4294967295> (the time-of-day seed reads as that number; see
-// pc/core/settings.h), PCSIM_TERMINAL=sixels|kitty|iterm|symbols|256|16.
+// pc/core/settings.h), PCSIM_TERMINAL=sixels|kitty|iterm|symbols|256|16,
+// PCSIM_RECORD=<file> and PCSIM_REPLAY=<file> (a run kept and played again: docs/replay.md).
 //
 // When the platform has to end the program (keyboard input ended, the window was
 // closed, Ctrl-C, a signal, a lost display) it throws pc::Stop out of the call that
@@ -86,6 +87,8 @@ struct Stop {
 inline constexpr int kStatusInputEnded = 3;    // standard input closed or window closed
 inline constexpr int kStatusDisplayLost = 4;   // the connection to the display went away
 inline constexpr int kStatusOutputFailed = 5;  // a line could not be written to standard output
+inline constexpr int kStatusReplayDiffers = 6; // a replay's run went another way than recorded
+inline constexpr int kStatusBadReplay = 2;     // a replay file refused, or a recording not made
 inline constexpr int kStatusMisuse = 70;       // a platform call the program must not make
 inline constexpr int kStatusInterrupted = 130; // Ctrl-C (128 + SIGINT)
 

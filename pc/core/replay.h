@@ -29,8 +29,8 @@ inline constexpr std::string_view kMagic = "pcsim-replay";
 
 // Replay statuses: a file that cannot be replayed (nothing runs), and a run that went
 // another way than the recorded one.
-inline constexpr int kStatusBadReplay = 2;
-inline constexpr int kStatusDiffers = 6;
+inline constexpr int kStatusBadReplay = pc::kStatusBadReplay;
+inline constexpr int kStatusDiffers = kStatusReplayDiffers;
 
 // 64-bit FNV-1a, continuing from `h`.
 inline constexpr std::uint64_t kHashStart = 0xcbf29ce484222325ull;

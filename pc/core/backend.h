@@ -6,6 +6,7 @@
 // a backend only shows frames, supplies keys and text lines, and decides pacing.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -51,6 +52,9 @@ class Backend {
   virtual void KeyRead(std::uint8_t /*value*/) {}
   virtual void WriteLine(std::string_view line) = 0;
   virtual std::uint32_t TimeOfDaySeed() = 0;
+  // The time since the program started, for pc::Ticks and pc::Milliseconds: the wall
+  // clock by default; the headless backend answers its frames' period time.
+  virtual std::chrono::nanoseconds SinceStart();
   // Stop threads, close windows, finish files (a recording, a capture). pc::Run calls it
   // on every ending that unwinds: the program's return, a pc::Stop, SIGINT, SIGTERM,
   // SIGHUP, SIGPIPE and the other signals that end a process without a core dump (their

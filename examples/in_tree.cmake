@@ -1,7 +1,7 @@
-# The gallery's examples, built in the tree too: each against the headers as they are
-# installed (the staged copies, which say "graphlib/pc/pc.h") and the tree's libraries,
-# so the tests can run them on every build; tools/check-install.sh builds the same
-# sources against a real install.
+# The gallery's examples and the guide's pictures, built in the tree. The examples are
+# built against the headers as they are installed (the staged copies, which say
+# "graphlib/pc/pc.h") and the tree's libraries, so the tests can run them on every
+# build; tools/check-install.sh builds the same sources against a real install.
 #
 # Each is built twice: example_<name> (bin/examples/<name>) with the interactive platform,
 # as a user builds it, and record_<name> with tools/gallery_record.cpp in its place, which
@@ -38,3 +38,14 @@ foreach(name ${GALLERY_EXAMPLES})
     WORKING_DIRECTORY ${GALLERY_FONT_DIR}
     VERBATIM)
 endforeach()
+
+# guide_pictures: the pictures of docs/guide.md, drawn from its own code blocks.
+# cmake --build build --target guide_pictures rewrites docs/guide/*.png.
+add_executable(guide_pictures_tool ${PROJECT_SOURCE_DIR}/tools/guide_pictures.cpp)
+set_target_properties(guide_pictures_tool PROPERTIES OUTPUT_NAME guide_pictures)
+target_link_libraries(guide_pictures_tool PRIVATE graphlib pc_png cli)
+add_custom_target(guide_pictures
+  COMMAND guide_pictures_tool ${PROJECT_SOURCE_DIR}/docs/guide.md ${PROJECT_SOURCE_DIR}/docs/guide
+  WORKING_DIRECTORY ${GALLERY_FONT_DIR}
+  VERBATIM)
+add_dependencies(guide_pictures captured_font guide_pictures_tool)

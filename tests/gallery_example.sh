@@ -6,7 +6,7 @@
 #      takes the first key);
 #   2. as the gallery records it (tools/gallery_record.cpp): the scripted keys of its
 #      recording; it must end by itself (status 0, not the end of input) and write a GIF
-#      of more than one frame.
+#      of more than ten frames. (RECORDER "-": a program that has no recording.)
 #
 #   gallery_example.sh NAME EXAMPLE RECORDER 'KEYS' FONTSNATCH PCVGA_DRV [PIPED_LINE RECORDED_LINE]
 # (the lines the program writes at its end in each run, when it writes one)
@@ -41,6 +41,10 @@ Press any key to continue"
   [[ $out = "$want" ]] || fail "with keys piped ($dir): it printed [$out], not [$want]"
 done
 
+if [[ $recorder = - ]]; then
+  echo "ok: $name"
+  exit 0
+fi
 status=0
 (cd "$work/font" && GALLERY_GIF="$work/$name.gif" GALLERY_KEYS="$keys" timeout 60 "$recorder" \
   >"$work/out.txt" 2>"$work/err.txt") || status=$?

@@ -49,3 +49,25 @@ add_custom_target(guide_pictures
   WORKING_DIRECTORY ${GALLERY_FONT_DIR}
   VERBATIM)
 add_dependencies(guide_pictures captured_font guide_pictures_tool)
+
+# The guide's first program, taken from the guide's own text at every build and compiled
+# as the gallery's examples are (the tests run it): guide_first_program, and
+# record_guide_first_program whose recording example_gifs writes to docs/guide/hello.gif.
+set(guide_program ${CMAKE_BINARY_DIR}/guide_first_program.cpp)
+add_custom_command(OUTPUT ${guide_program}
+  COMMAND ${CMAKE_COMMAND} -DMARKDOWN=${PROJECT_SOURCE_DIR}/docs/guide.md -DOUT=${guide_program}
+          -P ${PROJECT_SOURCE_DIR}/tools/extract_first_cpp.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/guide.md ${PROJECT_SOURCE_DIR}/tools/extract_first_cpp.cmake
+  VERBATIM)
+foreach(target guide_first_program record_guide_first_program)
+  add_executable(${target} ${guide_program})
+  target_include_directories(${target} BEFORE PRIVATE ${GRAPHLIB_STAGED_INCLUDE})
+endforeach()
+target_link_libraries(guide_first_program PRIVATE graphlib pc)
+target_link_libraries(record_guide_first_program PRIVATE graphlib gallery_record)
+add_dependencies(example_gifs record_guide_first_program)
+add_custom_command(TARGET example_gifs POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E env GALLERY_GIF=${PROJECT_SOURCE_DIR}/docs/guide/hello.gif
+          GALLERY_KEYS=300:27 $<TARGET_FILE:record_guide_first_program>
+  WORKING_DIRECTORY ${GALLERY_FONT_DIR}
+  VERBATIM)

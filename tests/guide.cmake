@@ -19,23 +19,14 @@ foreach(name ${GALLERY_EXAMPLES})
   set_tests_properties(Gallery.${name} PROPERTIES TIMEOUT 120)
 endforeach()
 
-# The guide's first program, taken from the guide's own text at every build, compiled
-# against the installed headers (as staged) and the tree's libraries, and run to its end
-# with piped keys: the guide cannot go stale.
-set(guide_program ${CMAKE_CURRENT_BINARY_DIR}/guide_first_program.cpp)
-add_custom_command(OUTPUT ${guide_program}
-  COMMAND ${CMAKE_COMMAND} -DMARKDOWN=${PROJECT_SOURCE_DIR}/docs/guide.md -DOUT=${guide_program}
-          -P ${PROJECT_SOURCE_DIR}/tools/extract_first_cpp.cmake
-  DEPENDS ${PROJECT_SOURCE_DIR}/docs/guide.md ${PROJECT_SOURCE_DIR}/tools/extract_first_cpp.cmake
-  VERBATIM)
-add_executable(guide_first_program ${guide_program})
-target_include_directories(guide_first_program BEFORE PRIVATE ${GRAPHLIB_STAGED_INCLUDE})
-target_link_libraries(guide_first_program PRIVATE graphlib pc)
+# The guide's first program, taken from the guide's own text at every build
+# (examples/in_tree.cmake), run to its end with piped keys: the guide cannot go stale.
 set(dir ${CMAKE_CURRENT_BINARY_DIR}/work/guide_first_program)
 file(MAKE_DIRECTORY ${dir})
 add_test(NAME Guide.FirstProgramRunsAsWritten
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gallery_example.sh hello
-          $<TARGET_FILE:guide_first_program> - "" $<TARGET_FILE:fontsnatch>
+          $<TARGET_FILE:guide_first_program> $<TARGET_FILE:record_guide_first_program> "300:27"
+          $<TARGET_FILE:fontsnatch>
           ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/pcvga.drv
   WORKING_DIRECTORY ${dir})
 

@@ -86,6 +86,14 @@ for program in "$work/example/show_keys" "$work/make/show_keys"; do
   [ "$(cat "$run/err.txt")" = "show_keys: keyboard input ended" ] ||
     fail "$program at the end of input said [$(cat "$run/err.txt")]"
 done
+# The gallery's programs: each ends with status 0 at the Esc piped to it (the key before
+# it goes to the font message, or is skipped where a font is found).
+for name in bouncing_shapes palette_cycling starfield move_with_keys text_scroller fire; do
+  status=0
+  (cd "$run" && printf 'x\033' | PCSIM_DISPLAY=none PCSIM_SPEED=host "$work/example/$name" \
+    >/dev/null 2>"$run/err.txt") || status=$?
+  [ "$status" -eq 0 ] || fail "$name ended with status $status: $(cat "$run/err.txt")"
+done
 # And once in a real window, where an X server of its own can be started: the first key
 # (the font message's, in text mode) from the pipe, the rest typed into the window.
 if command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1; then

@@ -101,7 +101,7 @@
       console.warn('font.dat: the browser storage cannot be read:', e);
     }
     const own = await pageFont().catch(() => null);
-    const size = entry && entry.contents ? entry.contents.length : 0;
+    const size = entry && entry.contents ? entry.contents.length : own && !entry ? own.length : 0;
     $('font-status').textContent = entry
       ? `font.dat: in this browser's storage (${size} bytes).`
       : own ? `font.dat: the page's own (${own.length} bytes).`

@@ -43,4 +43,16 @@ ReadResult ReadFile(const std::string& path, FontTable& table);
 // records). Returns false on any error.
 bool WriteFile(const std::string& path, const FontTable& table);
 
+// Where a program's font comes from. The graphics library reads kFileName in the current
+// directory, and nowhere else, unless the program names fallbacks: places tried in the
+// order named, only when the current directory has no font.dat that can be read. graphdemo
+// names none. A program built with the package's CMake helper (graphlib_add_program) names
+// the font.dat beside itself and then the installed one, before main.
+void AddFallback(std::string path);
+void ClearFallbacks();
+// kFileName in the current directory, else the first fallback that can be read.
+ReadResult ReadProgramFont(FontTable& table);
+// `name` in the folder of the running program's executable; "" where that cannot be told.
+std::string BesideProgram(const std::string& name);
+
 }  // namespace fontfile

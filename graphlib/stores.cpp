@@ -1,4 +1,4 @@
-// stores.cpp - the store forms of long runs (see pixels.h) and the builds of the fast
+// stores.cpp - the store forms of long runs (see stores.h) and the builds of the fast
 // shapes (walks.h), and the choice among them made once when the library starts.
 //
 // Each form stores the same bytes; they differ in the instructions. The library is built

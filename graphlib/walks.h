@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "graphlib/pixels.h"
+#include "graphlib/stores.h"
 
 namespace graph::detail {
 GRAPH_WIDE_BEGIN

@@ -16,7 +16,8 @@
 #include <cstring>
 #if defined(__AVX512BW__) && defined(__BMI2__)
 #include <immintrin.h>
-#elif defined(__SSE2__)
+#endif
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #elif defined(__wasm_simd128__)
 #include <wasm_simd128.h>
@@ -100,42 +101,156 @@ extern const Choice<Stores> storeForms GRAPH_INTERNAL;
 
 GRAPH_WIDE_BEGIN
 
+// ---- The store of one run of pixels, inline: one function per instruction set.
+//
+// Every run of n >= 1 bytes of one colour is stored by one of these (Target::Store),
+// with a few overlapping stores: no loop and no test of the width beyond the choice
+// among a few classes of it, as a test whose outcome changes with the width from one
+// span to the next mispredicts. What a function does not store inline goes to the store
+// form of long runs chosen at start (longStore, above).
+
+// The colour of the runs, in the forms the stores take.
+#if defined(__SSE2__)
+using Lanes16 = __m128i;
+inline Lanes16 Splat16(std::uint8_t c) { return _mm_set1_epi8(char(c)); }
+#elif defined(__wasm_simd128__)
+using Lanes16 = v128_t;
+inline Lanes16 Splat16(std::uint8_t c) { return wasm_i8x16_splat(std::int8_t(c)); }
+#else
+using Lanes16 = std::uint64_t;  // no 16-byte registers: not used
+inline Lanes16 Splat16(std::uint8_t c) { return c; }
+#endif
+
+struct RunColour {
+  std::uint8_t colour;
+  std::uint64_t colour8;  // the colour in every byte
+  Lanes16 colour16;       // and in every byte of a 16-byte register
+
+  explicit RunColour(std::uint8_t c)
+      : colour(c), colour8(0x0101010101010101ull * c), colour16(Splat16(c)) {}
+};
+
+// 1 to 15 bytes: four 4-byte stores from 4 bytes on, the middle two pulled inside a run
+// of 8 or fewer; below, three single bytes.
+inline void StoreUpTo15(std::uint8_t* p, int n, const RunColour& c) {
+  if (n >= 4) {
+    const std::uint32_t v = std::uint32_t(c.colour8);
+    std::uint8_t* const last = p + n - 4;
+    const int k = (n > 8) * 4;
+    std::memcpy(p, &v, 4);
+    std::memcpy(p + k, &v, 4);
+    std::memcpy(last - k, &v, 4);
+    std::memcpy(last, &v, 4);
+  } else {
+    p[0] = c.colour;
+    p[n - 1] = c.colour;
+    p[n >> 1] = c.colour;
+  }
+}
+
+#if defined(__AVX512BW__) && defined(__BMI2__)
+// The fast shapes' wide build: a run of up to 64 bytes is one store, its bytes beyond
+// the run masked off (they are neither written nor can they fault); a longer one, up to
+// a screen row, 64-byte stores, the last ending at the run's end (two for up to 128
+// bytes, the shapes' commonest long runs). Without a call, the shapes' row loops keep
+// their registers across the store.
+inline void StoreRunAvx512(std::uint8_t* p, int n, const RunColour& c) {
+  const __m512i v = _mm512_set1_epi64(std::int64_t(c.colour8));
+  if (n <= 64) {
+    _mm512_mask_storeu_epi8(p, _bzhi_u64(~0ull, unsigned(n)), v);
+  } else if (n <= 128) {
+    _mm512_storeu_si512(p, v);
+    _mm512_storeu_si512(p + n - 64, v);
+  } else if (n <= kWidth) {
+    std::uint8_t* const last = p + n - 64;
+    for (; p < last; p += 64) _mm512_storeu_si512(p, v);
+    _mm512_storeu_si512(last, v);
+  } else {
+    longStore(p, c.colour, std::size_t(n));
+  }
+}
+#endif
+
+#if defined(__SSE2__)
+// 16 to 64 bytes: four 16-byte stores, the middle two falling on the outer ones in a
+// run of 32 or fewer.
+inline void StoreRunSse2(std::uint8_t* p, int n, const RunColour& c) {
+  if (n > 64) {
+    longStore(p, c.colour, std::size_t(n));
+  } else if (n >= 16) {
+    std::uint8_t* const last = p + n - 16;
+    const int k = (n > 32) * 16;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), c.colour16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + k), c.colour16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(last - k), c.colour16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(last), c.colour16);
+  } else {
+    StoreUpTo15(p, n, c);
+  }
+}
+#endif
+
+#if defined(__wasm_simd128__)
+// The same with WebAssembly's 16-byte stores: two, and two more beyond 32 bytes.
+inline void StoreRunWasmSimd(std::uint8_t* p, int n, const RunColour& c) {
+  if (n > 64) {
+    longStore(p, c.colour, std::size_t(n));
+  } else if (n >= 16) {
+    std::uint8_t* const end = p + n;
+    wasm_v128_store(p, c.colour16);
+    wasm_v128_store(end - 16, c.colour16);
+    if (n > 32) {
+      wasm_v128_store(p + 16, c.colour16);
+      wasm_v128_store(end - 32, c.colour16);
+    }
+  } else {
+    StoreUpTo15(p, n, c);
+  }
+}
+#endif
+
+// Without vector registers: the C library's memset from 16 bytes on.
+inline void StoreRunPortable(std::uint8_t* p, int n, const RunColour& c) {
+  if (n > 64) {
+    longStore(p, c.colour, std::size_t(n));
+  } else if (n >= 16) {
+    std::memset(p, c.colour, std::size_t(n));
+  } else {
+    StoreUpTo15(p, n, c);
+  }
+}
+
+// The store this build uses: the widest of the instruction sets it is compiled for.
+inline constexpr void (*kStoreRun)(std::uint8_t* p, int n, const RunColour& c) =
+#if defined(__AVX512BW__) && defined(__BMI2__)
+    StoreRunAvx512;  // the fast shapes' wide build
+#elif defined(__SSE2__)
+    StoreRunSse2;  // every other x86-64 build
+#elif defined(__wasm_simd128__)
+    StoreRunWasmSimd;
+#else
+    StoreRunPortable;
+#endif
+
 // ---- What one drawing call draws with.
 
 // The frame, the screen test's bounds in their one form and the colour, read once when
 // a drawing operation starts: nothing changes them while it draws, and held here they
 // need not be read again after every store into the frame.
-struct GRAPH_INTERNAL Target {
+struct GRAPH_INTERNAL Target : RunColour {
   std::uint8_t* buffer;  // not null
   // The screen test admits 0 < x < bx and 0 < y < by: MaxX and MaxY, kept within the
   // buffer (so every store stays inside it) and never below 0.
   int bx, by;
   double bxr, byr;  // the same bounds, for the tests on reals
-  std::uint8_t colour;
-  std::uint64_t colour8;  // the colour in every byte
-#if defined(__SSE2__)
-  __m128i colour16;
-#elif defined(__wasm_simd128__)
-  v128_t colour16;
-#endif
 
   Target()
-      : buffer(BackBuffer),
+      : RunColour(CurrentColor),
+        buffer(BackBuffer),
         bx(Bound(MaxX, kWidth)),
         by(Bound(MaxY, kHeight)),
         bxr(bx),
-        byr(by),
-        colour(CurrentColor),
-        colour8(0x0101010101010101ull * CurrentColor)
-#if defined(__SSE2__)
-        ,
-        colour16(_mm_set1_epi8(char(CurrentColor)))
-#elif defined(__wasm_simd128__)
-        ,
-        colour16(wasm_i8x16_splat(std::int8_t(CurrentColor)))
-#endif
-  {
-  }
+        byr(by) {}
 
   // -- The screen test and clipping on integers.
   bool ColumnOnScreen(int x) const { return x >= 1 && x < bx; }
@@ -201,82 +316,9 @@ struct GRAPH_INTERNAL Target {
   std::uint8_t* RowAt(int row) const { return buffer + kWidth * row; }
 
   // The store of every run of pixels: n >= 1 bytes of the colour from p on.
-  void Store(std::uint8_t* p, int n) const {
-#if defined(__AVX512BW__) && defined(__BMI2__)
-    // The fast shapes' wide build: a run of up to 64 bytes is one store, its bytes beyond
-    // the run masked off (they are neither written nor can they fault); a longer one, up
-    // to a screen row, 64-byte stores, the last ending at the run's end (two for up to
-    // 128 bytes, the shapes' commonest long runs). Without a call, the shapes' row loops
-    // keep their registers across the store.
-    const __m512i c = _mm512_set1_epi64(std::int64_t(colour8));
-    if (n <= 64) {
-      _mm512_mask_storeu_epi8(p, _bzhi_u64(~0ull, unsigned(n)), c);
-      return;
-    }
-    if (n <= 128) {
-      _mm512_storeu_si512(p, c);
-      _mm512_storeu_si512(p + n - 64, c);
-      return;
-    }
-    if (n <= kWideRun) {
-      std::uint8_t* const last = p + n - 64;
-      for (; p < last; p += 64) _mm512_storeu_si512(p, c);
-      _mm512_storeu_si512(last, c);
-      return;
-    }
-#endif
-    if (n > 64) {
-      longStore(p, colour, std::size_t(n));
-      return;
-    }
-#if defined(__SSE2__)
-    if (n >= 16) {
-      // Four stores, the middle two falling on the outer ones in a run of 32 bytes or
-      // fewer: no loop and no further test, whose outcome would change with the width
-      // from one span to the next and mispredict.
-      std::uint8_t* const last = p + n - 16;
-      const int k = (n > 32) * 16;
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), colour16);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + k), colour16);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(last - k), colour16);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(last), colour16);
-      return;
-    }
-#elif defined(__wasm_simd128__)
-    if (n >= 16) {  // the same, with WebAssembly's 16-byte stores
-      std::uint8_t* const end = p + n;
-      wasm_v128_store(p, colour16);
-      wasm_v128_store(end - 16, colour16);
-      if (n > 32) {
-        wasm_v128_store(p + 16, colour16);
-        wasm_v128_store(end - 32, colour16);
-      }
-      return;
-    }
-#else
-    if (n >= 16) {
-      std::memset(p, colour, std::size_t(n));
-      return;
-    }
-#endif
-    if (n >= 4) {
-      // 4..15 bytes: four 4-byte stores, the middle two pulled inside a shorter run.
-      const std::uint32_t v = std::uint32_t(colour8);
-      std::uint8_t* const last = p + n - 4;
-      const int k = (n > 8) * 4;
-      std::memcpy(p, &v, 4);
-      std::memcpy(p + k, &v, 4);
-      std::memcpy(last - k, &v, 4);
-      std::memcpy(last, &v, 4);
-    } else {
-      p[0] = colour;
-      p[n - 1] = colour;
-      p[n >> 1] = colour;
-    }
-  }
+  void Store(std::uint8_t* p, int n) const { kStoreRun(p, n, *this); }
 
  private:
-  static constexpr int kWideRun = kWidth;  // the longest run the wide build stores inline
   static int Bound(std::int16_t size, int buffer) {
     return size <= 0 ? 0 : size < buffer ? size : buffer;
   }

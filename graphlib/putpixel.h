@@ -19,9 +19,13 @@ inline constexpr int kBufferBytes = kWidth * kHeight;
 
 namespace detail {
 
-// The helpers below are always inlined, so that no object holds a copy of them out of
-// line: the library compiles some of its own sources for wider instructions than the
-// rest, and a copy emitted there could be the one the linker keeps for every caller.
+// The library compiles a few of its own sources a second time, for wider instructions
+// (stores.h); in those objects these helpers take a namespace of their own, so that a
+// copy the compiler leaves out of line there is never the one the linker keeps for the
+// rest. Everywhere else the namespace is the plain one.
+#if defined(GRAPH_WIDE)
+inline namespace wide {
+#endif
 
 // ---- Rounding: to the nearest integer, a value exactly halfway going to the even one.
 
@@ -33,7 +37,7 @@ inline constexpr double kRoundShifter = 0x1.8p52;
 
 // v as the nearest whole number, still a real. Beyond 2^51 every real is whole already;
 // NaN stays NaN.
-[[gnu::always_inline]] inline double RoundWhole(double v) {
+inline double RoundWhole(double v) {
   if (v > -0x1p51 && v < 0x1p51) return (v + kRoundShifter) - kRoundShifter;
   return v;
 }
@@ -41,7 +45,7 @@ inline constexpr double kRoundShifter = 0x1.8p52;
 // The same rounding as an int, for |v| < 2^31; beyond, and for NaN, -2^31 (which fails
 // every screen test). With SSE2 the processor's conversion applies the same rule in one
 // instruction, where the shapes round once per point.
-[[gnu::always_inline]] inline int RoundInt(double v) {
+inline int RoundInt(double v) {
 #if defined(__SSE2__)
   return _mm_cvtsd_si32(_mm_set_sd(v));
 #elif defined(__wasm__) && defined(__wasm_nontrapping_fptoint__)
@@ -62,8 +66,8 @@ inline constexpr double kRoundShifter = 0x1.8p52;
 // bound or more. NaN fails v > 0; beyond 2^31 the rounded value is -2^31, which as
 // unsigned fails every bound. The bounds are MaxX and MaxY as they are (any 16-bit value)
 // or already kept within the buffer: a pixel is stored only inside both.
-[[gnu::always_inline]] inline void PlotPixel(std::uint8_t* buffer, int boundX, int boundY,
-                                             std::uint8_t colour, double x, double y) {
+inline void PlotPixel(std::uint8_t* buffer, int boundX, int boundY, std::uint8_t colour, double x,
+                      double y) {
   if (!(y > 0) || !(x > 0)) return;
   const unsigned rx = unsigned(RoundInt(x)), ry = unsigned(RoundInt(y));
   if (rx < unsigned(kWidth) && ry < unsigned(kHeight) && int(rx) < boundX && int(ry) < boundY)
@@ -73,11 +77,14 @@ inline constexpr double kRoundShifter = 0x1.8p52;
 // PlotPixel kept out of line, for PutPixel's rare cases: inlined there, it would hold
 // registers and reload its arguments in the common case too.
 [[gnu::noinline, gnu::cold]] inline void PlotPixelOutOfLine(std::uint8_t* buffer, int boundX,
-                                                           int boundY, std::uint8_t colour,
-                                                           double x, double y) {
+                                                            int boundY, std::uint8_t colour,
+                                                            double x, double y) {
   PlotPixel(buffer, boundX, boundY, colour, x, y);
 }
 
+#if defined(GRAPH_WIDE)
+}  // namespace wide
+#endif
 }  // namespace detail
 
 inline void SetColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {

@@ -32,12 +32,8 @@
 #define GRAPH_INTERNAL
 #endif
 
-// The fast shapes are compiled a second time, for AVX-512, into the same library
-// (graphlib/CMakeLists.txt), with GRAPH_WIDE defined. There the library's inline helpers
-// and the entries get a namespace of their own: a copy that the compiler emits out of
-// line in a wide object holds AVX-512 instructions, and the linker, keeping one copy of
-// each name, could otherwise take it for the plain code too. The module state, the store
-// forms and the types the two builds pass between them stay shared.
+// In the fast shapes' wide build, the library's inline helpers and the entries live in
+// a namespace of their own (walks.h, "The two builds of the fast shapes").
 #if defined(GRAPH_WIDE)
 #define GRAPH_WIDE_BEGIN inline namespace wide {
 #define GRAPH_WIDE_END }

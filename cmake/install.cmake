@@ -1,7 +1,7 @@
 # Installing the library for use by outside projects:
 #   cmake --install <build> --prefix <dir>
 # gives, under <dir>, only names that carry the package's name:
-#   include/graphlib/graphlib.h                      the drawing library
+#   include/graphlib/{graphlib,putpixel}.h           the drawing library
 #   include/graphlib/pc/{pc,headless,picture,png}.h  the platform, its recording backend,
 #                                                  the picture a display shows, PNG
 #   include/graphlib/fontfile/fontfile.h             the font file
@@ -62,7 +62,7 @@ function(graphlib_install_header source subdir)
   install(FILES ${staged} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${subdir})
 endfunction()
 graphlib_install_header(graphlib/graphlib.h graphlib)
-graphlib_install_header(graphlib/pixels.h graphlib)
+graphlib_install_header(graphlib/putpixel.h graphlib)
 graphlib_install_header(fontfile/fontfile.h graphlib/fontfile)
 foreach(header pc.h headless.h picture.h png.h gif.h capture_file.h)
   graphlib_install_header(pc/${header} graphlib/pc)

@@ -23,8 +23,12 @@ inline constexpr const char* kFileName = "font.dat";
 using Glyph = std::array<std::array<std::uint16_t, 8>, 8>;
 using FontTable = std::array<Glyph, kGlyphs>;
 
-constexpr std::size_t ByteOffset(int c, int x, int y) { return 128u * c + 16u * x + 2u * y; }
-constexpr std::size_t RecordNumber(int c, int x, int y) { return 64u * c + 8u * x + y; }
+constexpr std::size_t ByteOffset(int c, int x, int y) {
+  return 128u * unsigned(c) + 16u * unsigned(x) + 2u * unsigned(y);
+}
+constexpr std::size_t RecordNumber(int c, int x, int y) {
+  return 64u * unsigned(c) + 8u * unsigned(x) + unsigned(y);
+}
 
 // Copies file bytes over the table from its start, as far as they go: a final odd byte
 // sets only the low byte of its word, words beyond the end keep their contents, bytes

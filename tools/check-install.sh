@@ -57,6 +57,20 @@ cmake -S "$root/examples" -B "$work/example" -DCMAKE_PREFIX_PATH="$work/prefix" 
   -DCMAKE_CXX_FLAGS="-Wall -Wextra" >/dev/null
 cmake --build "$work/example" -j "$jobs" >/dev/null
 
+echo "== build one program whose sources each include one installed header alone"
+alone=$work/alone
+mkdir -p "$alone"
+echo 'int main() { return 0; }' >"$alone/main.cpp"
+for h in $(cd "$work/prefix/include" && find graphlib -name '*.h' | sort); do
+  printf '#include "%s"\n' "$h" >"$alone/$(echo "$h" | tr / _).cpp"
+done
+"${CXX:-c++}" -std=c++20 -Wall -Wextra -Werror -I"$work/prefix/include" "$alone"/*.cpp \
+  -o "$alone/program" || fail "an installed header does not stand alone"
+# The library's own layer (the Target a drawing call stores through, the store forms)
+# stays out of programs.
+"${CXX:-c++}" -std=c++20 -E -I"$work/prefix/include" "$alone/graphlib_graphlib.h.cpp" |
+  grep -qwE 'Target|LongStore' && fail "graphlib/graphlib.h declares the library's internals"
+
 echo "== build examples/show_keys with a plain Makefile and pkg-config"
 pcdir=$(dirname "$(find "$work/prefix" -name graphlib.pc)")
 mkdir -p "$work/make"

@@ -47,6 +47,8 @@ termios g_found{};                // standard input's modes as found (set while 
 termios g_keys{};                 // the modes for single keys
 std::atomic<int> g_modes{0};      // 1: standard input has the modes for single keys
 std::atomic<int> g_read_keys{0};  // 1: the run took keys from the terminal
+std::atomic<int> g_owed_final{0};           // an answer owed: its final byte
+std::atomic<long long> g_owed_until_ns{0};  // and until when (CLOCK_MONOTONIC)
 
 // The bytes that give the screen back, in two slots: a new registration goes to the slot
 // not published, so a handler never reads one half written.
@@ -178,6 +180,31 @@ void OnFatal(int sig, siginfo_t* info, void*) {
   if (info != nullptr && info->si_code > 0 && IsFault(sig)) return;
   RaiseUnblocked(sig);
   DieBy(sig);  // the earlier handler came back
+}
+
+long long MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (long long)now.tv_sec * 1'000'000'000 + now.tv_nsec;
+}
+
+// An answer the terminal still owes is read (while the keys are still unechoed) up to its
+// final byte, or until it is no longer awaited; what is read goes with the keys not read.
+void WaitOutAnswer() {
+  const int final = g_owed_final.exchange(0);
+  if (final == 0 || g_modes.load() == 0 || tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
+  const long long until = g_owed_until_ns.load();
+  for (;;) {
+    const long long left = until - MonotonicNs();
+    if (left <= 0) return;
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    const int r = poll(&in, 1, int(left / 1'000'000) + 1);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0 || (in.revents & POLLIN) == 0) return;
+    char bytes[256];
+    const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n <= 0 || std::memchr(bytes, final, std::size_t(n)) != nullptr) return;
+  }
 }
 
 void WriteScreenRestore(unsigned screen) {
@@ -479,9 +506,18 @@ bool BorrowKeyModes(const termios& found, const termios& keys) {
 
 bool KeyModesBorrowed() { return g_modes.load() != 0; }
 
+void OweAnswer(char final, long ms) {
+  g_owed_final.store(0);
+  g_owed_until_ns.store(MonotonicNs() + (long long)ms * 1'000'000);
+  g_owed_final.store(static_cast<unsigned char>(final));
+}
+
+void SettleAnswer() { g_owed_final.store(0); }
+
 unsigned TimesContinued() { return g_continued.load(); }
 
 void GiveBackKeyModes() {
+  WaitOutAnswer();  // while the keys are unechoed: the answer must not show
   if (g_modes.exchange(0) != 0) tcsetattr(STDIN_FILENO, TCSANOW, &g_found);
 }
 

@@ -69,6 +69,13 @@ bool KeyModesBorrowed();
 // The modes as found, now (a window takes the keys); typed input stays.
 void GiveBackKeyModes();
 
+// The terminal owes an answer to a question (tty::Keyboard::Ask), a sequence ending in
+// `final`, for `ms` from now at most: giving the modes back meanwhile (an ending, say)
+// first waits for it, no longer, and reads it, so that it is neither echoed nor left in
+// the input for the shell.
+void OweAnswer(char final, long ms);
+void SettleAnswer();  // it came, or is no longer awaited
+
 // Everything borrowed, as at the end of the run (async-signal-safe).
 void GiveBackTerminal();
 

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -673,6 +674,28 @@ TEST_F(OnTerminal, AStalledTerminalCostsFramesNotTheRun) {
     close(master_);
     master_ = -1;
   }
+}
+
+// A terminal that has stopped taking output for good: the first signal still ends the
+// run, in its own way, the screen's give-back tried for a bounded while only; the modes
+// are given back all the same.
+TEST_F(OnTerminal, AStalledTerminalDoesNotHoldUpTheEnding) {
+  Spawn({PCPROBE, "animate"},
+        {"PCSIM_DISPLAY=terminal", "PCSIM_TERMINAL=symbols", "TERM=xterm-256color"});
+  ASSERT_NE(Expect("\x1b[?1049h"), std::string::npos) << testing::PrintToString(out_);
+  ASSERT_TRUE(KeyModeOn());
+  // Not reading from now on: the terminal's buffer fills with frames.
+  int queued = -1;
+  for (int i = 0; i < 500; ++i) {
+    int now = 0;
+    ioctl(master_, FIONREAD, &now);
+    if (now > 0 && now == queued) break;  // full: nothing more gets in
+    queued = now;
+    usleep(20'000);
+  }
+  kill(pid_, SIGTERM);
+  EXPECT_EQ(ExitStatus(), 1000 + SIGTERM);
+  ExpectTerminalAsBefore();
 }
 
 TEST_F(OnTerminal, AFormNotListedIsNamedAndTheTerminalAskedAllTheSame) {

@@ -60,6 +60,11 @@ std::atomic<unsigned> g_continued{0};  // times continued after Ctrl-Z
 // the screen given back since the last registration or continuation.
 std::atomic<int> g_screen_writing{0};
 std::atomic<int> g_screen_out{0};
+// A description of standard output's terminal of our own that never blocks: the give-back
+// is written through it with a bounded wait, so that a terminal that stopped reading
+// cannot hold up an ending (-1: standard output itself).
+std::atomic<int> g_screen_fd{-1};
+std::atomic<int> g_stalled{0};  // 1: a bounded write gave up; the next ones do not wait
 
 constexpr int kMaxActions = 16;
 void (*g_exit_actions[kMaxActions])() = {};
@@ -93,8 +98,10 @@ constexpr Handled kHandled[] = {
 
 // ---- Async-signal-safe pieces ----
 
-void WriteAll(int fd, const char* p, std::size_t n) {
-  int waits = 0;
+// Writes what it can of `p` within about a second of waiting for a terminal that takes
+// nothing (and without waiting once one write has given up so); false when cut short.
+bool WriteAll(int fd, const char* p, std::size_t n) {
+  int waits = g_stalled.load() != 0 ? 50 : 0;
   while (n > 0) {
     const ssize_t w = write(fd, p, n);
     if (w > 0) {
@@ -106,9 +113,11 @@ void WriteAll(int fd, const char* p, std::size_t n) {
       pollfd out{fd, POLLOUT, 0};
       poll(&out, 1, 20);
     } else {
-      return;  // a terminal that is gone: nothing more to give back there
+      if (w < 0 && errno == EAGAIN) g_stalled.store(1);
+      return false;  // a terminal that is gone or stalled: nothing more to give back there
     }
   }
+  return true;
 }
 
 void Wake() {
@@ -182,6 +191,14 @@ void OnFatal(int sig, siginfo_t* info, void*) {
   DieBy(sig);  // the earlier handler came back
 }
 
+// A description of `fd`'s terminal of our own that never blocks (the flag is not shared
+// with the shell's); -1 when `fd` is no terminal.
+int OpenNonBlocking(int fd) {
+  char name[256];
+  if (ttyname_r(fd, name, sizeof name) != 0) return -1;
+  return open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
 long long MonotonicNs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -216,9 +233,11 @@ void WriteScreenRestore(unsigned screen) {
     nanosleep(&ms, nullptr);
   }
   termios t;
+  const int own = g_screen_fd.load();
+  const int fd = own >= 0 ? own : STDOUT_FILENO;
   // CAN ends an escape sequence that a frame being written was cut off in.
-  if (tcgetattr(STDOUT_FILENO, &t) == 0) WriteAll(STDOUT_FILENO, "\x18", 1);
-  WriteAll(STDOUT_FILENO, g_screen_bytes[screen >> 16], screen & 0xffff);
+  if (tcgetattr(STDOUT_FILENO, &t) == 0) WriteAll(fd, "\x18", 1);
+  WriteAll(fd, g_screen_bytes[screen >> 16], screen & 0xffff);
 }
 
 // Ctrl-Z: the shell gets its terminal back (modes and screen) while we are stopped; we
@@ -329,12 +348,12 @@ int Finish(Stop end) {
   }
   ReleaseStops();
   GiveBackTerminal();
-  if (!end.message.empty()) std::fprintf(stderr, "%s\n", end.message.c_str());
+  if (!end.message.empty()) WriteEndingLine(STDERR_FILENO, end.message);
   // A signal that arrived while the run was ending ends it too.
   const int late = g_signal.load();
   if (end.signal == 0 && late != 0) {
     end = StopFor(late);
-    if (!end.message.empty()) std::fprintf(stderr, "%s\n", end.message.c_str());
+    if (!end.message.empty()) WriteEndingLine(STDERR_FILENO, end.message);
   }
   std::fflush(stderr);
   if (end.signal != 0) DieBy(end.signal);
@@ -407,6 +426,20 @@ void InstallSignalHandlers() {
 
 void SkipExitHandlers() { g_skip_exit.store(true); }
 
+void WriteEndingLine(int fd, std::string_view line) {
+  std::FILE* stream = fd == STDOUT_FILENO ? stdout : fd == STDERR_FILENO ? stderr : nullptr;
+  if (stream != nullptr) std::fflush(stream);
+  std::string bytes(line);
+  bytes += '\n';
+  int own = fd == STDOUT_FILENO ? g_screen_fd.load() : -1;
+  if (own < 0) {
+    own = OpenNonBlocking(fd);
+    if (fd == STDOUT_FILENO && own >= 0) g_screen_fd.store(own);
+  }
+  WriteAll(own >= 0 ? own : fd, bytes.data(), bytes.size());
+  if (own >= 0 && fd != STDOUT_FILENO) close(own);
+}
+
 void RaiseInterrupt() { OnEnding(SIGINT); }  // a second one ends the program as in a terminal
 
 int PendingSignal() { return g_signal.load(); }
@@ -471,6 +504,7 @@ void SetScreenRestore(std::string_view bytes) {
     g_screen.store(0);
     return;
   }
+  if (g_screen_fd.load() < 0) g_screen_fd.store(OpenNonBlocking(STDOUT_FILENO));
   const unsigned slot = g_screen_next;
   g_screen_next ^= 1;
   std::memcpy(g_screen_bytes[slot], bytes.data(), bytes.size());

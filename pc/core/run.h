@@ -41,6 +41,11 @@ void WakeWaits();      // makes WakeFd readable: a backend's reason to end (asyn
 // libraries' own): a library was left in a state where they would hang (async-signal-safe).
 void SkipExitHandlers();
 
+// A line written as the run ends (by a signal): to a terminal through a description of
+// its own that never blocks, waiting about a second at most for one that takes nothing,
+// so that a terminal that stopped reading cannot hold up the ending; else as usual.
+void WriteEndingLine(int fd, std::string_view line);
+
 // ---- What the run borrows from the terminal ----
 
 // The screen of standard output: `bytes` give it back (empty: nothing borrowed). At most

@@ -450,6 +450,11 @@ Key Keyboard::Wait() {
 // ---- Text screen ----
 
 void WriteLine(std::string_view line) {
+  if (PendingSignal() != 0 && __fpending(stdout) == 0) {
+    // The run is ending: a terminal that stopped reading must not hold it up.
+    WriteEndingLine(STDOUT_FILENO, line);
+    return;
+  }
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   if (std::fflush(stdout) == 0) return;

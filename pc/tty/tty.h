@@ -220,6 +220,8 @@ class Keyboard {
 // (pc::SetScreenRestore, pc/core/run.h).
 
 // Standard output, flushed. A line that cannot be written throws Stop(kStatusOutputFailed).
+// Once a signal has asked the run to end, a terminal is waited for only a bounded while
+// (pc::WriteEndingLine).
 void WriteLine(std::string_view line);
 
 // Writes a display's pictures to the terminal on standard output, from a thread of its

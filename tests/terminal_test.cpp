@@ -825,7 +825,8 @@ TEST_F(OnTerminal, CtrlZHandsTheTerminalBackUntilTheProgramContinues) {
 
 // A display that borrowed the screen registers the bytes that give it back; every ending
 // writes them, whole and once, after a CAN that ends any sequence cut off midway, and
-// gives the modes back: the program's own end, Ctrl-C, the signals that end it at once
+// gives the modes back: the program's own end, std::quick_exit, an exception that is no
+// std::exception (the misuse ending), Ctrl-C, the signals that end it at once
 // from their handler, and two Ctrl-C in a row.
 TEST_F(OnTerminal, EveryEndingGivesTheBorrowedScreenBack) {
   const std::string restore = "\x18\x1b[0m\x1b[?25h\x1b[?1049l";
@@ -834,9 +835,13 @@ TEST_F(OnTerminal, EveryEndingGivesTheBorrowedScreenBack) {
     std::string keys;  // typed to end it, or
     int sig;           // sent to end it
     int status;        // as ExitStatus() reads it
+    const char* says = nullptr;
   };
   const Case cases[] = {
       {"its own end", "q", 0, 0},
+      {"std::quick_exit", "Q", 0, 0},
+      {"a thrown int", "T", 0, pc::kStatusMisuse,
+       "pc: the program threw an exception that is not a std::exception"},
       {"Ctrl-C", "\x03", 0, 1000 + SIGINT},
       {"two Ctrl-C", "\x03\x03", 0, 1000 + SIGINT},
       {"SIGTERM", "", SIGTERM, 1000 + SIGTERM},
@@ -859,6 +864,7 @@ TEST_F(OnTerminal, EveryEndingGivesTheBorrowedScreenBack) {
     if (at != std::string::npos) {
       EXPECT_EQ(out_.find(restore, at + 1), std::string::npos) << "twice";
     }
+    if (c.says != nullptr) { EXPECT_NE(out_.find(c.says), std::string::npos) << out_; }
     ExpectTerminalAsBefore();
     close(master_);
     master_ = -1;

@@ -398,6 +398,7 @@ void InstallSignalHandlers() {
   // The machine state first, so that it outlives the exit handler that shuts its backend down.
   CurrentBackend();
   std::atexit(AtExitEnding);
+  std::at_quick_exit(AtExitEnding);  // quick_exit gives the terminal back as exit does
   UseOwnSignalStack();
   for (const Handled& h : kHandled) {
     struct sigaction now {};
@@ -587,6 +588,8 @@ int Run(int (*body)()) {
     end = stop;
   } catch (const std::exception& e) {
     end = Stop{kStatusMisuse, std::string(ProgramName()) + ": " + e.what()};
+  } catch (...) {
+    end = Stop{kStatusMisuse, "pc: the program threw an exception that is not a std::exception"};
   }
   return Finish(std::move(end));
 }

@@ -398,7 +398,9 @@ void InstallSignalHandlers() {
   // The machine state first, so that it outlives the exit handler that shuts its backend down.
   CurrentBackend();
   std::atexit(AtExitEnding);
+#ifndef __EMSCRIPTEN__  // the browser's C library has no at_quick_exit (and no terminal)
   std::at_quick_exit(AtExitEnding);  // quick_exit gives the terminal back as exit does
+#endif
   UseOwnSignalStack();
   for (const Handled& h : kHandled) {
     struct sigaction now {};

@@ -162,56 +162,68 @@ bool KeyDecoder::EndsAnOwedAnswer(std::string_view seq) {
   return false;
 }
 
-bool KeyDecoder::SkipBytes() {
-  const auto end = [this](std::size_t n) {
-    Drop(n);
-    skip_ = Skip::kNone;
-    return true;
-  };
+bool KeyDecoder::SkipControl() {
   while (!pending_.empty()) {
     const auto c = static_cast<unsigned char>(pending_[0]);
-    if (skip_ == Skip::kControl) {
-      if (!IsInner(c) && !IsFinal(c)) return end(0);  // broken: the byte is not the sequence's
-      if (!IsFinal(c)) {
-        Drop(1);
-        continue;
-      }
+    if (!IsInner(c) && !IsFinal(c)) return true;  // broken: the byte is not the sequence's
+    Drop(1);
+    if (IsFinal(c)) {
       EndsAnOwedAnswer(skipped_head_ + char(c));
-      return end(1);
+      return true;
     }
-    // A string: up to ST (ESC \), BEL for OSC; CAN and SUB cancel it; any other ESC ends
-    // it and begins what follows.
-    if (c == 0x18 || c == 0x1a || (c == 0x07 && skip_ == Skip::kOsc)) return end(1);
+  }
+  return false;
+}
+
+// A string ends with ST (ESC \), or BEL for OSC; CAN and SUB cancel it; any other ESC
+// ends it and begins what follows.
+bool KeyDecoder::SkipString() {
+  while (!pending_.empty()) {
+    const auto c = static_cast<unsigned char>(pending_[0]);
+    if (c == 0x18 || c == 0x1a || (c == 0x07 && skip_ == Skip::kOsc)) {
+      Drop(1);
+      return true;
+    }
     if (c == 0x1b) {
       if (pending_.size() < 2) return false;  // ST, or what follows the string?
-      return end(pending_[1] == '\\' ? 2 : 0);
+      if (pending_[1] == '\\') Drop(2);
+      return true;
     }
     Drop(1);
   }
-  return false;  // it goes on in the next read
+  return false;
+}
+
+bool KeyDecoder::FinishSkipping() {
+  if (skip_ == Skip::kNone) return true;
+  if (skip_ == Skip::kControl ? SkipControl() : SkipString()) {
+    skip_ = Skip::kNone;
+    return true;
+  }
+  if (!flushed_) return false;  // it goes on in the next read
+  // Cut off for good: what came of it is dropped (an ESC that began no ST too).
+  skip_ = Skip::kNone;
+  Drop(pending_.size());
+  return true;
 }
 
 KeyDecoder::Wait KeyDecoder::Incomplete() const {
   if (!translate_ || flushed_) return Wait::kNothing;
   if (skip_ != Skip::kNone) return Wait::kSequence;
   if (pending_.empty() || pending_[0] != kEsc) return Wait::kNothing;
-  const Wait alone = owed_.empty() ? Wait::kKey : Wait::kSequence;
-  if (pending_.size() == 1) return alone;
-  if (pending_[1] == 'O') return pending_.size() < 3 ? Wait::kKey : Wait::kNothing;
-  if (pending_[1] != '[') return Wait::kNothing;
-  if (pending_.size() == 2) return alone;
-  if (pending_[2] == '[') return pending_.size() < 4 ? Wait::kKey : Wait::kNothing;
+  const std::size_t n = pending_.size();
+  const char second = n > 1 ? pending_[1] : '\0';
+  // ESC or ESC [ alone: a key typed alone, or an answer owed beginning.
+  if (n == 1 || (n == 2 && second == '[')) return owed_.empty() ? Wait::kKey : Wait::kSequence;
+  if (second == 'O' || (second == '[' && pending_[2] == '['))
+    return n < (second == 'O' ? 3u : 4u) ? Wait::kKey : Wait::kNothing;
+  if (second != '[') return Wait::kNothing;
   return ControlSequenceLength(pending_) == 0 ? Wait::kSequence : Wait::kNothing;
 }
 
 std::optional<Key> KeyDecoder::Next() {
   for (;;) {
-    if (skip_ != Skip::kNone && !SkipBytes()) {
-      if (!flushed_) return std::nullopt;
-      // Cut off for good: what came of it is dropped (an ESC that began no ST too).
-      skip_ = Skip::kNone;
-      Drop(pending_.size());
-    }
+    if (!FinishSkipping()) return std::nullopt;
     if (pending_.empty()) {
       flushed_ = false;
       return std::nullopt;
@@ -223,41 +235,49 @@ std::optional<Key> KeyDecoder::Next() {
       return Key{b, 0};
     }
     if (Incomplete() != Wait::kNothing) return std::nullopt;
-    const char second = pending_.size() > 1 ? pending_[1] : '\0';
-    const bool cut_short =
-        pending_.size() == 1 || (pending_.size() == 2 && (second == '[' || second == 'O'));
-    if (cut_short || (second != '[' && second != 'O' && !IntroducesString(second))) {
-      Drop(1);  // the Esc key alone (or as Alt+key): Esc, then what follows as typed
-      return Key{27, 0};
-    }
-    if (IntroducesString(second)) {
-      Drop(2);
-      skip_ = second == ']' ? Skip::kOsc : Skip::kString;
-      continue;
-    }
-    std::size_t len = 3;  // ESC O x
-    if (second == '[' && pending_[2] == '[') {
-      len = std::min<std::size_t>(4, pending_.size());  // Linux console F1-F5
-    } else if (second == '[') {
-      len = ControlSequenceLength(pending_);
-      if (len == kRunaway) {
-        // Longer than any key: no key, dropped up to its final byte, in whatever reads.
-        skipped_head_ = pending_.substr(0, 2 + kLongestKeySequence);
-        Drop(skipped_head_.size());
-        skip_ = Skip::kControl;
-        continue;
-      }
-      if (len == 0) {  // cut off for good (flushed): no key
-        Drop(pending_.size());
-        continue;
-      }
-    }
-    const std::string_view seq = std::string_view(pending_).substr(0, len);
-    const auto key = EndsAnOwedAnswer(seq) ? std::nullopt : KeyFromEscapeSequence(seq);
-    Drop(len);
-    if (key) return key;
-    // A sequence for no PC key: dropped whole, not typed as garbage.
+    if (const auto key = EscapeAtFront()) return key;
+    // Else it was dropped: a sequence or string for no PC key, not typed as garbage.
   }
+}
+
+std::optional<Key> KeyDecoder::EscapeAtFront() {
+  const std::size_t n = pending_.size();
+  const char second = n > 1 ? pending_[1] : '\0';
+  if (IntroducesString(second)) {
+    Drop(2);
+    skip_ = second == ']' ? Skip::kOsc : Skip::kString;
+    return std::nullopt;
+  }
+  if (second == 'O' && n > 2) return TakeSequence(3);
+  if (second == '[' && n > 2) {
+    if (pending_[2] == '[') return TakeSequence(std::min<std::size_t>(4, n));  // Linux console
+    return ControlSequence();
+  }
+  Drop(1);  // the Esc key alone (or as Alt+key): Esc, then what follows as typed
+  return Key{27, 0};
+}
+
+std::optional<Key> KeyDecoder::ControlSequence() {
+  const std::size_t len = ControlSequenceLength(pending_);
+  if (len == kRunaway) {
+    // Longer than any key: no key, dropped up to its final byte, in whatever reads.
+    skipped_head_ = pending_.substr(0, 2 + kLongestKeySequence);
+    Drop(skipped_head_.size());
+    skip_ = Skip::kControl;
+    return std::nullopt;
+  }
+  if (len == 0) {  // cut off for good (flushed): no key
+    Drop(pending_.size());
+    return std::nullopt;
+  }
+  return TakeSequence(len);
+}
+
+std::optional<Key> KeyDecoder::TakeSequence(std::size_t len) {
+  const std::string_view seq = std::string_view(pending_).substr(0, len);
+  const auto key = EndsAnOwedAnswer(seq) ? std::nullopt : KeyFromEscapeSequence(seq);
+  Drop(len);
+  return key;
 }
 
 // ---- Keyboard ----
@@ -391,22 +411,30 @@ Clock::time_point Keyboard::HoldEnds(KeyDecoder::Wait waits) const {
                   decoder_.AnswerOwed() ? answers_until_ : Clock::time_point{});
 }
 
+void Keyboard::SettleAnswers() {
+  if (decoder_.AnswerOwed() && Clock::now() >= answers_until_) decoder_.ForgetAnswers();
+  if (!decoder_.AnswerOwed()) SettleAnswer();
+}
+
+Clock::time_point Keyboard::Hold(KeyDecoder::Wait waits) {
+  if (!holding_ || held_at_ != decoder_.Consumed()) {  // bytes held anew
+    holding_ = true;
+    held_at_ = decoder_.Consumed();
+    held_since_ = Clock::now();
+  }
+  return HoldEnds(waits);
+}
+
 void Keyboard::Decode() {
   for (;;) {
     while (auto k = decoder_.Next()) keys_.push_back(*k);
-    if (decoder_.AnswerOwed() && Clock::now() >= answers_until_) decoder_.ForgetAnswers();
-    if (!decoder_.AnswerOwed()) SettleAnswer();
+    SettleAnswers();
     const auto waits = decoder_.Incomplete();
     if (waits == KeyDecoder::Wait::kNothing) {
       holding_ = false;
       return;
     }
-    if (!holding_ || held_at_ != decoder_.Consumed()) {
-      holding_ = true;
-      held_at_ = decoder_.Consumed();
-      held_since_ = Clock::now();
-    }
-    const auto ends = HoldEnds(waits);
+    const auto ends = Hold(waits);
     if (ended_ || Clock::now() >= ends) {
       decoder_.Flush();
       continue;

@@ -126,7 +126,15 @@ class KeyDecoder {
     pending_.erase(0, n);
     consumed_ += n;
   }
-  bool SkipBytes();  // drops what is being skipped; false while it goes on
+  // Drop what is being skipped; false while it goes on.
+  bool FinishSkipping();
+  bool SkipControl();
+  bool SkipString();
+  // The ESC at the front, its sequence complete (or flushed): its key, or nothing when it
+  // was dropped (or begins a string to drop).
+  std::optional<Key> EscapeAtFront();
+  std::optional<Key> ControlSequence();
+  std::optional<Key> TakeSequence(std::size_t len);
   bool EndsAnOwedAnswer(std::string_view seq);
 
   bool translate_;
@@ -193,8 +201,11 @@ class Keyboard {
   std::optional<std::string> AwaitReply(std::string& typed, std::string_view reply_start,
                                         char reply_final, Clock::time_point deadline);
   void Decode();  // pending bytes to keys_
-  // When the bytes the decoder holds back are taken as they are.
+  // When the bytes the decoder holds back are taken as they are (Hold notes when they
+  // began to be held).
   Clock::time_point HoldEnds(KeyDecoder::Wait waits) const;
+  Clock::time_point Hold(KeyDecoder::Wait waits);
+  void SettleAnswers();  // answers owed that came, or whose time is over
   int HoldLeftMs() const;  // -1: nothing held
 
   void Check() {

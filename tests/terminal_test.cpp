@@ -839,8 +839,8 @@ TEST_F(OnTerminal, EveryEndingGivesTheBorrowedScreenBack) {
   };
   const Case cases[] = {
       {"its own end", "q", 0, 0},
-      {"std::quick_exit", "Q", 0, 0},
-      {"a thrown int", "T", 0, pc::kStatusMisuse,
+      {"std::quick_exit", "!", 0, 0},
+      {"a thrown int", "#", 0, pc::kStatusMisuse,
        "pc: the program threw an exception that is not a std::exception"},
       {"Ctrl-C", "\x03", 0, 1000 + SIGINT},
       {"two Ctrl-C", "\x03\x03", 0, 1000 + SIGINT},

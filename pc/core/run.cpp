@@ -98,10 +98,11 @@ constexpr Handled kHandled[] = {
 
 // ---- Async-signal-safe pieces ----
 
-// Writes what it can of `p` within about a second of waiting for a terminal that takes
-// nothing (and without waiting once one write has given up so); false when cut short.
+// Writes what it can of `p` within two seconds of waiting for a terminal that takes
+// nothing (and without waiting while the last write gave up so); false when cut short.
 bool WriteAll(int fd, const char* p, std::size_t n) {
-  int waits = g_stalled.load() != 0 ? 50 : 0;
+  constexpr int kMostWaits = 100;  // of 20 ms
+  int waits = g_stalled.load() != 0 ? kMostWaits : 0;
   while (n > 0) {
     const ssize_t w = write(fd, p, n);
     if (w > 0) {
@@ -109,7 +110,7 @@ bool WriteAll(int fd, const char* p, std::size_t n) {
       n -= std::size_t(w);
     } else if (w < 0 && errno == EINTR) {
       continue;
-    } else if (w < 0 && errno == EAGAIN && ++waits <= 50) {
+    } else if (w < 0 && errno == EAGAIN && ++waits <= kMostWaits) {
       pollfd out{fd, POLLOUT, 0};
       poll(&out, 1, 20);
     } else {
@@ -117,6 +118,7 @@ bool WriteAll(int fd, const char* p, std::size_t n) {
       return false;  // a terminal that is gone or stalled: nothing more to give back there
     }
   }
+  g_stalled.store(0);  // it takes output again
   return true;
 }
 

@@ -42,7 +42,7 @@ void WakeWaits();      // makes WakeFd readable: a backend's reason to end (asyn
 void SkipExitHandlers();
 
 // A line written as the run ends (by a signal): to a terminal through a description of
-// its own that never blocks, waiting about a second at most for one that takes nothing,
+// its own that never blocks, waiting two seconds at most for one that takes nothing,
 // so that a terminal that stopped reading cannot hold up the ending; else as usual.
 void WriteEndingLine(int fd, std::string_view line);
 

@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -38,6 +39,8 @@ class TempFile {
   // that name exists (false with errno EEXIST then).
   bool ReplaceAs(const std::string& path);
   bool LinkAsNew(const std::string& path);
+  // Takes back the name `path` that LinkAsNew gave: the file is temporary again.
+  void Unname(const std::string& path);
 
  private:
   TempFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
@@ -61,6 +64,14 @@ std::string NumberedName(const std::string& program, int n, const std::string& s
 // number (0 with `error` set on failure).
 int NameWithNextNumber(TempFile& file, const std::string& folder, const std::string& program,
                        const std::string& suffix, std::string& error);
+// The same for files that share one number, each with its own suffix: the first number
+// whose names are all free; no name is left taken when any of them cannot be.
+struct Numbered {
+  TempFile* file;
+  std::string suffix;
+};
+int NameWithNextNumber(std::initializer_list<Numbered> files, const std::string& folder,
+                       const std::string& program, std::string& error);
 
 // The folder part of a path ("." when it has none).
 std::string FolderOf(const std::string& path);

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -267,11 +269,12 @@ TEST_F(Capture, ScreenshotNeverFollowsASymlinkOrReplacesAFile) {
   fs::create_symlink("../precious", "shots/prog-0001.png");
   { std::ofstream("shots/prog-0002-4x3.png") << "someone else's"; }
   std::string error;
-  // 0001 is taken by the link; 0002's raw name is free but its twin is not.
-  EXPECT_EQ(pc::capture::SaveScreenshot(Blank(), "shots", "prog", error), "");
-  EXPECT_NE(error.find("prog-0002-4x3.png"), std::string::npos) << error;
+  // 0001 is taken by the link; 0002's raw name is free but its twin is not: a number is
+  // taken only with both its names, and 0002's raw name is left free.
   EXPECT_EQ(pc::capture::SaveScreenshot(Blank(), "shots", "prog", error), "shots/prog-0003.png")
       << error;
+  EXPECT_FALSE(fs::exists("shots/prog-0002.png"));
+  EXPECT_TRUE(fs::exists("shots/prog-0003-4x3.png"));
   std::ifstream in("precious");
   std::string text;
   std::getline(in, text);
@@ -282,11 +285,67 @@ TEST_F(Capture, ScreenshotNeverFollowsASymlinkOrReplacesAFile) {
   for (const std::string& name : Files("shots")) EXPECT_NE(name.front(), '.') << name;
 }
 
-TEST_F(Capture, ScreenshotIntoAFolderThatCannotBeMadeSaysWhy) {
-  { std::ofstream("file") << "x"; }
+TEST_F(Capture, AScreenshotWhoseTwinCannotBeNamedLeavesNoHalf) {
+  // A folder where the raw name just fits and its twin's name ("-4x3" longer) does not.
+  const long name_max = pathconf(".", _PC_NAME_MAX);
+  ASSERT_GT(name_max, 20);
+  const std::string program(std::size_t(name_max) - std::string("-0001.png").size(), 'p');
   std::string error;
-  EXPECT_EQ(pc::capture::SaveScreenshot(Blank(), "file/shots", "prog", error), "");
-  EXPECT_NE(error.find("file/shots"), std::string::npos) << error;
+  EXPECT_EQ(pc::capture::SaveScreenshot(Blank(), ".", program, error), "");
+  EXPECT_NE(error.find(std::strerror(ENAMETOOLONG)), std::string::npos) << error;
+  EXPECT_TRUE(Files(".").empty());  // neither the raw file nor a temporary
+}
+
+// A capture folder that cannot be used is a message naming it, never an exception: the
+// display's thread that takes the capture must go on.
+TEST_F(Capture, AFolderThatCannotBeUsedIsNamedInTheMessage) {
+  { std::ofstream("file") << "x"; }
+  fs::create_symlink("loop", "loop");
+  fs::create_directory("locked");
+  fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_write);
+  const std::string long_name(300, 'n');
+  struct Case {
+    const char* what;
+    std::string folder;
+  };
+  std::vector<Case> cases = {
+      {"a file in the way", "file"},
+      {"under a file", "file/shots"},
+      {"a loop of symlinks", "loop"},
+      {"under a loop", "loop/shots"},
+      {"a name too long", long_name},
+      {"under a name too long", long_name + "/shots"},
+  };
+  if (geteuid() != 0) {  // root enters any folder
+    cases.push_back({"no search permission", "locked/shots"});
+    cases.push_back({"deeper without search permission", "locked/a/b"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    bool made = true;
+    EXPECT_NO_THROW(made = pc::capture::MakeFolder(c.folder, error));
+    EXPECT_FALSE(made);
+    EXPECT_NE(error.find(c.folder), std::string::npos) << error;
+    error.clear();
+    std::string path = "x";
+    EXPECT_NO_THROW(path = pc::capture::SaveScreenshot(Blank(), c.folder, "prog", error));
+    EXPECT_EQ(path, "");
+    EXPECT_NE(error.find(c.folder), std::string::npos) << error;
+  }
+  fs::permissions("locked", fs::perms::owner_all);
+}
+
+TEST_F(Capture, ABrokenPngIsRefusedWithoutLibpngsOwnWords) {
+  pc::Picture p = Blank();
+  ASSERT_TRUE(pc::headless::SaveIndexedPng(p, "whole.png"));
+  const auto size = fs::file_size("whole.png");
+  fs::copy_file("whole.png", "cut.png");
+  fs::resize_file("cut.png", size / 2);
+  pc::headless::Frame frame;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(pc::headless::LoadIndexedPng("cut.png", frame));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(Capture, TwoProgramsTakingScreenshotsIntoOneFolderNeverOverwriteEachOther) {

@@ -126,6 +126,11 @@ bool RenameNoReplace(const char*, const char*) {
 #endif
 }  // namespace
 
+void TempFile::Unname(const std::string& path) {
+  // Back under the temporary name, which nobody else takes (mkstemps chose it at random).
+  if (::rename(path.c_str(), path_.c_str()) == 0) named_ = false;
+}
+
 bool TempFile::LinkAsNew(const std::string& path) {
   // link() never replaces and never follows a symlink at the new name.
   if (::link(path_.c_str(), path.c_str()) == 0) {
@@ -141,11 +146,15 @@ bool TempFile::LinkAsNew(const std::string& path) {
 }
 
 bool MakeFolder(const std::string& folder, std::string& error) {
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (std::filesystem::is_directory(folder)) return true;
+  // Only the calls that answer with an error code: a folder that cannot even be looked at
+  // (a loop of symlinks, a name too long, a parent the user may not enter) is a message
+  // for the user, never an exception out of a display's thread.
+  std::error_code made, looked;
+  std::filesystem::create_directories(folder, made);
+  if (std::filesystem::is_directory(folder, looked)) return true;
+  const std::error_code& why = made ? made : looked;
   error = "cannot make the capture folder " + folder +
-          (ec ? ": " + ec.message() : std::string(": not a folder"));
+          (why ? ": " + why.message() : std::string(": not a folder"));
   return false;
 }
 
@@ -157,11 +166,29 @@ std::string NumberedName(const std::string& program, int n, const std::string& s
 
 int NameWithNextNumber(TempFile& file, const std::string& folder, const std::string& program,
                        const std::string& suffix, std::string& error) {
+  return NameWithNextNumber({{&file, suffix}}, folder, program, error);
+}
+
+int NameWithNextNumber(std::initializer_list<Numbered> files, const std::string& folder,
+                       const std::string& program, std::string& error) {
   constexpr int kLast = 99999;
   for (int n = 1; n <= kLast; ++n) {
-    if (file.LinkAsNew(folder + "/" + NumberedName(program, n, suffix))) return n;
-    if (errno != EEXIST) {
-      error = "cannot name a capture in " + folder + ": " + std::strerror(errno);
+    std::vector<std::string> named;  // this number's names taken so far
+    int failed = 0;
+    for (const Numbered& f : files) {
+      std::string path = folder + "/" + NumberedName(program, n, f.suffix);
+      if (!f.file->LinkAsNew(path)) {
+        failed = errno;
+        break;
+      }
+      named.push_back(std::move(path));
+    }
+    if (failed == 0) return n;
+    // A number is taken whole or not at all: the names given so far go back.
+    auto file = files.begin();
+    for (const std::string& path : named) (file++)->file->Unname(path);
+    if (failed != EEXIST) {
+      error = "cannot name a capture in " + folder + ": " + std::strerror(failed);
       return 0;
     }
   }

@@ -153,6 +153,7 @@ struct Shared {
   std::deque<Key> keys;        // pressed in the window, oldest first
   bool closed = false;         // the user closed the window
   bool lost = false;           // the display went away: the render thread is gone for good
+  bool finished = false;       // the render thread has nothing more to do
   std::uint64_t mode_done = 0; // number of the last mode request carried out
   std::string error;           // why the last mode request failed, if it did
   // Main thread -> render thread.
@@ -172,7 +173,9 @@ void OnDisplayLost();
 
 class RenderThread {
  public:
-  explicit RenderThread(Shared& shared) : sh_(shared) {}
+  // The state is shared, not borrowed: a render thread left behind in a library that
+  // never returns (see Window::Shutdown) must not outlive it.
+  explicit RenderThread(std::shared_ptr<Shared> shared) : own_(std::move(shared)), sh_(*own_) {}
   // Screenshots being written and a recording, finished (they touch no display).
   void FinishCaptures() {
     ReportScreenshots(true);
@@ -181,9 +184,11 @@ class RenderThread {
   void operator()();
 
  private:
+  void Run();
   void Handle(const SDL_Event& e);
   void ApplyMode(std::uint8_t mode);
   void CloseWindow();
+  void ForgetWindow();
   void Present();
   void PresentToSurface();
   // The display's own keys, and what the window does for them.
@@ -202,6 +207,7 @@ class RenderThread {
     sh_.changed.notify_all();
   }
 
+  std::shared_ptr<Shared> own_;
   Shared& sh_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -244,6 +250,13 @@ void OnDisplayLost() {
 }
 
 void RenderThread::operator()() {
+  Run();
+  std::lock_guard lock(sh_.mutex);
+  sh_.finished = true;
+  sh_.changed.notify_all();
+}
+
+void RenderThread::Run() {
   t_render = this;
   pthread_setname_np(pthread_self(), "pc-render");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C is the platform's business
@@ -321,7 +334,7 @@ void RenderThread::Handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_SYSWMEVENT:
       if (x11::WindowDestroyed(e, window_)) {
-        CloseWindow();
+        ForgetWindow();
         x11::Sync();
         destroyed_ = true;
         std::lock_guard lock(sh_.mutex);
@@ -432,6 +445,17 @@ void RenderThread::CloseWindow() {
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  surface_ = false;
+  tex_w_ = tex_h_ = 0;
+}
+
+void RenderThread::ForgetWindow() {
+  // Another client destroyed the X window: SDL's destroying it would wait for the window
+  // to be unmapped, which under a window manager never comes. Its objects are left as
+  // they are; the run is ending.
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
@@ -618,7 +642,16 @@ class Window final : public Backend {
     std::unique_ptr<Window> w(new Window);
     {
       std::unique_lock lock(w->sh_.mutex);
-      w->sh_.changed.wait(lock, [&] { return w->sh_.started || w->sh_.lost; });
+      // A display server that does not answer (stopped, say) keeps SDL waiting: a signal
+      // must still end the run, which has not begun.
+      while (!w->sh_.changed.wait_for(lock, kWakeCheck,
+                                      [&] { return w->sh_.started || w->sh_.lost; })) {
+        if (pc::PendingSignal() != 0) {
+          lock.unlock();
+          w->Shutdown(std::chrono::milliseconds(0));
+          EndBySignal();
+        }
+      }
       if (w->sh_.usable && !w->sh_.lost) return w;
       why = w->sh_.lost ? std::string("no window can be opened (the display connection was lost)")
                         : "no window can be opened (" + w->sh_.error + ")";
@@ -629,6 +662,8 @@ class Window final : public Backend {
   }
 
   ~Window() override { Shutdown(); }
+
+  void Shutdown() override { Shutdown(kRenderThreadEnd); }
 
   void ModeSet(Vga& vga) override {
     CheckOpen();  // a window closed during a capture ends it, as during a scene
@@ -643,8 +678,14 @@ class Window final : public Backend {
       sh_.mode = mode;
       const std::uint64_t request = ++sh_.mode_requests;
       // The switch is done when the window is open (or closed): keys typed from then on
-      // go to the right place.
-      sh_.changed.wait(lock, [&] { return sh_.mode_done >= request || sh_.lost; });
+      // go to the right place. A display server that stopped answering keeps it from
+      // being done; a signal ends the wait.
+      while (!sh_.changed.wait_for(lock, kWakeCheck,
+                                   [&] { return sh_.mode_done >= request || sh_.lost; })) {
+        lock.unlock();
+        pc::ThrowIfStopped();
+        lock.lock();
+      }
       if (sh_.lost) {
         lock.unlock();
         CheckOpen();
@@ -701,19 +742,29 @@ class Window final : public Backend {
 
   std::uint32_t TimeOfDaySeed() override { return ClockSeed(); }
 
-  void Shutdown() override {
+  // Waits up to `limit` for the render thread to finish (its captures first, then SDL).
+  // One that does not is left behind, inside a library waiting for a display server
+  // that will not answer, and the process ends without the exit handlers, which could
+  // wait for that library's locks.
+  void Shutdown(std::chrono::milliseconds limit) {
     if (thread_.joinable()) {
-      bool lost;
+      bool finished;
       {
         // Under the lock: the render thread quits SDL only after it has seen `quit`.
-        std::lock_guard lock(sh_.mutex);
-        lost = sh_.lost;
+        std::unique_lock lock(sh_.mutex);
         sh_.quit = true;
+        // A render thread that lost the display never comes back; nor can a thread join
+        // itself (an exit() from inside a library on it).
+        if (!sh_.lost && thread_.get_id() != std::this_thread::get_id())
+          sh_.changed.wait_for(lock, limit, [&] { return sh_.finished; });
+        finished = sh_.finished;
       }
-      // A render thread that lost the display never comes back; nor can a thread join
-      // itself (an exit() from inside a library on it).
-      if (lost || thread_.get_id() == std::this_thread::get_id()) thread_.detach();
-      else thread_.join();
+      if (finished) {
+        thread_.join();
+      } else {
+        thread_.detach();
+        SkipExitHandlers();
+      }
     }
     Shared* self = &sh_;
     g_shared.compare_exchange_strong(self, nullptr);
@@ -727,7 +778,26 @@ class Window final : public Backend {
     g_shared.store(&sh_);
     keyboard_.SetCheck([](void* self) { static_cast<Window*>(self)->CheckOpen(); }, this);
     // The render thread only passes the word of a signal on.
-    thread_ = tty::StartHelperThread(RenderThread(sh_));
+    thread_ = tty::StartHelperThread(RenderThread(own_));
+  }
+
+  // How often a wait on the render thread looks for a signal when nothing wakes it.
+  static constexpr std::chrono::milliseconds kWakeCheck{100};
+  // How long the render thread is given to finish at the end: its captures and SDL's
+  // clean-up take a fraction of it.
+  static constexpr std::chrono::milliseconds kRenderThreadEnd{1000};
+
+  // A signal before the run began: the process ends by it, as a second signal does.
+  [[noreturn]] static void EndBySignal() {
+    const int sig = pc::PendingSignal();
+    try {
+      pc::ThrowIfStopped();
+    } catch (const Stop& stop) {
+      if (!stop.message.empty()) std::fprintf(stderr, "%s\n", stop.message.c_str());
+    }
+    std::fflush(stderr);
+    ::raise(sig);  // the second time: the handler ends the process by it
+    std::_Exit(128 + sig);
   }
 
   // The render thread looks at its requests once a refresh (1/70 s): nothing wakes it.
@@ -743,7 +813,8 @@ class Window final : public Backend {
     }
   }
 
-  Shared sh_;
+  std::shared_ptr<Shared> own_ = std::make_shared<Shared>();
+  Shared& sh_ = *own_;
   std::thread thread_;
   bool graphics_ = false;  // a graphics mode is on: the window is open and has the keys
   tty::Keyboard keyboard_;

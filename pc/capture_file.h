@@ -7,7 +7,8 @@
 // chose (a tool's output, which replaces what was there), or by link for the numbered
 // names of a capture folder (`graphdemo-0001.png`), which fails rather than replace, so
 // two programs saving into one folder at once each get a number of their own. A
-// temporary file that is never named is removed.
+// temporary file that is never named is removed, also by the endings that run only a
+// signal handler (pc::AtFatalSignal).
 #pragma once
 
 #include <sys/types.h>
@@ -48,6 +49,7 @@ class TempFile {
   int fd_ = -1;
   std::FILE* stream_ = nullptr;
   bool named_ = false;
+  int slot_ = -1;  // where the signal handlers find the path
 };
 
 // The mode a newly made file gets: 0666 less the process's file mode mask, read without

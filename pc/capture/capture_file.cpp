@@ -7,10 +7,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <vector>
+
+#include "pc/pc.h"
 
 namespace pc::capture {
 namespace {
@@ -33,6 +37,39 @@ mode_t ProcessUmask() {
   return mask;
 }
 
+// The temporary files that exist now, where a signal handler can reach them: the endings
+// that run nothing but the handler (a crash, SIGQUIT, a second Ctrl-C) remove them too.
+struct Slot {
+  std::atomic<int> state{0};  // 0 free, 1 being filled, 2 holds a path
+  char path[PATH_MAX];
+};
+constexpr int kSlots = 32;  // a recording and the screenshots being written
+Slot g_slots[kSlots];
+
+// Async-signal-safe.
+void RemoveTemporaries() {
+  for (Slot& slot : g_slots)
+    if (slot.state.load() == 2) ::unlink(slot.path);
+}
+
+int Remember(const std::string& path) {
+  static const bool installed = (pc::AtFatalSignal(RemoveTemporaries), true);
+  (void)installed;
+  if (path.size() >= PATH_MAX) return -1;  // mkstemps took it, so it will not happen
+  for (int i = 0; i < kSlots; ++i) {
+    int free = 0;
+    if (!g_slots[i].state.compare_exchange_strong(free, 1)) continue;
+    std::memcpy(g_slots[i].path, path.c_str(), path.size() + 1);
+    g_slots[i].state.store(2);
+    return i;
+  }
+  return -1;  // more at once than there are slots: that one only goes at the ordinary endings
+}
+
+void Forget(int slot) {
+  if (slot >= 0) g_slots[slot].state.store(0);
+}
+
 }  // namespace
 
 mode_t NewFileMode() { return 0666 & ~ProcessUmask(); }
@@ -47,27 +84,33 @@ std::optional<TempFile> TempFile::Create(const std::string& folder, std::string&
     return std::nullopt;
   }
   ::fchmod(fd, NewFileMode());  // mkstemp's 0600 is for secrets, not pictures
-  return TempFile(std::string(buf.data()), fd);
+  TempFile file(std::string(buf.data()), fd);
+  file.slot_ = Remember(file.path_);
+  return file;
 }
 
 TempFile::TempFile(TempFile&& o) noexcept
-    : path_(std::move(o.path_)), fd_(o.fd_), stream_(o.stream_), named_(o.named_) {
+    : path_(std::move(o.path_)), fd_(o.fd_), stream_(o.stream_), named_(o.named_), slot_(o.slot_) {
   o.fd_ = -1;
   o.stream_ = nullptr;
   o.named_ = true;  // nothing left for the moved-from one to remove
+  o.slot_ = -1;
 }
 
 TempFile& TempFile::operator=(TempFile&& o) noexcept {
   if (this != &o) {
     Close();
     if (!named_) ::unlink(path_.c_str());
+    Forget(slot_);
     path_ = std::move(o.path_);
     fd_ = o.fd_;
     stream_ = o.stream_;
     named_ = o.named_;
+    slot_ = o.slot_;
     o.fd_ = -1;
     o.stream_ = nullptr;
     o.named_ = true;
+    o.slot_ = -1;
   }
   return *this;
 }
@@ -75,6 +118,7 @@ TempFile& TempFile::operator=(TempFile&& o) noexcept {
 TempFile::~TempFile() {
   Close();
   if (!named_) ::unlink(path_.c_str());
+  Forget(slot_);
 }
 
 std::FILE* TempFile::Stream() {

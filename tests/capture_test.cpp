@@ -63,14 +63,16 @@ Played Play(const std::string& path) {
   for (int i = 0; i < gif->ImageCount; ++i) {
     const SavedImage& im = gif->SavedImages[i];
     const ColorMapObject* map = im.ImageDesc.ColorMap ? im.ImageDesc.ColorMap : gif->SColorMap;
+    GraphicsControlBlock gcb{};
+    DGifSavedExtensionToGCB(gif, i, &gcb);
     for (int y = 0; y < im.ImageDesc.Height; ++y)
       for (int x = 0; x < im.ImageDesc.Width; ++x) {
-        const GifColorType c = map->Colors[im.RasterBits[y * im.ImageDesc.Width + x]];
+        const int index = im.RasterBits[y * im.ImageDesc.Width + x];
+        if (index == gcb.TransparentColor) continue;  // what was there shows through
+        const GifColorType c = map->Colors[index];
         canvas[std::size_t(im.ImageDesc.Top + y) * std::size_t(gif->SWidth) +
                std::size_t(im.ImageDesc.Left + x)] = {c.Red, c.Green, c.Blue};
       }
-    GraphicsControlBlock gcb{};
-    DGifSavedExtensionToGCB(gif, i, &gcb);
     out.frames.push_back(canvas);
     out.delays.push_back(gcb.DelayTime);
     out.local_table.push_back(im.ImageDesc.ColorMap != nullptr);
@@ -178,7 +180,62 @@ TEST_F(Capture, HeadlessBackendRecordsTheFramesAtPeriodSpeed) {
   int total = 0;
   for (int d : played.delays) total += d;
   EXPECT_EQ(total, 98);  // 70 copies of 14 ms; the last one is shown for its own copy's time
-  EXPECT_EQ(played.frames.back()[69], pc::DefaultPalette(pc::kMode13h)[70]);
+  // That last copy is shown for 1/100 s of the whole, which players would stretch to
+  // 1/10 s: it gives its time to the one before, as every picture too short to be seen does.
+  for (std::size_t i = 0; i < played.delays.size(); ++i) EXPECT_GE(played.delays[i], 2) << i;
+  EXPECT_EQ(played.frames.back()[68], pc::DefaultPalette(pc::kMode13h)[69]);
+  EXPECT_EQ(played.frames.back()[69], pc::DefaultPalette(pc::kMode13h)[0]);
+}
+
+// A delay holds at most 655.35 s; a picture shown longer plays for its whole time all the
+// same, as frames that change nothing after it.
+TEST_F(Capture, PicturesShownLongerThanADelayCanHoldPlayForTheirWholeTime) {
+  struct Case {
+    const char* what;
+    std::vector<std::int64_t> shown;  // 1/100 s each picture is shown, the last until the end
+  };
+  const Case cases[] = {
+      {"a long one between short ones", {100, 70000, 100}},
+      {"paused long, then stopped", {100, 70000}},
+      {"exactly what a delay holds", {65535, 100}},
+      {"one more than a delay holds", {65536, 100}},
+      {"several delays' worth", {200000, 3, 250000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto t0 = Clock::time_point{} + 1h;
+    pc::gif::FileRecorder rec("long.gif");
+    std::vector<std::vector<pc::Rgb>> want;
+    auto t = t0;
+    std::string error;
+    for (std::size_t i = 0; i < c.shown.size(); ++i) {
+      pc::Picture p = Blank();
+      p.pixels[i * 1000] = std::uint8_t(i + 1);
+      if (i == 0) {
+        ASSERT_TRUE(rec.Start(p, t, error)) << error;
+      } else {
+        rec.recorder().Add(p, t);
+      }
+      want.push_back(Seen(p));
+      t += std::chrono::milliseconds(c.shown[i] * 10);
+    }
+    ASSERT_TRUE(rec.Finish(t, error)) << error;
+    const Played played = Play("long.gif");
+    // What a player shows, and for how long: runs of equal frames joined.
+    std::vector<std::vector<pc::Rgb>> seen;
+    std::vector<std::int64_t> lasted;
+    for (std::size_t i = 0; i < played.frames.size(); ++i) {
+      EXPECT_GE(played.delays[i], 2) << "frame " << i;
+      EXPECT_LE(played.delays[i], 65535) << "frame " << i;
+      if (seen.empty() || seen.back() != played.frames[i]) {
+        seen.push_back(played.frames[i]);
+        lasted.push_back(0);
+      }
+      lasted.back() += played.delays[i];
+    }
+    EXPECT_TRUE(seen == want) << seen.size() << " pictures played of " << want.size();
+    EXPECT_EQ(lasted, c.shown);
+  }
 }
 
 struct ReadPng {

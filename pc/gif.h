@@ -76,7 +76,7 @@ class Recorder {
   GifFileType* gif_ = nullptr;
   bool failed_ = false;
   Palette global_{};
-  Picture written_;    // what a player shows after the frames written so far and held_
+  Picture written_;  // what a player shows after the frames written so far and held_
   bool any_written_ = false;
   Picture pending_;    // shown since `pending_since_`; written once its end is known
   Clock::time_point start_{}, pending_since_{};

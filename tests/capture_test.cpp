@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "pc/core/backend.h"
+#include "pc/capture/captures.h"
 #include "pc/capture_file.h"
 #include "pc/picture.h"
 #include "pc/gif.h"
@@ -366,12 +367,9 @@ TEST_F(Capture, AFolderThatCannotBeUsedIsNamedInTheMessage) {
     std::string folder;
   };
   std::vector<Case> cases = {
-      {"a file in the way", "file"},
-      {"under a file", "file/shots"},
-      {"a loop of symlinks", "loop"},
-      {"under a loop", "loop/shots"},
-      {"a name too long", long_name},
-      {"under a name too long", long_name + "/shots"},
+      {"a file in the way", "file"},  {"under a file", "file/shots"},
+      {"a loop of symlinks", "loop"}, {"under a loop", "loop/shots"},
+      {"a name too long", long_name}, {"under a name too long", long_name + "/shots"},
   };
   if (geteuid() != 0) {  // root enters any folder
     cases.push_back({"no search permission", "locked/shots"});
@@ -391,6 +389,56 @@ TEST_F(Capture, AFolderThatCannotBeUsedIsNamedInTheMessage) {
     EXPECT_NE(error.find(c.folder), std::string::npos) << error;
   }
   fs::permissions("locked", fs::perms::owner_all);
+}
+
+// The captures a display owns: what it says of each, and the recording finished at the end.
+TEST_F(Capture, ADisplaysCapturesSayWhatBecameOfThem) {
+  fs::create_symlink("loop", "loop");
+  const std::string kLoop =
+      "cannot make the capture folder loop: " + std::string(std::strerror(ELOOP));
+  struct Case {
+    std::string folder;
+    std::vector<std::string> said;  // in order
+  };
+  const Case cases[] = {
+      {"caps",
+       {"prog: recording into caps", "prog: recording saved as caps/prog-0001.gif (2 frames)",
+        "prog: recording into caps", "prog: screenshot saved as caps/prog-0001.png",
+        "prog: recording saved as caps/prog-0002.gif (1 frames)"}},
+      {"loop",
+       {"prog: no recording: " + kLoop, "prog: no recording: " + kLoop,
+        "prog: no recording: " + kLoop, "prog: no screenshot: " + kLoop}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    std::vector<std::string> said;
+    const auto t0 = Clock::now();
+    pc::Picture second = Blank();
+    second.pixels[5] = 9;
+    {
+      pc::capture::Captures captures(c.folder, "prog",
+                                     [&](const std::string& line) { said.push_back(line); });
+      captures.ToggleRecording(Blank(), t0);
+      captures.Frame(second, t0 + 1s);
+      captures.ToggleRecording(second, t0 + 2s);  // finished
+      EXPECT_FALSE(captures.Recording());
+      captures.ToggleRecording(second, t0 + 3s);
+      captures.Screenshot(second);
+      // Destroyed mid-recording: the screenshot is waited for, the recording finished.
+    }
+    EXPECT_EQ(said, c.said);
+  }
+  EXPECT_EQ(Files("caps"), (std::vector<std::string>{"prog-0001-4x3.png", "prog-0001.gif",
+                                                     "prog-0001.png", "prog-0002.gif"}));
+  std::vector<std::string> said;
+  pc::capture::Captures captures("caps", "prog",
+                                 [&](const std::string& line) { said.push_back(line); });
+  captures.Screenshot(pc::Picture{});
+  captures.ToggleRecording(pc::Picture{}, Clock::now());
+  captures.Shutdown();
+  EXPECT_EQ(said, (std::vector<std::string>{
+                      "prog: no recording: nothing shown yet",
+                      "prog: no screenshot: nothing to take a screenshot of in text mode"}));
 }
 
 TEST_F(Capture, ABrokenPngIsRefusedWithoutLibpngsOwnWords) {

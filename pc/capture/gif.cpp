@@ -151,7 +151,9 @@ void Recorder::Flush() {
   // that change nothing (one pixel, transparent), with the time shared out evenly so that
   // none is too short to be played as written.
   const std::int64_t parts = (held_.delay + kMaxDelay - 1) / kMaxDelay;
-  auto part = [&](std::int64_t i) { return held_.delay / parts + (i < held_.delay % parts ? 1 : 0); };
+  auto part = [&](std::int64_t i) {
+    return held_.delay / parts + (i < held_.delay % parts ? 1 : 0);
+  };
   const Rect& r = held_.rect;
   const int w = display::Width(written_);
   const bool local = written_.dac != global_;

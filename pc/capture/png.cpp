@@ -28,7 +28,8 @@ bool WriteTo(std::FILE* f, int width, int height, int color_type,
              const std::vector<std::uint8_t>& data, std::size_t row_bytes,
              const Palette* palette, display::Aspect aspect) {
   if (f == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
@@ -121,7 +122,8 @@ PngLayout ScreenshotLayout(int width, int height) {
 bool LoadIndexedPng(const std::string& path, Frame& frame) {
   File f(std::fopen(path.c_str(), "rb"));
   if (!f) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   std::vector<std::uint8_t> pixels;

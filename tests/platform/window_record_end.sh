@@ -1,7 +1,8 @@
 #!/bin/bash
 # A recording in progress is finished, whole, however the program ends: the window
 # closed (here while the program is paused), SIGTERM, the program's own end; and a crash
-# or SIGQUIT leaves no temporary file of it. pcprobe animate changes the DAC every frame, so
+# or SIGQUIT leaves no temporary file of it. A capture folder that cannot be used is a
+# message, and the run goes on. pcprobe animate changes the DAC every frame, so
 # every frame carries a colour table of its own and the red of its bars rises.
 . "$(dirname "$0")/lib.sh"
 PROBE=$1
@@ -29,6 +30,25 @@ for how in close sigterm quit; do
 done
 expect_eq "recordings" "capture/pcprobe-0001.gif capture/pcprobe-0002.gif capture/pcprobe-0003.gif" \
   "$(echo capture/*.gif)"
+
+# A capture folder that cannot be used: both keys say so, naming it, and the run goes on.
+: >afile
+ln -s loop loop
+mkdir locked
+chmod 600 locked
+folders=(afile loop "$(printf 'n%.0s' {1..300})")
+((EUID == 0)) || folders+=(locked/capture)  # root enters any folder
+for folder in "${folders[@]}"; do
+  PCSIM_CAPTURE=$folder start_probe "$PROBE" animate
+  xdotool key ctrl+F5 ctrl+shift+F5
+  said() { grep -qF "pcprobe: no screenshot: cannot make the capture folder $folder" err.txt &&
+    grep -qF "pcprobe: no recording: cannot make the capture folder $folder" err.txt; }
+  until_ok 5 said || fail "${folder:0:20}: not said"
+  xdotool key q
+  end_probe 10
+  expect_eq "${folder:0:20}: status" 0 "$RC"
+done
+chmod 700 locked
 
 # The signals that end the process from their handler (and dump core, which this test
 # does not want): no recording, but no temporary file of it left either.

@@ -30,6 +30,9 @@ struct LibraryOptions {
 
 std::string RunLibraryCalls(std::span<const std::uint8_t> input, const LibraryOptions& options = {});
 std::string RunFontFile(std::span<const std::uint8_t> input);
+// Replay file: the input is read as a replay file (pc/core/replay.h); a file it takes must
+// be written in the one way a recording writes it, and hold what a replay relies on.
+std::string RunReplayFile(std::span<const std::uint8_t> input);
 
 // Terminal bytes to keys (inputs_harness.cpp): byte 0 says whether an answer is owed
 // (bit 7) and how many reads to cut the rest into (bits 0-2), the next bytes how long each

@@ -160,6 +160,22 @@ void AtFatalSignal(void (*action)());
 void HoldStops();
 void ReleaseStops();
 
+// ---- Captures the program makes ----
+// The files of the display's capture keys, in the capture folder (PCSIM_CAPTURE), made at
+// an exact point of the run, so that a replay of it (PCSIM_REPLAY) makes the same files.
+// Screenshot: the picture now, as <program>-0001.png and its 4:3 twin <program>-0001-4x3.png
+// (the next free number); answers the first one's path, or nothing, with the reason on
+// standard error (text mode, a folder that cannot be written).
+// StartRecording: an animated GIF from the picture now on; each frame copied after it is
+// shown for its copy's period time (14 ms for 64000 bytes), whatever the speed. False, with
+// the reason on standard error, in text mode. StopRecording finishes it as
+// <program>-0001.gif and answers its path; a mode switch or the end of the run finishes it
+// too (then said on standard error). In the platform's PNG library (pc_png, part of
+// graphlib::interactive and graphlib::headless).
+std::string Screenshot();
+bool StartRecording();
+std::string StopRecording();
+
 // ---- Shared facts ----
 
 struct Rgb {

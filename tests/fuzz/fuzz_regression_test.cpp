@@ -18,18 +18,19 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Entry {
-  std::string target;  // corpus folder: library, fontfile, keys or driverfile
+  std::string target;  // corpus folder: library, fontfile, keys, driverfile or replay
   fs::path file;
 };
 
 void PrintTo(const Entry& e, std::ostream* os) { *os << e.target << "/" << e.file.filename().string(); }
 
-constexpr const char* kTargets[] = {"library", "fontfile", "keys", "driverfile"};
+constexpr const char* kTargets[] = {"library", "fontfile", "keys", "driverfile", "replay"};
 
 std::string Replay(const std::string& target, std::span<const std::uint8_t> bytes) {
   if (target == "library") return fuzzing::RunLibraryCalls(bytes);
   if (target == "fontfile") return fuzzing::RunFontFile(bytes);
   if (target == "keys") return fuzzing::RunKeyDecoder(bytes);
+  if (target == "replay") return fuzzing::RunReplayFile(bytes);
   return fuzzing::RunDriverFile(bytes);
 }
 

@@ -2,13 +2,10 @@
 # real programs recorded and replayed as processes.
 graph_test(replay_test SOURCES pc/core/replay_test.cpp LIBS pc_core)
 
-# examples/show_keys.cpp, built here from the tree (its includes name the installed
-# layout, graphlib/...: a folder that holds the tree under that name stands in for it).
-set(REPLAY_EXAMPLE_INCLUDE ${CMAKE_CURRENT_BINARY_DIR}/example_include)
-file(MAKE_DIRECTORY ${REPLAY_EXAMPLE_INCLUDE})
-file(CREATE_LINK ${PROJECT_SOURCE_DIR} ${REPLAY_EXAMPLE_INCLUDE}/graphlib SYMBOLIC)
+# examples/show_keys.cpp, built here against the headers as installed (the staged copies,
+# examples/in_tree.cmake), as the gallery's examples are.
 add_executable(show_keys_example ${PROJECT_SOURCE_DIR}/examples/show_keys.cpp)
-target_include_directories(show_keys_example PRIVATE ${REPLAY_EXAMPLE_INCLUDE})
+target_include_directories(show_keys_example BEFORE PRIVATE ${GRAPHLIB_STAGED_INCLUDE})
 target_link_libraries(show_keys_example PRIVATE graphlib pc)
 set_target_properties(show_keys_example PROPERTIES OUTPUT_NAME show_keys
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/bin)
@@ -16,7 +13,7 @@ set_target_properties(show_keys_example PROPERTIES OUTPUT_NAME show_keys
 if(TARGET fontsnatch AND TARGET pcvga_drv)
   platform_process_test(replay_runs $<TARGET_FILE:graphdemo> $<TARGET_FILE:fontsnatch>
     $<TARGET_FILE:show_keys_example> ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/pcvga.drv
-    $<TARGET_FILE:replay_tool>)
+    $<TARGET_FILE:replay_tool> $<TARGET_FILE:example_move_with_keys>)
 endif()
 
 find_package(GIF REQUIRED)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pc/core/backend.h"
+#include "pc/core/replay.h"
 #include "pc/pc.h"
 
 namespace pc {
@@ -24,7 +25,8 @@ std::chrono::nanoseconds Backend::SinceStart() {
 }
 
 std::int64_t Milliseconds() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Now()).count();
+  return replay::ClockRead(false,
+                           std::chrono::duration_cast<std::chrono::milliseconds>(Now()).count());
 }
 
 std::int64_t Ticks() {
@@ -33,7 +35,8 @@ std::int64_t Ticks() {
   const std::int64_t us = std::chrono::duration_cast<std::chrono::microseconds>(Now()).count();
   const std::int64_t whole = us / 1'000'000 * 1193182;
   const std::int64_t part = us % 1'000'000 * 1193182;
-  return whole / 65536 + (whole % 65536 * 1'000'000 + part) / 65'536'000'000;
+  return replay::ClockRead(true,
+                           whole / 65536 + (whole % 65536 * 1'000'000 + part) / 65'536'000'000);
 }
 
 void SetDacRegisters(std::uint8_t first, std::span<const Rgb> colours) {

@@ -38,12 +38,14 @@ struct Session {
   // Recording.
   int fd = -1;
   std::optional<std::pair<std::uint64_t, std::uint64_t>> seen;  // where the waiting key was seen
-  std::optional<Stop> stop;  // the platform's stop that ended the run, when one did
+  std::optional<Stop> stop;    // the platform's stop that ended the run, when one did
+  std::optional<Event> clock;  // reads of the clock that gave one value, not written yet
   // Replaying.
   File file;
   std::vector<Event> checks;  // everything but the keys, in order
   std::vector<Event> keys;    // kKey, or kSeen for a key that was never read
   std::size_t next_check = 0, next_key = 0;
+  std::uint64_t clock_reads = 0;  // of the next check, a run of clock reads, given so far
 };
 
 Session& S() {
@@ -79,9 +81,26 @@ void StopRecording(const char* why) {
   s.mode = Mode::kNone;
 }
 
+std::string ClockLine(const Event& e) {
+  return "clock " + std::string(e.frame == 1 ? "ticks " : "ms ") + std::to_string(e.value) + " " +
+         std::to_string(e.polls);
+}
+
+void Put(const std::string& line);
+
+// A run of clock reads is written when something else happens, or at the end.
+void PutClock() {
+  Session& s = S();
+  if (!s.clock) return;
+  const std::string line = ClockLine(*s.clock) + "\n";
+  s.clock.reset();
+  Put(line);
+}
+
 void Put(const std::string& line) {
   Session& s = S();
   if (s.fd < 0) return;
+  if (s.clock) PutClock();
   const char* p = line.data();
   std::size_t left = line.size();
   while (left > 0) {
@@ -130,6 +149,7 @@ std::string Describe(const Event& e) {
     case Kind::kSeed: return "took the time-of-day seed";
     case Kind::kSeen:
     case Kind::kKey: return "read a key";
+    case Kind::kClock: return "read the clock";
   }
   return "";
 }
@@ -293,6 +313,14 @@ bool ParseEvent(Reader& r, std::string_view line, File& file, Event& e) {
     if (!Number(w[1], 0xFFFFFFFFull, e.value)) return r.Fail("a seed is 0 to 4294967295");
     return true;
   }
+  if (w[0] == "clock" && w.size() == 4) {
+    e.kind = Kind::kClock;
+    e.frame = w[1] == "ticks" ? 1 : 0;
+    if ((w[1] != "ticks" && w[1] != "ms") || !Number(w[2], 0x7fffffffffffffffull, e.value) ||
+        !Number(w[3], ~0ull, e.polls) || e.polls == 0)
+      return r.Fail("a clock is \"clock ms|ticks <value> <reads>\"");
+    return true;
+  }
   if (w[0] == "seen" && w.size() == 3) {
     e.kind = Kind::kSeen;
     if (!Number(w[1], ~0ull, e.frame) || !Number(w[2], ~0ull, e.polls))
@@ -366,6 +394,7 @@ std::string Format(const File& file) {
       case Kind::kSeen:
         text += "seen " + std::to_string(e.frame) + " " + std::to_string(e.polls);
         break;
+      case Kind::kClock: text += ClockLine(e); break;
       case Kind::kKey:
         text += "key " + std::to_string(e.frame) + " " + std::to_string(e.polls) + " " +
                 std::to_string(e.key.ascii) + " " + std::to_string(e.key.scan);
@@ -476,6 +505,7 @@ std::optional<File> Parse(std::string_view text, std::string& error) {
 void FinishSession() {
   Session& s = S();
   if (s.mode == Mode::kRecord) {
+    PutClock();
     std::string end = "end return\n";
     std::optional<Stop> stop = s.stop;
     if (!stop && PendingSignal() != 0) stop = Stop{128 + PendingSignal(), "", PendingSignal()};
@@ -714,6 +744,36 @@ std::uint32_t TimeOfDaySeed(Backend& b) {
   const std::uint32_t seed = Noting([&] { return b.TimeOfDaySeed(); });
   if (s.mode == Mode::kRecord) Put("seed " + std::to_string(seed) + "\n");
   return seed;
+}
+
+std::int64_t ClockRead(bool ticks, std::int64_t now) {
+  Session& s = S();
+  if (s.mode == Mode::kRecord) {
+    const std::uint64_t value = std::uint64_t(std::max<std::int64_t>(now, 0));
+    if (s.clock && s.clock->frame == (ticks ? 1u : 0u) && s.clock->value == value) {
+      ++s.clock->polls;
+    } else {
+      PutClock();
+      s.clock = Event{Kind::kClock, value, ticks ? 1u : 0u, 1};
+    }
+    return now;
+  }
+  if (s.mode != Mode::kReplay) return now;
+  const std::string what =
+      std::string("read the clock (") + (ticks ? "pc::Ticks" : "pc::Milliseconds") + ")";
+  if (s.clock_reads == 0) {
+    Expect(Kind::kClock, what);
+    --s.next_check;  // held until its reads are all given
+  }
+  const Event& e = s.checks[s.next_check];
+  if (e.kind != Kind::kClock || e.frame != (ticks ? 1u : 0u))
+    Differs("after frame " + std::to_string(s.frames) + ": the recorded run read the clock " +
+            (e.frame == 1 ? "in ticks" : "in milliseconds") + ", this run " + what);
+  if (++s.clock_reads == e.polls) {
+    s.clock_reads = 0;
+    ++s.next_check;
+  }
+  return std::int64_t(e.value);
 }
 
 void RunEnded() {

@@ -48,7 +48,9 @@ std::string Hex(std::uint64_t value);
 // kLeft: a graphics mode left, with the hash of its picture then (what a program that draws
 // in place, without copies, showed); kSeen: the program was first told that a key waits
 // (which it reads later, or never); kKey: a key read, with where it was seen.
-enum class Kind { kMode, kLeft, kFrame, kLine, kSeed, kSeen, kKey };
+// kClock: reads of the clock (pc::Milliseconds, or pc::Ticks when `frame` is 1) that gave
+// `value`, `polls` of them in a row.
+enum class Kind { kMode, kLeft, kFrame, kLine, kSeed, kSeen, kKey, kClock };
 struct Event {
   Kind kind = Kind::kFrame;
   std::uint64_t value = 0;  // mode, frame hash, hash of the picture left, line hash, seed
@@ -108,6 +110,9 @@ bool KeyWaiting(Backend& b);
 Key WaitKey(Backend& b);
 void WriteLine(Backend& b, std::string_view line);
 std::uint32_t TimeOfDaySeed(Backend& b);
+// A read of the clock: `now` is what it reads as (recorded), or what the recorded run read
+// is given instead. `ticks`: pc::Ticks, else pc::Milliseconds.
+std::int64_t ClockRead(bool ticks, std::int64_t now);
 // The run is ending (the backend has shut down): a replay whose run stopped short of the
 // recorded one throws the Stop that says so.
 void RunEnded();

@@ -4,9 +4,9 @@
 # writes the same lines and ends as the recorded run ended. Then the endings while
 # recording (Ctrl-C, SIGTERM, input ended) and a bad replay file given to a program.
 # Last, replay_tool on the same files.
-#   replay_runs.sh GRAPHDEMO FONTSNATCH SHOW_KEYS PCVGA_DRV REPLAY_TOOL
+#   replay_runs.sh GRAPHDEMO FONTSNATCH SHOW_KEYS PCVGA_DRV REPLAY_TOOL MOVE_WITH_KEYS
 . "$(dirname "$0")/lib.sh"
-DEMO=$1 SNATCH=$2 SHOW_KEYS=$3 DRIVER=$4 TOOL=$5
+DEMO=$1 SNATCH=$2 SHOW_KEYS=$3 DRIVER=$4 TOOL=$5 MOVE=$6
 export PCSIM_DISPLAY=none PCSIM_SPEED=host
 unset PCSIM_RECORD PCSIM_REPLAY PCSIM_SEED
 blank_font
@@ -68,6 +68,11 @@ mkdir snatch && cp "$DRIVER" snatch/ && (
 # A library example: keys drawn as colours, Esc or q ends it.
 record_and_replay show_keys 0 "$SHOW_KEYS" a '\t' b q
 [[ $(grep -c "^key " show_keys.replay) == 4 ]] || fail "show_keys: four keys expected"
+
+# The gallery's example that goes by the clock (the wall clock, with no display): a space,
+# then Esc ends it.
+record_and_replay move_with_keys 0 "$MOVE" ' ' '\033'
+grep -q '^clock ms ' move_with_keys.replay || fail "move_with_keys: no clock recorded"
 
 # ---- Endings while recording: each leaves a replay that replays to where the run ended.
 

@@ -4,7 +4,12 @@
 // runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <memory>
+#include <regex>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -168,6 +173,74 @@ TEST_F(ReplayTest, RunStoppedWhileRecordingReplaysToWhereItEnded) {
       << "all but the recorded run's \"end of input\"";
 }
 
+// The headless machine with its clock set ahead: a replay elsewhere, later.
+class ClockAhead : public pc::Backend {
+ public:
+  explicit ClockAhead(std::chrono::nanoseconds ahead)
+      : inner_(pc::headless::MakeBackend()), ahead_(ahead) {}
+  void ModeSet(std::uint8_t mode) override { inner_->ModeSet(mode); }
+  void FrameCopied(std::size_t bytes) override { inner_->FrameCopied(bytes); }
+  bool KeyWaiting() override { return inner_->KeyWaiting(); }
+  pc::Key WaitKey() override { return inner_->WaitKey(); }
+  void WriteLine(std::string_view line) override { inner_->WriteLine(line); }
+  std::uint32_t TimeOfDaySeed() override { return inner_->TimeOfDaySeed(); }
+  std::chrono::nanoseconds SinceStart() override { return inner_->SinceStart() + ahead_; }
+
+ private:
+  std::unique_ptr<pc::Backend> inner_;
+  std::chrono::nanoseconds ahead_;
+};
+
+// Moves a bar by the clock, waits on it between frames, and ends on its own.
+int ByTheClock() {
+  pc::SetVideoMode(pc::kMode13h);
+  std::vector<std::uint8_t> memory(64000, 0);
+  const std::int64_t start = pc::Milliseconds();
+  for (int frame = 0; frame < 20; ++frame) {
+    const std::int64_t now = pc::Milliseconds();
+    memory[std::size_t((now % 200) * 320 + pc::Ticks() % 320)] = 40;
+    pc::CopyToVideoMemory(memory.data(), memory.size());
+    while (pc::Milliseconds() < now + 20) {}
+  }
+  pc::WriteLine(std::to_string(pc::Milliseconds() - start));
+  return 0;
+}
+
+Ending RunClockAhead(const std::function<void()>& start, std::chrono::nanoseconds ahead) {
+  pc::InstallBackend(std::make_unique<ClockAhead>(ahead));
+  ::testing::internal::CaptureStderr();
+  int status;
+  try {
+    start();
+    status = pc::Run(ByTheClock);
+  } catch (const pc::Stop& stop) {
+    std::fprintf(stderr, "%s\n", stop.message.c_str());
+    status = stop.status;
+  }
+  replay::FinishSession();
+  return {status, ::testing::internal::GetCapturedStderr()};
+}
+
+TEST_F(ReplayTest, ReplayGivesTheRecordedClock) {
+  const Ending recorded = RunClockAhead([] { replay::StartRecording("run.replay", "scenes"); },
+                                        std::chrono::nanoseconds(0));
+  ASSERT_EQ(recorded.status, 0) << recorded.message;
+  // Reads in a row that gave one value are one line (the headless clock stands still for
+  // the first 100 reads of a wait).
+  EXPECT_TRUE(
+      std::regex_search(ReadText("run.replay"), std::regex("\nclock ms [0-9]+ [0-9]{2,}\n")));
+  const auto replay = [] { replay::StartReplay("run.replay", "scenes"); };
+  const Ending later = RunClockAhead(replay, std::chrono::seconds(7));
+  EXPECT_EQ(later.status, 0) << later.message;
+  // The clock of the machine, not the recorded one, would have drawn other frames.
+  replay::FinishSession();
+  std::filesystem::remove("other.replay");
+  const Ending unrecorded = RunClockAhead([] { replay::StartRecording("other.replay", "scenes"); },
+                                          std::chrono::seconds(7));
+  ASSERT_EQ(unrecorded.status, 0);
+  EXPECT_NE(ReadText("other.replay"), ReadText("run.replay"));
+}
+
 // ---- Runs that go another way than the recorded one ----
 
 int ScenesThenMore() {
@@ -230,8 +303,9 @@ TEST_F(ReplayTest, PictureDrawnInPlaceIsCheckedWhenTheModeIsLeft) {
   EXPECT_EQ(Replay([] { return DrawsInPlace(7); }).status, 0);
   const Ending replayed = Replay([] { return DrawsInPlace(8); });
   EXPECT_EQ(replayed.status, replay::kStatusDiffers);
-  EXPECT_NE(replayed.message.find("differs when it left its graphics mode after frame 0: recorded "),
-            std::string::npos)
+  EXPECT_NE(
+      replayed.message.find("differs when it left its graphics mode after frame 0: recorded "),
+      std::string::npos)
       << replayed.message;
 }
 

@@ -3,7 +3,8 @@
 # test's own), with keys typed into the window, then replayed with no display, by
 # replay_tool, in the window again, and in the terminal display in a tmux pane. Each replay
 # checks every frame's hash against the recording as the frame is copied, so a replay that
-# ends as recorded showed the same frames. Then the window closed while recording.
+# ends as recorded showed the same frames. Then the window closed, and the display lost,
+# while recording.
 #   replay_from_window.sh GRAPHDEMO REPLAY_TOOL XCLOSE
 . "$(dirname "$0")/lib.sh"
 DEMO=$1 TOOL=$2 XCLOSE=$3
@@ -74,4 +75,22 @@ expect_eq "window closed: replay's status" 0 "$?"
 expect_eq "window closed: replay's message" \
   "graphdemo: replay closed.replay: the recorded run ended here (window closed), after $(grep -c '^frame ' closed.replay) frames, all as recorded" \
   "$(cat err.txt)"
+
+# The display lost while recording (its X server killed): the same. Last, as it takes the
+# test's X server with it.
+if [[ -n $XVFB_PID ]]; then
+  printf x | PCSIM_RECORD=lost.replay "$DEMO" >/dev/null 2>err.txt &
+  pid=$!
+  find_window graphdemo >/dev/null
+  until_ok 10 grep -q '^frame 10 ' lost.replay || fail "no frames recorded before the display was lost"
+  kill "$XVFB_PID"
+  wait_exit "$pid" 10
+  expect_eq "display lost: status" 4 "$RC"
+  expect_eq "display lost: end line" "end stop 4 0 display connection lost" "$(tail -n1 lost.replay)"
+  PCSIM_DISPLAY=none PCSIM_SPEED=host PCSIM_REPLAY=lost.replay "$DEMO" </dev/null >/dev/null 2>err.txt
+  expect_eq "display lost: replay's status" 0 "$?"
+  expect_eq "display lost: replay's message" \
+    "graphdemo: replay lost.replay: the recorded run ended here (display connection lost), after $(grep -c '^frame ' lost.replay) frames, all as recorded" \
+    "$(cat err.txt)"
+fi
 echo PASS

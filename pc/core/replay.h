@@ -24,7 +24,7 @@
 
 namespace pc::replay {
 
-inline constexpr int kFormatVersion = 1;
+inline constexpr int kFormatVersion = 2;
 inline constexpr std::string_view kMagic = "pcsim-replay";
 
 // Replay statuses: a file that cannot be replayed (nothing runs), and a run that went

@@ -143,7 +143,7 @@ exec 8>&-
 PCSIM_SPEED=host replays_to_the_end period terminated
 
 # ---- A file that cannot be replayed: the program says why and does nothing.
-printf 'pcsim-replay 1\nprogram graphdemo\n' >cut.replay
+printf 'pcsim-replay 2\nprogram graphdemo\n' >cut.replay
 PCSIM_REPLAY=cut.replay "$DEMO" </dev/null >out.txt 2>err.txt
 expect_eq "status of a cut replay" 2 "$?"
 expect_eq "message of a cut replay" "graphdemo: cannot replay cut.replay: truncated before its version line" "$(cat err.txt)"

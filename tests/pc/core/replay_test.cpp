@@ -361,10 +361,10 @@ TEST_F(ReplayTest, FilesThatCannotBeReplayedAreRefusedWithTheReason) {
     std::string why;
   } cases[] = {
       {"empty", "", "the file is empty"},
-      {"magic", Replace(text_, "pcsim-replay 1", "pcsim-replay1"), "not a replay file"},
+      {"magic", Replace(text_, "pcsim-replay 2", "pcsim-replay2"), "not a replay file"},
       {"another file", "P6\n320 200\n255\n", "not a replay file"},
-      {"format", Replace(text_, "pcsim-replay 1", "pcsim-replay 2"),
-       "replay format 2; this build reads format 1"},
+      {"format", Replace(text_, "pcsim-replay 2", "pcsim-replay 1"),
+       "replay format 1; this build reads format 2"},
       {"program", Replace(text_, "program scenes", "program fontsnatch"),
        "it is a replay of fontsnatch, not of scenes"},
       {"version", Replace(text_, "version 1.0", "version 0.9"),

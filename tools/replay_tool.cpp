@@ -82,8 +82,14 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& o) {
       o.pngs[n] = argv[++i];
     } else if (!arg.empty() && arg[0] != '-' && o.file.empty()) {
       o.file = arg;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return cli::Usage(kProgram, (arg == "--gif" || arg == "--hashes" || arg == "--from" ||
+                                           arg == "--to" || arg == "--png"
+                                       ? std::string(arg) + " needs a value: "
+                                       : std::string("unknown option ")) +
+                                      std::string(arg));
     } else {
-      return cli::Usage(kProgram, "unexpected argument: " + std::string(arg));
+      return cli::Usage(kProgram, "unexpected argument " + std::string(arg));
     }
   }
   if (o.file.empty()) return cli::Usage(kProgram, "no replay file given");

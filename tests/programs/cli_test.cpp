@@ -26,6 +26,7 @@ const std::vector<Tool>& Tools() {
       {"render_scenes", RENDER_SCENES_BIN, true},
       {"glyph_sheet", GLYPH_SHEET_BIN, true},
       {"mkdriver", MKDRIVER_BIN, true},
+      {"replay_tool", REPLAY_TOOL_BIN, true},
 #ifdef GRAPH_BENCH_BIN
       {"graph_bench", GRAPH_BENCH_BIN, true},
 #endif

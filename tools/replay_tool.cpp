@@ -83,11 +83,10 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& o) {
     } else if (!arg.empty() && arg[0] != '-' && o.file.empty()) {
       o.file = arg;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return cli::Usage(kProgram, (arg == "--gif" || arg == "--hashes" || arg == "--from" ||
-                                           arg == "--to" || arg == "--png"
-                                       ? std::string(arg) + " needs a value: "
-                                       : std::string("unknown option ")) +
-                                      std::string(arg));
+      const bool needs_value =
+          arg == "--gif" || arg == "--hashes" || arg == "--from" || arg == "--to" || arg == "--png";
+      return cli::Usage(kProgram, needs_value ? std::string(arg) + " needs a value"
+                                              : "unknown option " + std::string(arg));
     } else {
       return cli::Usage(kProgram, "unexpected argument " + std::string(arg));
     }

@@ -71,7 +71,7 @@ std::string ModeName(std::uint64_t mode) {
 
 // ---- Writing ----
 
-void StopRecording(const char* why) {
+void AbandonRecording(const char* why) {
   Session& s = S();
   std::fprintf(stderr, "%s: cannot write the recording %s: %s; recording stopped\n", ProgramName(),
                s.path.c_str(), why);
@@ -106,7 +106,7 @@ void Put(const std::string& line) {
   while (left > 0) {
     const ssize_t n = ::write(s.fd, p, left);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return StopRecording(n < 0 ? std::strerror(errno) : "nothing written");
+    if (n <= 0) return AbandonRecording(n < 0 ? std::strerror(errno) : "nothing written");
     p += n;
     left -= std::size_t(n);
   }

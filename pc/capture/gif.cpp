@@ -132,6 +132,12 @@ void Recorder::WritePending(Clock::time_point end) {
   const bool local = pending_.dac != global_;
   std::optional<ColourMap> map;
   if (local) map.emplace(pending_.dac);
+  // giflib keeps its own copy of the last local table and drops the pointer, unfreed,
+  // when an image without one follows: free it first.
+  if (!local && gif_->Image.ColorMap != nullptr) {
+    GifFreeMapObject(gif_->Image.ColorMap);
+    gif_->Image.ColorMap = nullptr;
+  }
   if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, ext) != GIF_OK ||
       EGifPutImageDesc(gif_, x0, y0, x1 - x0, y1 - y0, false, local ? map->map : nullptr) !=
           GIF_OK) {

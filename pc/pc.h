@@ -26,6 +26,8 @@
 // When the platform has to end the program (keyboard input ended, the window was
 // closed, Ctrl-C, a signal, a lost display) it throws pc::Stop out of the call that
 // noticed it; pc::Run turns that into a message on standard error and an exit status.
+// A program's own catch (...) around platform calls would swallow it: catch what it
+// means, or catch (const pc::Stop&) { throw; } first.
 // A call the program must not make (an unknown video mode, a copy larger than the
 // mode's video memory) is checked in every build and ends the run the same way, with
 // kStatusMisuse and a line naming the call.

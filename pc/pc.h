@@ -211,20 +211,25 @@ template <typename Body>
   requires std::is_invocable_v<Body&> && (!std::is_convertible_v<Body, int (*)()>)
 int Run(Body&& body) {
   using B = std::remove_reference_t<Body>;
-  struct Restore {
-    void* saved;
-    ~Restore() { detail::run_body = saved; }
-  } restore{detail::run_body};
-  detail::run_body = const_cast<void*>(static_cast<const void*>(std::addressof(body)));
-  return Run(+[]() -> int {
-    B& b = *static_cast<B*>(detail::run_body);
-    if constexpr (std::is_void_v<std::invoke_result_t<B&>>) {
-      std::invoke(b);
-      return 0;
-    } else {
-      return static_cast<int>(std::invoke(b));
-    }
-  });
+  if constexpr (std::is_function_v<B>) {
+    B* function = &body;  // a function of another type than int(): called through a pointer
+    return Run([function] { return function(); });
+  } else {
+    struct Restore {
+      void* saved;
+      ~Restore() { detail::run_body = saved; }
+    } restore{detail::run_body};
+    detail::run_body = const_cast<void*>(static_cast<const void*>(std::addressof(body)));
+    return Run(+[]() -> int {
+      B& b = *static_cast<B*>(detail::run_body);
+      if constexpr (std::is_void_v<std::invoke_result_t<B&>>) {
+        std::invoke(b);
+        return 0;
+      } else {
+        return static_cast<int>(std::invoke(b));
+      }
+    });
+  }
 }
 
 }  // namespace pc

@@ -63,9 +63,7 @@ TEST(Settings, ValuesAndTheDefaultsForBadOnes) {
     });
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(c.holds(s)) << c.name << "=" << c.value;
-    if (!said.empty()) {
-      EXPECT_NE(said.find(c.name), std::string::npos) << said;
-    }
+    if (!said.empty()) { EXPECT_NE(said.find(c.name), std::string::npos) << said; }
   }
 }
 
@@ -114,9 +112,12 @@ TEST(Settings, NumbersAreDigitsOnlyAndBadValuesAreSaidEscapedInOneLine) {
       {{"PCSIM_TERMINAL", "symbols"}, nullptr},
       {{"PCSIM_TERMINAL", "pictures\x07"}, "pictures\\x07"},
   };
-  const std::string expected[] = {
-      "auto, window, terminal or none", "period, host or a percentage 1 to 10000", "yes or no",
-      "fit or integer", "a number 0 to 4294967295", "sixels, kitty, iterm, symbols, 256 or 16"};
+  const std::string expected[] = {"auto, window, terminal or none",
+                                  "period, host or a percentage 1 to 10000",
+                                  "yes or no",
+                                  "fit or integer",
+                                  "a number 0 to 4294967295",
+                                  "sixels, kitty, iterm, symbols, 256 or 16"};
   for (const Case& c : cases) {
     std::string said;
     const pc::Settings s = Parse(c.env, said);
@@ -125,8 +126,8 @@ TEST(Settings, NumbersAreDigitsOnlyAndBadValuesAreSaidEscapedInOneLine) {
       EXPECT_EQ(said, "") << name << "=" << c.env.value;
       continue;
     }
-    const std::string start = std::string(pc::ProgramName()) + ": ignoring " + name + "=" +
-                              c.shown + " (";
+    const std::string start =
+        std::string(pc::ProgramName()) + ": ignoring " + name + "=" + c.shown + " (";
     EXPECT_EQ(said.rfind(start, 0), 0u) << said;
     bool listed = false;
     for (const std::string& e : expected) listed = listed || said == start + e + ")\n";

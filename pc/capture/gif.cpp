@@ -17,7 +17,7 @@ constexpr int kMaxDelay = 65535;     // what the field holds
 struct ColourMap {
   explicit ColourMap(const Palette& dac) {
     GifColorType colours[256];
-    for (int i = 0; i < 256; ++i) colours[i] = {dac[i].r, dac[i].g, dac[i].b};
+    for (std::size_t i = 0; i < 256; ++i) colours[i] = {dac[i].r, dac[i].g, dac[i].b};
     map = GifMakeMapObject(256, colours);
   }
   ~ColourMap() { GifFreeMapObject(map); }

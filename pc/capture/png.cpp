@@ -150,7 +150,8 @@ bool LoadIndexedPng(const std::string& path, Picture& frame) {
   png_read_end(png, nullptr);
   frame.mode = mode;
   frame.dac = Palette{};
-  for (int i = 0; i < count && i < 256; ++i) frame.dac[i] = {colours[i].red, colours[i].green, colours[i].blue};
+  for (int i = 0; i < count && i < 256; ++i)
+    frame.dac[std::size_t(i)] = {colours[i].red, colours[i].green, colours[i].blue};
   frame.pixels = std::move(pixels);
   png_destroy_read_struct(&png, &info, nullptr);
   return true;

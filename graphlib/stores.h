@@ -56,10 +56,10 @@ inline std::int16_t Round16(double v) {
 
 GRAPH_WIDE_END
 
-// ---- The store forms: how runs of more than 64 bytes are stored.
+// ---- The store forms: how the runs the inline stores leave are stored.
 //
-// Shorter runs are stored inline with overlapping 1- to 16-byte stores (Target::Store).
-// Longer ones take the widest stores the processor has, or its string store, or the C
+// Runs of up to 64 bytes (in the wide build and on WebAssembly, up to a screen row) are
+// stored inline, with a few overlapping stores (Target::Store, below). Longer ones take the widest stores the processor has, or its string store, or the C
 // library's memset, whichever was measured best for it; the choice is made once, when
 // the library starts, from what the processor reports. The library is built for the
 // plain instruction set: the wider forms are compiled for their own instructions only.

@@ -172,9 +172,13 @@ void BlockFloor(benchmark::State& state, Work w) {
       double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// The pixel workload's floor: each point's colour index from its levels, its two
-// coordinates rounded with the library's own rounding and one byte stored, with no test
-// at all.
+// The pixel workload's floor: the rule's own work, written plainly. Each point's colour
+// index from its levels; both coordinates rounded by the library's rounding; the screen
+// test (each real above 0, each rounded value below the screen's size: a real at or
+// beyond the bound rounds to it or more, and beyond 2^31 to -2^31, which as unsigned is
+// above it, so that this is the whole test); one byte stored. What it leaves out is what
+// PutPixel owes its callers on top: reading the frame and the bounds from the library's
+// state at every call.
 void PointFloor(benchmark::State& state, Work w) {
   using graph::detail::RoundInt;
   state.SetLabel(Info(w).what);
@@ -183,7 +187,9 @@ void PointFloor(benchmark::State& state, Work w) {
   for (auto _ : state) {
     for (const Item& it : items) {
       const double x = it.v[0], y = it.v[1];
-      f[RoundInt(x) + 320 * RoundInt(y)] = std::uint8_t(it.r * 36 + it.g * 6 + it.b);
+      const int rx = RoundInt(x), ry = RoundInt(y);
+      if (x > 0 && y > 0 && unsigned(rx) < 320 && unsigned(ry) < 200)
+        f[rx + 320 * ry] = std::uint8_t(it.r * 36 + it.g * 6 + it.b);
     }
     benchmark::ClobberMemory();
   }

@@ -52,7 +52,7 @@ enum class Floor {
   kNone,
   kSpans,  // the spans each shape covers, precomputed, stored with one memset each
   kBlock,  // one memset and one memcpy of the 64000-byte frame
-  kPoints, // the same points, rounded and stored, with no screen test
+  kPoints, // the same points through the rule written plainly: rounded, tested, stored
 };
 
 struct WorkInfo {

@@ -56,10 +56,10 @@ inline std::int16_t Round16(double v) {
 
 GRAPH_WIDE_END
 
-// ---- The store forms: how runs of more than 64 bytes are stored.
+// ---- The store forms: how the runs the inline stores leave are stored.
 //
-// Shorter runs are stored inline with overlapping 1- to 16-byte stores (Target::Store).
-// Longer ones take the widest stores the processor has, or its string store, or the C
+// Runs of up to 64 bytes (in the wide build and on WebAssembly, up to a screen row) are
+// stored inline, with a few overlapping stores (Target::Store, below). Longer ones take the widest stores the processor has, or its string store, or the C
 // library's memset, whichever was measured best for it; the choice is made once, when
 // the library starts, from what the processor reports. The library is built for the
 // plain instruction set: the wider forms are compiled for their own instructions only.
@@ -187,10 +187,24 @@ inline void StoreRunSse2(std::uint8_t* p, int n, const RunColour& c) {
 #endif
 
 #if defined(__wasm_simd128__)
-// The same with WebAssembly's 16-byte stores: two, and two more beyond 32 bytes.
+// WebAssembly's 16-byte stores: two, and two more beyond 32 bytes; from 65 bytes to a
+// screen row, rounds of four and the last four ending at the run's end. Only longer runs
+// go to memset (memory.fill), whose call costs more than these stores on a row.
 inline void StoreRunWasmSimd(std::uint8_t* p, int n, const RunColour& c) {
-  if (n > 64) {
+  if (n > kWidth) {
     longStore(p, c.colour, std::size_t(n));
+  } else if (n > 64) {
+    std::uint8_t* const last = p + n - 64;
+    for (; p < last; p += 64) {
+      wasm_v128_store(p, c.colour16);
+      wasm_v128_store(p + 16, c.colour16);
+      wasm_v128_store(p + 32, c.colour16);
+      wasm_v128_store(p + 48, c.colour16);
+    }
+    wasm_v128_store(last, c.colour16);
+    wasm_v128_store(last + 16, c.colour16);
+    wasm_v128_store(last + 32, c.colour16);
+    wasm_v128_store(last + 48, c.colour16);
   } else if (n >= 16) {
     std::uint8_t* const end = p + n;
     wasm_v128_store(p, c.colour16);

@@ -17,7 +17,7 @@ constexpr int kMaxDelay = 65535;     // what the field holds
 struct ColourMap {
   explicit ColourMap(const Palette& dac) {
     GifColorType colours[256];
-    for (int i = 0; i < 256; ++i) colours[i] = {dac[i].r, dac[i].g, dac[i].b};
+    for (std::size_t i = 0; i < 256; ++i) colours[i] = {dac[i].r, dac[i].g, dac[i].b};
     map = GifMakeMapObject(256, colours);
   }
   ~ColourMap() { GifFreeMapObject(map); }
@@ -159,6 +159,12 @@ void Recorder::Flush() {
   const bool local = written_.dac != global_;
   std::optional<ColourMap> map;
   if (local) map.emplace(written_.dac);
+  // giflib keeps its own copy of the last local table and drops the pointer, unfreed,
+  // when an image without one follows: free it first.
+  if (!local && gif_->Image.ColorMap != nullptr) {
+    GifFreeMapObject(gif_->Image.ColorMap);
+    gif_->Image.ColorMap = nullptr;
+  }
   if (!PutControl(part(0), NO_TRANSPARENT_COLOR) ||
       EGifPutImageDesc(gif_, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, false,
                        local ? map->map : nullptr) != GIF_OK) {

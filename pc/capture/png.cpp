@@ -54,7 +54,8 @@ bool WriteTo(std::FILE* f, int width, int height, int color_type,
 }
 
 // The monitor form's RGB rows.
-std::vector<std::uint8_t> MonitorRows(const Picture& frame, PngLayout layout, int& out_w, int& out_h) {
+std::vector<std::uint8_t> MonitorRows(const Picture& frame, PngLayout layout, int& out_w,
+                                      int& out_h) {
   const int w = display::Width(frame);
   const int h = display::Height(frame);
   out_w = w * layout.scale;
@@ -100,7 +101,6 @@ bool SaveAs(const std::string& path, WriteFn write) {
 }
 
 }  // namespace
-
 
 bool SavePng(const Picture& frame, const std::string& path, PngLayout layout) {
   if (!display::Complete(frame) || layout.scale < 1) return false;
@@ -150,7 +150,8 @@ bool LoadIndexedPng(const std::string& path, Picture& frame) {
   png_read_end(png, nullptr);
   frame.mode = mode;
   frame.dac = Palette{};
-  for (int i = 0; i < count && i < 256; ++i) frame.dac[i] = {colours[i].red, colours[i].green, colours[i].blue};
+  for (int i = 0; i < count && i < 256; ++i)
+    frame.dac[std::size_t(i)] = {colours[i].red, colours[i].green, colours[i].blue};
   frame.pixels = std::move(pixels);
   png_destroy_read_struct(&png, &info, nullptr);
   return true;
@@ -170,8 +171,7 @@ std::string SaveScreenshot(const Picture& picture, const std::string& folder,
   auto raw = TempFile::Create(folder, error);
   auto big = raw ? TempFile::Create(folder, error) : std::nullopt;
   if (!big) return "";
-  const PngLayout layout =
-      ScreenshotLayout(display::Width(picture), display::Height(picture));
+  const PngLayout layout = ScreenshotLayout(display::Width(picture), display::Height(picture));
   if (!WriteIndexed(picture, *raw) || !WriteMonitor(picture, layout, *big)) {
     error = "cannot write a screenshot into " + folder;
     return "";

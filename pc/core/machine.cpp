@@ -105,7 +105,7 @@ Palette DefaultPalette(std::uint8_t mode) {
   // The 16 text colours: bit 2 red, bit 1 green, bit 0 blue, bit 3 bright; colour 6 is
   // brown rather than dark yellow, as on the old monitors.
   Palette p{};
-  for (int i = 0; i < 16; ++i) {
+  for (std::size_t i = 0; i < 16; ++i) {
     const int lo = (i & 8) ? 85 : 0;
     const int hi = (i & 8) ? 255 : 170;
     p[i] = {std::uint8_t((i & 4) ? hi : lo), std::uint8_t((i & 2) ? hi : lo),
@@ -113,7 +113,7 @@ Palette DefaultPalette(std::uint8_t mode) {
   }
   p[6] = {170, 85, 0};
   if (mode == kMode13h) {
-    for (int i = 16; i < 256; ++i) {
+    for (std::size_t i = 16; i < 256; ++i) {
       const auto v = std::uint8_t((i - 16) * 255 / 239);
       p[i] = {v, v, v};
     }

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <numeric>
 
-
 namespace pc {
 namespace display {
 
@@ -47,7 +46,7 @@ Rect IntegerScale(int w, int h, int rows) {
 }
 
 void DacToArgb(const Palette& dac, std::uint32_t (&lut)[256]) {
-  for (int i = 0; i < 256; ++i) {
+  for (std::size_t i = 0; i < 256; ++i) {
     lut[i] = 0xff000000u | std::uint32_t(dac[i].r) << 16 | std::uint32_t(dac[i].g) << 8 |
              std::uint32_t(dac[i].b);
   }

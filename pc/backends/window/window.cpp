@@ -42,6 +42,7 @@
 #include <thread>
 
 #include "pc/capture/captures.h"
+#include "pc/capture_file.h"
 #include "pc/core/displays.h"
 #include "pc/core/settings.h"
 #include "pc/picture.h"
@@ -506,7 +507,7 @@ void RenderThread::PresentToSurface() {
   if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   std::uint32_t lut[256];
-  for (int i = 0; i < 256; ++i)
+  for (std::size_t i = 0; i < 256; ++i)
     lut[i] = SDL_MapRGB(surface->format, shown_.dac[i].r, shown_.dac[i].g, shown_.dac[i].b);
   const display::Rect r = Placement(surface->w, surface->h);
   if (r.x > 0 || r.y > 0 || r.w < surface->w || r.h < surface->h)
@@ -703,6 +704,10 @@ class Window final : public Backend {
       } else {
         thread_.detach();
         SkipExitHandlers();
+        // Its captures cannot be finished; what they wrote so far goes.
+        if (capture::TempFile::RemoveAllUnnamed() > 0)
+          std::fprintf(stderr, "%s: the display does not answer: the captures under way are lost\n",
+                       pc::ProgramName());
       }
     }
     Shared* self = &sh_;

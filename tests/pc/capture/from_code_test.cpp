@@ -25,9 +25,8 @@ std::vector<std::string> g_paths;  // what the captures answered, in order
 int Captures() {
   pc::SetVideoMode(pc::kMode13h);
   std::vector<std::uint8_t> memory(64000, 0);
-  for (int frame = 1; frame <= 8; ++frame) {
-    for (int x = 0; x < 320; ++x)
-      memory[std::size_t(frame * 20 * 320 + x)] = std::uint8_t(frame + 16);
+  for (std::size_t frame = 1; frame <= 8; ++frame) {
+    for (std::size_t x = 0; x < 320; ++x) memory[frame * 20 * 320 + x] = std::uint8_t(frame + 16);
     pc::CopyToVideoMemory(memory.data(), memory.size());
     if (frame == 3) {
       g_paths.push_back(pc::Screenshot());

@@ -69,7 +69,7 @@ void FinishAtExit() {
 
 std::string Screenshot() {
   std::string error;
-  const std::string path = capture::SaveScreenshot(
+  std::string path = capture::SaveScreenshot(
       CurrentPicture(Machine()), PlatformSettings().capture_folder, ProgramName(), error);
   if (path.empty()) Say("no screenshot: ", error);
   return path;

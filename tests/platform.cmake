@@ -9,7 +9,7 @@ graph_test(capture_test SOURCES capture_test.cpp LIBS pc_png GIF::GIF PNG::PNG)
 find_package(SDL2 REQUIRED)
 graph_test(terminal_test SOURCES terminal_test.cpp LIBS pc SDL2::SDL2)
 add_dependencies(terminal_test pcprobe)
-graph_test(termdisplay_test SOURCES termdisplay_test.cpp LIBS pc)
+graph_test(termdisplay_test SOURCES termdisplay_test.cpp LIBS pc PkgConfig::SIXEL PNG::PNG ZLIB::ZLIB)
 target_compile_definitions(terminal_test PRIVATE PCPROBE="$<TARGET_FILE:pcprobe>")
 
 # Helper programs of the process tests, kept out of bin/.

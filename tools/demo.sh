@@ -9,7 +9,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ROOT/tools/setup.sh"
 
 need_packages build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev \
-  libgif-dev libchafa-dev
+  libgif-dev libchafa-dev libsixel-dev
 build "$ROOT/build-demo" -DGRAPH_TESTS=OFF
 
 cd "$ROOT/build-demo/bin"

@@ -33,7 +33,9 @@ void SleepUntil(Clock::time_point deadline) {
 void BlockAllButFaults(sigset_t& old) {
   sigset_t blocked;
   sigfillset(&blocked);
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&blocked, sig);
+  // SIGTRAP and SIGSYS too: a library's breakpoint (GLib's g_error) or a refused system
+  // call ends the process at once when blocked, without the give-back.
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) sigdelset(&blocked, sig);
   pthread_sigmask(SIG_BLOCK, &blocked, &old);
 }
 

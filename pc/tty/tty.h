@@ -49,7 +49,7 @@ using Clock = std::chrono::steady_clock;
 void SleepUntil(Clock::time_point deadline);
 
 // Blocks every signal on this thread but the faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
-// SIGABRT); `old` gets the mask before.
+// SIGABRT, SIGTRAP, SIGSYS); `old` gets the mask before.
 void BlockAllButFaults(sigset_t& old);
 // Starts a display's helper thread (drawing, rendering). The signals stay the main
 // thread's, whose waits look at them; a fault on the helper is still handled as on the

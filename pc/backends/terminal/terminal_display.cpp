@@ -366,6 +366,7 @@ void EncodeSixels(const Picture& picture, const Layout& l, std::vector<std::uint
   sixel_output_set_8bit_availability(output, 0);
   sixel_output_set_palette_type(output, SIXEL_PALETTETYPE_RGB);
   sixel_output_set_encode_policy(output, SIXEL_ENCODEPOLICY_FAST);
+  sixel_output_set_gri_arg_limit(output, 0);  // runs longer than 255 in one repeat
   sixel_dither_set_palette(dither, palette);
   sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
   sixel_dither_set_diffusion_type(dither, SIXEL_DIFFUSE_NONE);

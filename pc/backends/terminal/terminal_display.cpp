@@ -262,6 +262,9 @@ Encoder::Encoder(Form form) : impl_(new Impl) {
   impl_->form = form;
   // The fallback knows every sequence chafa can write; the form has been chosen already.
   impl_->term = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+  // chafa's helper threads halve a frame's wall time but double its processor time; one
+  // frame in a 70th of a second is all the display needs.
+  chafa_set_n_threads(1);
 }
 
 Encoder::~Encoder() {
@@ -281,6 +284,9 @@ ChafaCanvas* MakeCanvas(Form form, const Layout& l) {
   // The DAC's colours as they are: no contrast or saturation boost.
   chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
   chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+  // Measured at 120x40 cells: a fifth of chafa's work draws the same bytes within a few
+  // percent at a third of its time.
+  chafa_canvas_config_set_work_factor(config, 0.2f);
   // chafa's 240 colours are the terminal's; its 16 are not, so those are written as
   // 24-bit colours first and turned into the nearest of the 16 after.
   chafa_canvas_config_set_canvas_mode(config, form == Form::k256 ? CHAFA_CANVAS_MODE_INDEXED_240

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
       for (int x = -1; x <= 8 * kZoom; ++x) put(px + x, py + y, kPaper);
     glyph(code, px, py, kZoom, kInk);
   }
-  if (!pc::headless::SavePng(sheet, out)) {
+  if (!pc::SavePng(sheet, out)) {
     std::fprintf(stderr, "glyph_sheet: cannot write %s\n", out.c_str());
     return 1;
   }

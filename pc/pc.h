@@ -21,7 +21,7 @@
 // PCSIM_DISPLAY=auto|window|terminal|none, PCSIM_SPEED=period|host|<percent>,
 // PCSIM_FULLSCREEN=yes|no, PCSIM_SCALE=fit|integer, PCSIM_CAPTURE=<folder>,
 // PCSIM_SEED=<0..4294967295> (the time-of-day seed reads as that number; see
-// PlatformSettings in backend.h), PCSIM_TERMINAL=sixels|kitty|iterm|symbols|256|16.
+// pc/core/settings.h), PCSIM_TERMINAL=sixels|kitty|iterm|symbols|256|16.
 //
 // When the platform has to end the program (keyboard input ended, the window was
 // closed, Ctrl-C, a signal, a lost display) it throws pc::Stop out of the call that
@@ -98,26 +98,14 @@ const char* ProgramName();
 // pkg-config graphlib-interactive); the rest is in pc_core.
 void UseInteractiveBackend();
 
-// Runs a program's body and ends the run; every way a run can end goes through here or
-// through the signal handlers it installs, so nothing borrowed is left behind:
-//   1. the backend's Shutdown (threads stopped, windows closed, its files finished);
-//   2. the AtExit actions, newest first;
-//   3. standard output flushed;
-//   4. the terminal given back: the screen as found, its modes as found, and typed input
-//      the run did not read discarded (when the run read keys from it);
-//   5. the message on standard error, then the end: the status returned, or the signal
-//      that stopped the run raised again with its default action.
-// Steps 1-5 follow the body's return, a pc::Stop, and SIGINT, SIGTERM, SIGHUP, SIGPIPE and
-// the other signals that end a process without a core dump: their handlers only note the
-// signal, and the main thread's next platform call throws Stop back to here. std::exit
-// takes steps 1 to 4 at exit. A second such signal before the run has ended, and the
-// signals that dump core (SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXFSZ, ...),
-// do only async-signal-safe work in the handler: the AtFatalSignal actions and step 4,
-// then the signal again with the action it had before (so a core dump still happens).
-// A signal the program was started with ignored stays ignored, except SIGINT and SIGTERM.
+// Runs a program's body and ends the run; every way a run can end (the body's return, a
+// pc::Stop, a signal, std::exit) goes through here or through the signal handlers it
+// installs, so nothing borrowed is left behind. The order of the endings is stated once,
+// in docs/architecture.md ("Endings"): the backend shut down, the AtExit actions, standard
+// output flushed, the terminal given back, then the message and the status (or the signal).
 int Run(int (*body)());
 
-// An action for every orderly ending (step 2 above): run once, on the main thread, after
+// An action for every orderly ending (its second step): run once, on the main thread, after
 // the backend has shut down and before the terminal is given back. Up to 16.
 void AtExit(void (*action)());
 // An action for the endings that cannot unwind (a second signal, a crash): it runs inside a

@@ -10,9 +10,11 @@
 
 #include <string>
 
+#include "pc/picture.h"
+// Kept for 1.0 programs, which found the headless backend (pc::headless::Screen) here.
 #include "pc/headless.h"
 
-namespace pc::headless {
+namespace pc {
 
 struct PngLayout {
   int scale = 1;              // whole-number zoom of the width
@@ -20,16 +22,26 @@ struct PngLayout {
 };
 
 // Returns false (and leaves no file) on any error.
-bool SavePng(const Frame& frame, const std::string& path, PngLayout layout = {});
-bool SaveIndexedPng(const Frame& frame, const std::string& path);
+bool SavePng(const Picture& picture, const std::string& path, PngLayout layout = {});
+bool SaveIndexedPng(const Picture& picture, const std::string& path);
 // Reads a paletted PNG written by SaveIndexedPng (any 8-bit paletted PNG of a known mode
 // size): pixels get the indices, dac the palette, mode the mode of that size.
-bool LoadIndexedPng(const std::string& path, Frame& frame);
+bool LoadIndexedPng(const std::string& path, Picture& picture);
 
 // The 4:3 form of a screenshot: each pixel a block of whole pixels of its shape on the
 // glass (5x6 for 320x200, so 1600x1200), at least 960 rows tall.
 PngLayout ScreenshotLayout(int width, int height);
 
+}  // namespace pc
+
+// The names of 1.0, when the writer lived beside the headless backend: kept so that
+// programs written against 1.0 build unchanged.
+namespace pc::headless {
+using pc::LoadIndexedPng;
+using pc::PngLayout;
+using pc::SaveIndexedPng;
+using pc::SavePng;
+using pc::ScreenshotLayout;
 }  // namespace pc::headless
 
 namespace pc::capture {

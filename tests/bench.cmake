@@ -25,8 +25,8 @@ endif()
 
 # Whole-number shapes, the library against the reference: the fast paths taken for the
 # arguments the demonstration passes.
-graph_test(differential_whole_test SOURCES differential_whole_test.cpp
+graph_test(differential_whole_test SOURCES graphlib/differential_whole_test.cpp
            LIBS graphlib pc_core graph_reference_shapes)
 
 # The benchmark table's verdicts, on small made-up runs.
-add_test(NAME bench_table_verdicts COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/bench_table_test.py)
+add_test(NAME bench_table_verdicts COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/bench/bench_table_test.py)

@@ -1,5 +1,5 @@
 # The command line of every program and tool.
-graph_test(cli_test SOURCES cli_test.cpp LIBS)
+graph_test(cli_test SOURCES programs/cli_test.cpp LIBS)
 add_dependencies(cli_test graphdemo fontsnatch render_scenes glyph_sheet mkdriver)
 target_compile_definitions(cli_test PRIVATE
   GRAPHDEMO_BIN="$<TARGET_FILE:graphdemo>" FONTSNATCH_BIN="$<TARGET_FILE:fontsnatch>"

@@ -1,6 +1,6 @@
 # Every file of the fuzz corpora replayed through the fuzzers' own harness, one ctest
 # case per file, with whatever compiler builds the rest.
-add_executable(fuzz_regression_test fuzz_regression_test.cpp)
+add_executable(fuzz_regression_test fuzz/fuzz_regression_test.cpp)
 target_link_libraries(fuzz_regression_test PRIVATE fuzz_harness GTest::gtest GTest::gtest_main)
 target_include_directories(fuzz_regression_test PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(fuzz_regression_test PRIVATE

@@ -1,16 +1,20 @@
 # The PC stand-in: unit tests on the headless backend and on the pieces of the
 # interactive backends, and process tests that run the real binaries.
 
-graph_test(pc_test SOURCES pc_test.cpp LIBS pc_core)
-graph_test(display_test SOURCES display_test.cpp LIBS pc_core)
+graph_test(machine_test SOURCES pc/core/machine_test.cpp LIBS pc_core)
+# The page's key names are pure C++, tried here as well as in the page.
+graph_test(picture_test SOURCES pc/shared/picture_test.cpp
+  ${PROJECT_SOURCE_DIR}/pc/backends/web/page_keys.cpp LIBS pc_core)
 find_package(GIF REQUIRED)
 find_package(PNG REQUIRED)
-graph_test(capture_test SOURCES capture_test.cpp LIBS pc_png GIF::GIF PNG::PNG)
+graph_test(capture_test SOURCES pc/capture/capture_test.cpp LIBS pc_png GIF::GIF PNG::PNG)
 find_package(SDL2 REQUIRED)
-graph_test(terminal_test SOURCES terminal_test.cpp LIBS pc SDL2::SDL2)
-add_dependencies(terminal_test pcprobe)
-graph_test(termdisplay_test SOURCES termdisplay_test.cpp LIBS pc PkgConfig::SIXEL PNG::PNG ZLIB::ZLIB)
-target_compile_definitions(terminal_test PRIVATE PCPROBE="$<TARGET_FILE:pcprobe>")
+graph_test(tty_test SOURCES pc/tty/tty_test.cpp LIBS pc SDL2::SDL2)
+add_dependencies(tty_test pcprobe)
+graph_test(terminal_display_test SOURCES pc/backends/terminal_display_test.cpp LIBS pc PkgConfig::SIXEL
+  PNG::PNG ZLIB::ZLIB)
+graph_test(settings_test SOURCES pc/core/settings_test.cpp LIBS pc)
+target_compile_definitions(tty_test PRIVATE PCPROBE="$<TARGET_FILE:pcprobe>")
 
 # Helper programs of the process tests, kept out of bin/.
 set(PLATFORM_TEST_BIN ${CMAKE_CURRENT_BINARY_DIR}/bin)

@@ -1,5 +1,5 @@
 # Bad inputs given to the real programs (docs/bad-inputs.md lists them with their tests).
-graph_test(reliability_test SOURCES reliability_test.cpp LIBS util)
+graph_test(reliability_test SOURCES programs/reliability_test.cpp LIBS util)
 target_compile_definitions(reliability_test PRIVATE GRAPHDEMO_BIN="$<TARGET_FILE:graphdemo>")
 add_dependencies(reliability_test graphdemo)
 if(TARGET fontsnatch AND TARGET pcvga_drv)

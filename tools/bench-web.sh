@@ -5,6 +5,11 @@
 #
 #   tools/bench-web.sh [seconds-per-repetition]   (default 0.2)
 set -euo pipefail
+. "$(dirname "$0")/usage.sh"
+tool_help "$@"
+tool_no_options "$@"
+[[ $# -le 1 ]] || tool_reject "unexpected argument $2"
+[[ $# -eq 0 ]] || tool_seconds "$1"
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ROOT/tools/setup.sh"
 need_packages build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev \

@@ -17,6 +17,10 @@
 # (the processor the run is pinned to, default the last one this shell may run on;
 # "none" lets the scheduler move it).
 set -euo pipefail
+. "$(dirname "$0")/usage.sh"
+tool_help "$@"
+tool_no_options "$@"
+[[ $# -le 1 ]] || tool_reject "unexpected argument $2"
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 ROOT="$root"

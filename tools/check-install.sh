@@ -7,6 +7,10 @@
 #
 #   tools/check-install.sh [keep-dir]    (a given directory is used and kept)
 set -eu
+. "$(dirname "$0")/usage.sh"
+tool_help "$@"
+tool_no_options "$@"
+[ $# -le 1 ] || tool_reject "unexpected argument $2"
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 xvfb=

@@ -6,7 +6,11 @@
 # out of line) could be the copy the linker keeps for both, and code run at start runs on
 # every processor: either would run AVX-512 instructions where there are none.
 set -euo pipefail
-nm=${1:?"usage: check-wide.sh NM OBJECT..."}
+. "$(dirname "$0")/usage.sh"
+tool_help "$@"
+tool_no_options "$@"
+[[ $# -ge 1 ]] || tool_reject "needs NM and the objects"
+nm=$1
 shift
 # (ctest passes the objects as one list, separated by semicolons.)
 objects=()
@@ -14,7 +18,7 @@ for arg in "$@"; do
   IFS=';' read -ra list <<<"$arg"
   objects+=("${list[@]}")
 done
-[[ ${#objects[@]} -gt 0 ]] || { echo "check-wide.sh: no objects" >&2; exit 2; }
+[[ ${#objects[@]} -gt 0 ]] || tool_reject "no objects"
 bad=0
 for object in "${objects[@]}"; do
   symbols=$("$nm" --defined-only "$object")

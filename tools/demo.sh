@@ -7,6 +7,9 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ROOT/tools/setup.sh"
+. "$ROOT/tools/usage.sh"
+tool_help "$@"
+[[ $# -eq 0 ]] || tool_reject "unexpected argument $1 (it takes none)"
 
 need_packages build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev \
   libgif-dev libchafa-dev libsixel-dev

@@ -7,6 +7,11 @@
 # as finding-<hash>, where the regression test replays it from then on. Commit it once
 # the fault is fixed.
 set -uo pipefail
+. "$(dirname "$0")/usage.sh"
+tool_help "$@"
+tool_no_options "$@"
+[[ $# -le 1 ]] || tool_reject "unexpected argument $2"
+[[ $# -eq 0 ]] || tool_seconds "$1"
 cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${1:-60}

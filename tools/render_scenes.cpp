@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
       bool saved = false;
       if (!golden.empty()) {
         path = (fs::path(dir) / shots::GoldenName(scene)).string();
-        saved = pc::headless::SaveIndexedPng(shots::RenderGolden(scene), path);
+        saved = pc::SaveIndexedPng(shots::RenderGolden(scene), path);
       } else if (gif_seconds != 0) {
         path = (fs::path(dir) / shots::PictureName(scene, ".gif")).string();
         // 64000-byte copies take 14 ms each at period speed: 1000/14 frames a second.
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
         const int n = frames != 0 ? int(frames) : shots::DefaultFrames(scene);
         const auto picture = shots::RenderScene(scene, n, std::uint32_t(seed), font);
         path = (fs::path(dir) / shots::PictureName(scene)).string();
-        saved = pc::headless::SavePng(picture, path, {int(scale), true});
+        saved = pc::SavePng(picture, path, {int(scale), true});
       }
       if (!saved) {
         std::fprintf(stderr, "render_scenes: cannot write %s\n", path.c_str());

@@ -6,10 +6,13 @@
 # build-sanitize-clang for clang (one directory per compiler). Further arguments go to
 # ctest. The window tests need a display, as in tools/test.sh; without one they skip.
 set -euo pipefail
+. "$(dirname "$0")/usage.sh"
+tool_help "$@"
 cd "$(dirname "$0")/.."
 compiler=gcc
 if [[ "${1:-}" == --compiler ]]; then
-  compiler=${2:?"--compiler needs gcc or clang"}
+  [[ $# -ge 2 ]] || tool_reject "--compiler needs gcc or clang"
+  compiler=$2
   shift 2
 elif [[ "${1:-}" == --compiler=* ]]; then
   compiler=${1#--compiler=}
@@ -18,7 +21,7 @@ fi
 case $compiler in
   gcc) cxx=g++ dir=build-sanitize ;;
   clang) cxx=clang++ dir=build-sanitize-clang ;;
-  *) echo "sanitize.sh: unknown compiler $compiler (gcc or clang)" >&2; exit 2 ;;
+  *) tool_reject "unknown compiler $compiler (gcc or clang)" ;;
 esac
 if [[ $# -gt 0 && "$1" != -* ]]; then
   dir=$1

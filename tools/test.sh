@@ -5,6 +5,8 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ROOT/tools/setup.sh"
+. "$ROOT/tools/usage.sh"
+tool_help "$@"
 
 # emscripten, chromium and python3-websocket: the web page, built and tried in a browser.
 need_packages build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev \

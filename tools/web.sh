@@ -8,6 +8,10 @@
 # Settings: WEB_PORT (default 8000, or a free port when 8000 is taken). The page is static
 # files only (build-web/page/); any static file server can host it.
 set -euo pipefail
+. "$(dirname "$0")/usage.sh"
+tool_help "$@"
+case "${1:-}" in "" | --build-only) ;; -*) tool_reject "unknown option $1" ;; *) tool_reject "unexpected argument $1" ;; esac
+[[ $# -le 1 ]] || tool_reject "unexpected argument $2"
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ROOT/tools/setup.sh"
 

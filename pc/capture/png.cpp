@@ -11,7 +11,7 @@
 
 #include "pc/capture_file.h"
 
-namespace pc::headless {
+namespace pc {
 namespace {
 
 struct FileCloser {
@@ -50,7 +50,7 @@ bool WriteTo(std::FILE* f, int width, int height, int color_type,
 }
 
 // The monitor form's RGB rows.
-std::vector<std::uint8_t> MonitorRows(const Frame& frame, PngLayout layout, int& out_w, int& out_h) {
+std::vector<std::uint8_t> MonitorRows(const Picture& frame, PngLayout layout, int& out_w, int& out_h) {
   const int w = display::Width(frame);
   const int h = display::Height(frame);
   out_w = w * layout.scale;
@@ -69,7 +69,7 @@ std::vector<std::uint8_t> MonitorRows(const Frame& frame, PngLayout layout, int&
   return rgb;
 }
 
-bool WriteMonitor(const Frame& frame, PngLayout layout, capture::TempFile& file) {
+bool WriteMonitor(const Picture& frame, PngLayout layout, capture::TempFile& file) {
   int out_w = 0, out_h = 0;
   const auto rgb = MonitorRows(frame, layout, out_w, out_h);
   const display::Aspect aspect = layout.four_by_three
@@ -80,7 +80,7 @@ bool WriteMonitor(const Frame& frame, PngLayout layout, capture::TempFile& file)
          file.Close();
 }
 
-bool WriteIndexed(const Frame& frame, capture::TempFile& file) {
+bool WriteIndexed(const Picture& frame, capture::TempFile& file) {
   const int w = display::Width(frame), h = display::Height(frame);
   return WriteTo(file.Stream(), w, h, PNG_COLOR_TYPE_PALETTE, frame.pixels, std::size_t(w),
                  &frame.dac, display::PixelAspect(w, h)) &&
@@ -98,12 +98,12 @@ bool SaveAs(const std::string& path, WriteFn write) {
 }  // namespace
 
 
-bool SavePng(const Frame& frame, const std::string& path, PngLayout layout) {
+bool SavePng(const Picture& frame, const std::string& path, PngLayout layout) {
   if (!display::Complete(frame) || layout.scale < 1) return false;
   return SaveAs(path, [&](capture::TempFile& f) { return WriteMonitor(frame, layout, f); });
 }
 
-bool SaveIndexedPng(const Frame& frame, const std::string& path) {
+bool SaveIndexedPng(const Picture& frame, const std::string& path) {
   if (!display::Complete(frame)) return false;
   return SaveAs(path, [&](capture::TempFile& f) { return WriteIndexed(frame, f); });
 }
@@ -115,7 +115,7 @@ PngLayout ScreenshotLayout(int width, int height) {
   return {a.x * k, true};
 }
 
-bool LoadIndexedPng(const std::string& path, Frame& frame) {
+bool LoadIndexedPng(const std::string& path, Picture& frame) {
   File f(std::fopen(path.c_str(), "rb"));
   if (!f) return false;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -151,7 +151,7 @@ bool LoadIndexedPng(const std::string& path, Frame& frame) {
   return true;
 }
 
-}  // namespace pc::headless
+}  // namespace pc
 
 namespace pc::capture {
 
@@ -165,9 +165,9 @@ std::string SaveScreenshot(const Picture& picture, const std::string& folder,
   auto raw = TempFile::Create(folder, error);
   auto big = raw ? TempFile::Create(folder, error) : std::nullopt;
   if (!big) return "";
-  const headless::PngLayout layout =
-      headless::ScreenshotLayout(display::Width(picture), display::Height(picture));
-  if (!headless::WriteIndexed(picture, *raw) || !headless::WriteMonitor(picture, layout, *big)) {
+  const PngLayout layout =
+      ScreenshotLayout(display::Width(picture), display::Height(picture));
+  if (!WriteIndexed(picture, *raw) || !WriteMonitor(picture, layout, *big)) {
     error = "cannot write a screenshot into " + folder;
     return "";
   }

@@ -1,38 +1,63 @@
 // displays.cpp - the choice between the window, the terminal and no display, for real
-// programs.
+// programs: one table of the displays, in the order PCSIM_DISPLAY=auto tries them.
+#include "pc/core/displays.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "pc/core/backend.h"
-#include "pc/tty/tty.h"
+#include "pc/core/settings.h"
+#include "pc/pc.h"
 
 namespace pc {
+namespace {
+
+struct Display {
+  DisplayChoice choice;
+  // Null when the display cannot open here, with the reason in `why`.
+  std::unique_ptr<Backend> (*open)(std::string& why);
+  // What is said (then status 1) when this display was asked for and cannot open: the
+  // line goes on with `why`.
+  const char* cannot;
+};
+
+std::unique_ptr<Backend> OpenTerminal(std::string& why) {
+  std::unique_ptr<Backend> b = MakeTerminalBackend();
+  if (!b) why = "standard output is not a terminal (or TERM is dumb)";
+  return b;
+}
+
+// Tried in this order by auto; no display is what is left.
+constexpr Display kDisplays[] = {
+    {DisplayChoice::kWindow, MakeWindowBackend, "cannot open the window: "},
+    {DisplayChoice::kTerminal, OpenTerminal, "PCSIM_DISPLAY=terminal, but "},
+};
+
+}  // namespace
 
 void UseInteractiveBackend() {
-  const Settings& set = PlatformSettings();
-  std::unique_ptr<Backend> b;
-  std::string why;
-  if (set.display == DisplayChoice::kAuto || set.display == DisplayChoice::kWindow)
-    b = MakeWindowBackend(why);
-  if (!b && set.display == DisplayChoice::kWindow) {
-    std::fprintf(stderr, "%s: cannot open the window: %s\n", pc::ProgramName(), why.c_str());
-    std::exit(1);
-  }
-  if (!b && (set.display == DisplayChoice::kAuto || set.display == DisplayChoice::kTerminal))
-    b = MakeTerminalBackend();
-  if (!b && set.display == DisplayChoice::kTerminal) {
-    std::fprintf(stderr, "%s: PCSIM_DISPLAY=terminal, but standard output is not a terminal "
-                 "(or TERM is dumb)\n", pc::ProgramName());
-    std::exit(1);
+  const DisplayChoice chosen = PlatformSettings().display;
+  std::string why_no_window;  // the first display's reason: what no display says
+  for (const Display& d : kDisplays) {
+    if (chosen != DisplayChoice::kAuto && chosen != d.choice) continue;
+    std::string why;
+    if (std::unique_ptr<Backend> b = d.open(why)) {
+      InstallBackend(std::move(b));
+      return;
+    }
+    if (chosen == d.choice) {
+      std::fprintf(stderr, "%s: %s%s\n", pc::ProgramName(), d.cannot, why.c_str());
+      std::exit(1);
+    }
+    if (why_no_window.empty()) why_no_window = why;
   }
   // With PCSIM_DISPLAY=none no window was asked for, so there is nothing to explain.
-  if (!b && set.display == DisplayChoice::kAuto) {
-    why += "; run it where a window can be opened (on a desktop, or with DISPLAY naming a"
-           " running X server), or with standard output a terminal, to see them";
+  if (chosen == DisplayChoice::kAuto) {
+    why_no_window += "; run it where a window can be opened (on a desktop, or with DISPLAY"
+                     " naming a running X server), or with standard output a terminal, to"
+                     " see them";
   }
-  if (!b) b = MakeNoDisplayBackend(why);
-  InstallBackend(std::move(b));
+  InstallBackend(MakeNoDisplayBackend(chosen == DisplayChoice::kAuto ? why_no_window : ""));
 }
 
 }  // namespace pc

@@ -3,9 +3,7 @@
 #include "pc/pc.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +13,9 @@
 #include <string>
 
 #include "pc/core/backend.h"
+#include "pc/core/displays.h"
+#include "pc/core/machine.h"
+#include "pc/core/settings.h"
 
 namespace pc {
 namespace {
@@ -59,59 +60,6 @@ Backend& Current() {
   std::abort();
 }
 
-void Ignoring(const char* name, const char* v, const char* expected) {
-  std::fprintf(stderr, "pc: ignoring %s=%s (%s)\n", name, v, expected);
-}
-
-// A setting that is one word of a list; the first word is the default, which unset and
-// empty read as too.
-template <typename T>
-struct Word {
-  const char* word;
-  T value;
-};
-
-template <typename T, std::size_t N>
-T ParseWord(const char* name, const char* v, const Word<T> (&words)[N], const char* expected) {
-  if (v == nullptr || *v == '\0') return words[0].value;
-  for (const Word<T>& w : words)
-    if (std::strcmp(v, w.word) == 0) return w.value;
-  Ignoring(name, v, expected);
-  return words[0].value;
-}
-
-constexpr Word<DisplayChoice> kDisplays[] = {{"auto", DisplayChoice::kAuto},
-                                             {"window", DisplayChoice::kWindow},
-                                             {"terminal", DisplayChoice::kTerminal},
-                                             {"none", DisplayChoice::kNone}};
-constexpr Word<bool> kFullscreen[] = {{"no", false}, {"yes", true}};
-constexpr Word<Scaling> kScalings[] = {{"fit", Scaling::kFit}, {"integer", Scaling::kInteger}};
-
-// period (100%), host, or a percentage of period speed such as 50 or 200%.
-int ParseSpeed(const char* v) {
-  if (v == nullptr || *v == '\0' || std::strcmp(v, "period") == 0) return 100;
-  if (std::strcmp(v, "host") == 0) return speed::kHostSpeed;
-  char* end = nullptr;
-  errno = 0;
-  const long n = std::strtol(v, &end, 10);
-  if (end != v && errno == 0 && (*end == '\0' || (end[0] == '%' && end[1] == '\0')) && n >= 1 &&
-      n <= 10000)
-    return int(n);
-  Ignoring("PCSIM_SPEED", v, "period, host or a percentage 1 to 10000");
-  return 100;
-}
-
-std::optional<std::uint32_t> ParseSeed(const char* v) {
-  if (v == nullptr || *v == '\0') return std::nullopt;
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long n = std::strtoull(v, &end, 10);
-  if (*v >= '0' && *v <= '9' && *end == '\0' && errno == 0 && n <= 0xFFFFFFFFull)
-    return std::uint32_t(n);
-  Ignoring("PCSIM_SEED", v, "a number 0 to 4294967295");
-  return std::nullopt;
-}
-
 // A call the program must not make: checked in every build, it ends the run through
 // pc::Run like any other stop, with a line that names the call.
 [[noreturn]] void Misuse(const std::string& what) { throw Stop{kStatusMisuse, "pc: " + what}; }
@@ -119,50 +67,6 @@ std::optional<std::uint32_t> ParseSeed(const char* v) {
 std::string Count(std::size_t n) { return std::to_string(n); }
 
 }  // namespace
-
-namespace speed {
-
-int Slower(int percent) {
-  if (percent == kHostSpeed) return kSteps[std::size(kSteps) - 1];
-  int next = kSteps[0];
-  for (int step : kSteps)
-    if (step < percent) next = step;
-  return std::min(next, percent);
-}
-
-int Faster(int percent) {
-  if (percent == kHostSpeed) return kHostSpeed;
-  for (int step : kSteps)
-    if (step > percent) return step;
-  return kHostSpeed;
-}
-
-std::string Name(int percent) {
-  return percent == kHostSpeed ? "host speed" : std::to_string(percent) + "%";
-}
-
-}  // namespace speed
-
-Settings ParseSettings(const char* (*get)(const char*)) {
-  Settings s;
-  s.display = ParseWord("PCSIM_DISPLAY", get("PCSIM_DISPLAY"), kDisplays,
-                        "auto, window, terminal or none");
-  s.speed_percent = ParseSpeed(get("PCSIM_SPEED"));
-  s.period_speed = s.speed_percent != speed::kHostSpeed;
-  s.fullscreen = ParseWord("PCSIM_FULLSCREEN", get("PCSIM_FULLSCREEN"), kFullscreen, "yes or no");
-  s.scaling = ParseWord("PCSIM_SCALE", get("PCSIM_SCALE"), kScalings, "fit or integer");
-  if (const char* folder = get("PCSIM_CAPTURE"); folder != nullptr && *folder != '\0')
-    s.capture_folder = folder;
-  s.seed = ParseSeed(get("PCSIM_SEED"));
-  return s;
-}
-
-const Settings& PlatformSettings() {
-  static const Settings settings = ParseSettings([](const char* name) -> const char* {
-    return std::getenv(name);
-  });
-  return settings;
-}
 
 Vga& Machine() { return S().vga; }
 
@@ -228,7 +132,7 @@ void SetVideoMode(std::uint8_t mode) {
     vga.memory.assign(std::size_t(ModeWidth(mode)) * std::size_t(ModeHeight(mode)), 0);
     ++vga.version;
   }
-  b.ModeSet(vga);
+  b.ModeSet(mode);
 }
 
 std::uint8_t VideoMode() {
@@ -256,7 +160,7 @@ void CopyToVideoMemory(const std::uint8_t* src, std::size_t bytes) {
     if (bytes > 0) std::memcpy(vga.memory.data(), src, bytes);
     ++vga.version;
   }
-  b.FrameCopied(vga, bytes);
+  b.FrameCopied(bytes);
 }
 
 void WriteVideoMemory(std::size_t offset, const std::uint8_t* src, std::size_t bytes) {

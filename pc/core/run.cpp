@@ -1,6 +1,6 @@
 // run.cpp - pc::Run and the signal handlers it installs: every way a run ends, and what
 // the run borrowed from the terminal given back on each. The order of an ending is in
-// pc.h; what is borrowed, in run.h.
+// docs/architecture.md ("Endings"); what is borrowed, in run.h.
 //
 // Two kinds of handled signals:
 //   - endings (SIGINT, SIGTERM, SIGHUP, SIGPIPE, ...): the first one is only noted, and

@@ -3,32 +3,34 @@
 
 #include <chrono>
 
-#include "pc/core/backend.h"
+#include "pc/core/settings.h"
 
 namespace pc::hotkeys {
 
-Action Decide(Key key, Mods m) {
+Action Decide(Trigger key, Mods m) {
   switch (key) {
-    case Key::kEnter:
+    case Trigger::kEnter:
       return m.alt && !m.ctrl ? Action::kFullscreen : Action::kNone;
-    case Key::kF5:
+    case Trigger::kF5:
       if (!m.ctrl) return Action::kNone;
       // Desktops that keep Ctrl+Alt+F-keys for switching consoles never pass that one on,
       // so Ctrl+Shift+F5 records too.
       return m.shift || m.alt ? Action::kRecord : Action::kScreenshot;
-    case Key::kF11:
+    case Trigger::kF11:
       return m.ctrl && !m.alt ? Action::kSlower : Action::kNone;
-    case Key::kF12:
+    case Trigger::kF12:
       if (m.ctrl && !m.alt) return Action::kFaster;
       return m.alt && !m.ctrl ? Action::kFastForward : Action::kNone;
-    case Key::kPause:
+    case Trigger::kPause:
       return m.alt ? Action::kPause : Action::kNone;
     default:
       return Action::kNone;
   }
 }
 
-bool EndsFastForward(Key released) { return released == Key::kF12 || released == Key::kAlt; }
+bool EndsFastForward(Trigger released) {
+  return released == Trigger::kF12 || released == Trigger::kAlt;
+}
 
 bool IsDisplays(Action a) {
   return a == Action::kFullscreen || a == Action::kScreenshot || a == Action::kRecord;

@@ -9,7 +9,7 @@
 //   Alt+Pause                      pause at the next copy to video memory / resume
 //
 // These keys never reach the program; the program's own keys (F5, F11, F12 without these
-// modifiers) stay as they are. A backend turns its events into a hotkeys::Key and
+// modifiers) stay as they are. A backend turns its events into a hotkeys::Trigger and
 // modifiers, asks Decide, and, when the answer is an action, carries out the part that is
 // its own (fullscreen, screenshot, recording); Controls keeps the rest (speed, pause),
 // shared between the thread that takes the keys and the program's thread. A backend that
@@ -25,8 +25,9 @@
 
 namespace pc::hotkeys {
 
-// The keys that take part in a display's own keys.
-enum class Key : std::uint8_t { kEnter, kF5, kF11, kF12, kPause, kAlt, kOther };
+// The keys that take part in a display's own keys (what a backend's key translation
+// answers; not the key the program reads, pc::Key).
+enum class Trigger : std::uint8_t { kEnter, kF5, kF11, kF12, kPause, kAlt, kOther };
 struct Mods {
   bool ctrl = false, alt = false, shift = false;
 };
@@ -36,9 +37,9 @@ enum class Action : std::uint8_t {
 };
 
 // What a key pressed with these modifiers asks of the display.
-Action Decide(Key key, Mods mods);
+Action Decide(Trigger key, Mods mods);
 // Whether releasing this key ends a fast-forward (F12 or Alt let go).
-bool EndsFastForward(Key released);
+bool EndsFastForward(Trigger released);
 // Which actions a backend carries out itself (the others are Controls').
 bool IsDisplays(Action a);
 

@@ -2,15 +2,16 @@
 //
 // A key with a character code reads as that code; Enter, Esc, Backspace and Tab read as
 // 13, 27, 8 and 9. A key without one (arrows, F1-F12, Home, End, PgUp, PgDn, Ins, Del)
-// reads twice: 0, then its scan code. A backend turns its own events (an SDL key code, a
-// terminal escape sequence, a page's key name) into a Named key and asks ToPc.
+// reads twice: 0, then its scan code. A backend turns its own events into a Named key
+// and asks ToPc; each backend's translation lives in its own folder (the window's SDL
+// keys in backends/window/sdl_keys.h, the page's key names in backends/web/page_keys.h,
+// a terminal's escape sequences in pc/tty/tty.h).
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
-#include "pc/core/backend.h"
+#include "pc/core/machine.h"
 
 namespace pc::keymap {
 
@@ -39,9 +40,5 @@ std::optional<Key> CtrlLetter(char letter);
 // A printable ASCII character (0x20..0x7e) reads as its code; only ASCII has the same
 // code on the PC. Nothing for other bytes.
 std::optional<Key> Character(std::uint32_t code_point);
-
-// The page's name of a key (KeyboardEvent.key: "Enter", "ArrowUp", "F5", ...), when it
-// is one of the named keys.
-std::optional<Named> FromKeyName(std::string_view name);
 
 }  // namespace pc::keymap

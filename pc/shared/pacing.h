@@ -1,9 +1,12 @@
-// pacing.h - the period cost of a copy to video memory, for every backend that paces.
+// pacing.h - the program's pace at a display: the period cost of a copy to video memory,
+// the sleep that pays it, and the hold while the display's keys have paused the program.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+
+#include "pc/shared/hotkeys.h"
 
 namespace pc {
 
@@ -23,5 +26,18 @@ class PeriodBus {
  private:
   Clock::time_point busy_until_{};
 };
+
+// Sleeps out the period cost of a copy of `bytes` at `percent` (nothing at host speed),
+// waking early (and throwing Stop) when a signal arrives. The displays that can block the
+// program's thread use it; the web page, which cannot, yields to the browser instead.
+void PaceCopy(PeriodBus& bus, std::size_t bytes, int percent);
+
+// Holds the program in its copy to video memory while the display's keys have paused it
+// (the display goes on meanwhile). `wait` waits a while, woken when the pause ends, and
+// throws Stop when the run must end; the pause is looked at again after each wait.
+template <class Wait>
+void HoldWhilePaused(const hotkeys::Controls& controls, Wait&& wait) {
+  while (controls.Paused()) wait();
+}
 
 }  // namespace pc

@@ -1,10 +1,10 @@
 // picture.cpp - the picture every display shows, and its conversions; see pc/picture.h.
 #include "pc/picture.h"
+#include "pc/shared/picture.h"
 
 #include <cstring>
 #include <numeric>
 
-#include "pc/core/backend.h"
 
 namespace pc {
 namespace display {

@@ -18,18 +18,6 @@
 
 namespace pc::tty {
 
-void SleepUntil(Clock::time_point deadline) {
-  for (;;) {
-    ThrowIfStopped();
-    const auto now = Clock::now();
-    if (now >= deadline) return;
-    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now);
-    const timespec ts{time_t(left.count() / 1'000'000'000), long(left.count() % 1'000'000'000)};
-    pollfd p{WakeFd(), POLLIN, 0};
-    ppoll(&p, p.fd >= 0 ? 1 : 0, &ts, nullptr);
-  }
-}
-
 void BlockAllButFaults(sigset_t& old) {
   sigset_t blocked;
   sigfillset(&blocked);
@@ -37,11 +25,6 @@ void BlockAllButFaults(sigset_t& old) {
   // call ends the process at once when blocked, without the give-back.
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) sigdelset(&blocked, sig);
   pthread_sigmask(SIG_BLOCK, &blocked, &old);
-}
-
-void PaceCopy(PeriodBus& bus, std::size_t bytes, int percent) {
-  if (percent == speed::kHostSpeed) return;
-  SleepUntil(bus.CopyEnds(bytes, Clock::now(), percent));
 }
 
 // ---- Escape sequences ----

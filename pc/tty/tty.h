@@ -1,6 +1,6 @@
-// tty.h - what the window and no-display backends share: the keyboard of the
+// tty.h - what the window, terminal and no-display backends share: the keyboard of the
 // terminal the program was started from (standard input), the text screen (standard
-// output), Ctrl-C, and the period cost of a copy to video memory (pc/shared/pacing.h).
+// output), and Ctrl-C. (The period cost of a copy is pc/shared/pacing.h.)
 //
 // Keys from standard input:
 //   - a terminal is read key by key: while the program uses the keyboard the terminal is
@@ -44,9 +44,6 @@ namespace pc::tty {
 using Clock = std::chrono::steady_clock;
 
 // ---- Signals (the run's own are in pc/core/run.h) ----
-
-// Sleeps until `deadline`, waking early (and throwing) when a signal arrives.
-void SleepUntil(Clock::time_point deadline);
 
 // Blocks every signal on this thread but the faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
 // SIGABRT, SIGTRAP, SIGSYS); `old` gets the mask before.
@@ -169,11 +166,5 @@ class ScreenWriter {
   int fd_;
   std::atomic<bool> cancelled_{false};
 };
-
-// ---- Period speed ----
-
-// Sleeps out the period cost of a copy of `bytes` at `percent` (nothing at host speed),
-// waking early (and throwing) when a signal arrives.
-void PaceCopy(PeriodBus& bus, std::size_t bytes, int percent);
 
 }  // namespace pc::tty

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/backends/window/window.h"
+#include "pc/picture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // fallback.cpp - where there is no terminal to fall back on (the web page), a
 // program that chose no backend runs on the headless one.
-#include "pc/core/backend.h"
+#include "pc/core/displays.h"
 #include "pc/headless.h"
 
 namespace pc {

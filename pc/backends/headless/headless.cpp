@@ -1,4 +1,16 @@
-// headless.cpp - a recording backend; see pc/headless.h.
+// headless.cpp - the recording backend of tests and tools; its calls are pc/headless.h.
+//
+// PLATFORM   headless::Install (tests, tools, the scene pictures), and the web page's
+//            fallback for a program that chose no backend. No thread, no terminal.
+// EVENTS     Keys from a script (QueueKeys, QueueKeyAfterFrame); when it is used up, input
+//            has ended. A key not yet due is delivered when the program waits for one.
+// PICTURE    Every frame, mode switch, text line and key read is kept in the Record; with
+//            Options::record_gif the first graphics mode is recorded as a GIF, timed as
+//            the copies would take at period speed.
+// ENDING     Shutdown (or the next mode switch) finishes the GIF.
+// LIMITATIONS No pacing: copies cost nothing and time is the script's. No display keys,
+//            no text screen (lines are only recorded), and no stop by signal: it never
+//            looks at one, so under pc::Run a Ctrl-C ends the run only as a second one.
 #include "pc/headless.h"
 
 #include <deque>
@@ -7,8 +19,9 @@
 #include <string>
 
 #include "pc/core/backend.h"
+#include "pc/shared/picture.h"
 #include "pc/gif.h"
-#include "pc/tty/tty.h"
+#include "pc/shared/pacing.h"
 
 namespace pc::headless {
 namespace {
@@ -25,17 +38,17 @@ class Headless final : public Backend {
   }
   ~Headless() override { FinishGif(); }
 
-  void ModeSet(Vga& vga) override {
+  void ModeSet(std::uint8_t mode) override {
     FinishGif();
     if (!options_.record) return;
-    record_.modes.push_back(vga.mode);
-    record_.events.push_back("mode " + Hex(vga.mode));
+    record_.modes.push_back(mode);
+    record_.events.push_back("mode " + Hex(mode));
   }
 
-  void FrameCopied(Vga& vga, std::size_t bytes) override {
+  void FrameCopied(std::size_t bytes) override {
     ++record_.frame_count;
     if (!options_.record && !gif_) return;
-    Frame f{vga.mode, vga.memory, vga.dac};
+    Frame f = CurrentPicture(Machine());
     RecordGif(f, bytes);
     if (!options_.record) return;
     record_.events.push_back("frame " + std::to_string(record_.frame_count));

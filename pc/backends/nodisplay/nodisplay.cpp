@@ -1,12 +1,32 @@
 // nodisplay.cpp - the backend for a machine without a display: the frames go nowhere,
-// keys come from standard input, text lines go to standard output. Copies to video
-// memory still cost their period time, so a user typing keys at a terminal sees the
-// scenes last as long as they would on the old machine.
+// keys come from standard input, text lines go to standard output.
+//
+// THE TEMPLATE for a new display: the smallest backend, with every part a display has.
+// Copy it into backends/<name>/, keep this header's five parts, and see the list of
+// places a new display touches in docs/architecture.md.
+//
+// PLATFORM   PCSIM_DISPLAY=none, auto where neither a window nor the terminal opens, and
+//            a program that chose no backend (MakeFallbackBackend). Starts no thread and
+//            borrows nothing until the program reads a key.
+// EVENTS     Keys from standard input (tty::Keyboard): a terminal key by key, a pipe or a
+//            file byte for byte; its end is the end of input. Ctrl-C is the terminal's
+//            SIGINT, which the next call here turns into Stop.
+// PICTURE    None. Said once on standard error, at the first switch to graphics, with
+//            the reason (nothing with PCSIM_DISPLAY=none, which asked for it). Copies still
+//            cost their period time (PCSIM_SPEED), so the scenes last as long as they
+//            would on the old machine.
+// ENDING     Shutdown gives the keyboard's modes back; the run gives back the rest of the
+//            terminal (docs/architecture.md, "Endings").
+// LIMITATIONS No picture, so none of the display's own keys (fullscreen, screenshots,
+//            recordings, speed, pause); the speed stays what PCSIM_SPEED set.
 #include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "pc/core/backend.h"
+#include "pc/core/displays.h"
+#include "pc/core/settings.h"
+#include "pc/shared/pacing.h"
 #include "pc/tty/tty.h"
 
 namespace pc {
@@ -16,10 +36,10 @@ class NoDisplay final : public Backend {
  public:
   explicit NoDisplay(std::string why_no_window) : why_no_window_(std::move(why_no_window)) {}
 
-  void ModeSet(Vga& vga) override {
+  void ModeSet(std::uint8_t mode) override {
     pc::ThrowIfStopped();
     // Said once, when there would first be something to see.
-    if (vga.mode != kModeText && !why_no_window_.empty()) {
+    if (mode != kModeText && !why_no_window_.empty()) {
       std::fflush(stdout);
       std::fprintf(stderr, "%s: the frames are not shown: %s\n", pc::ProgramName(),
                    why_no_window_.c_str());
@@ -27,9 +47,9 @@ class NoDisplay final : public Backend {
     }
   }
 
-  void FrameCopied(Vga&, std::size_t bytes) override {
+  void FrameCopied(std::size_t bytes) override {
     pc::ThrowIfStopped();
-    tty::PaceCopy(bus_, bytes, PlatformSettings().speed_percent);
+    PaceCopy(bus_, bytes, PlatformSettings().speed_percent);
   }
 
   bool KeyWaiting() override { return keyboard_.Waiting(); }

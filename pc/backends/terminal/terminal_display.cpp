@@ -1,23 +1,30 @@
 // terminal_display.cpp - the backend for a terminal without a window (over SSH, say): the
 // frames are drawn in the terminal itself, keys come from it, text lines go to it.
 //
-// Opening: the terminal's form of picture is taken from PCSIM_TERMINAL, else from what
-// the terminal says it is (TERM, COLORTERM, TERM_PROGRAM) and from its answer to Primary
-// Device Attributes, which lists sixel graphics. The keyboard is switched to single keys
-// at once, so keys typed while the banner prints are kept and not echoed.
-//
-// Showing: a graphics mode borrows the terminal's alternate screen with the cursor
-// hidden; the bytes that give it back are registered with the one restore path
-// (pc::SetScreenRestore), which writes them on every way out, and text mode hands the
-// screen back through the same path, so the closing banner lands in the user's own screen.
-// Up to 70 times a second the drawing thread takes the picture when it changed, turns it
-// into the terminal's form with chafa and writes it through a tty::ScreenWriter. A write
-// takes as long as the terminal needs; frames that come meanwhile are dropped, never
-// queued, so a slow link costs frames, not the program's pace. A resize (SIGWINCH) draws
-// the picture again at the new size.
-//
-// Text lines that a program writes while a graphics mode is on would be lost on the
-// alternate screen; they are written after it, when the screen is given back.
+// PLATFORM   PCSIM_DISPLAY=terminal, or auto without a window, when standard output is a
+//            terminal and TERM is not dumb. The terminal's form of picture is PCSIM_TERMINAL
+//            (read by the settings), else what the terminal says it is (TERM, COLORTERM,
+//            TERM_PROGRAM) and its answer to Primary Device Attributes, which lists sixel
+//            graphics. The keyboard is switched to single keys at once, so keys typed
+//            while the banner prints are kept and not echoed. A drawing thread starts.
+// EVENTS     Keys from the terminal (tty::Keyboard, escape sequences decoded in pc/tty/);
+//            Ctrl-C is the terminal's SIGINT. A resize (SIGWINCH) draws the picture again
+//            at the new size.
+// PICTURE    A graphics mode borrows the terminal's alternate screen with the cursor
+//            hidden; the bytes that give it back are registered with the one restore path
+//            (pc::SetScreenRestore), which writes them on every way out, and text mode
+//            hands the screen back through the same path, so the closing banner lands in
+//            the user's own screen. Up to 70 times a second the drawing thread takes the
+//            picture when it changed, turns it into the terminal's form with chafa and
+//            writes it through a tty::ScreenWriter. A write takes as long as the terminal
+//            needs; frames that come meanwhile are dropped, never queued, so a slow link
+//            costs frames, not the program's pace.
+// ENDING     Shutdown stops the drawing thread (a write in progress is cut short), gives
+//            the screen back and writes the text lines held meanwhile: lines a program
+//            writes while a graphics mode is on would be lost on the alternate screen.
+// LIMITATIONS None of the display's own keys (fullscreen, screenshots, recordings,
+//            speed, pause): the terminal's keys are the program's, and the speed stays
+//            what PCSIM_SPEED set. No integer scaling (PCSIM_SCALE is the window's).
 #include "pc/backends/terminal/terminal_display.h"
 
 #include <chafa.h>
@@ -44,6 +51,9 @@
 #include <vector>
 
 #include "pc/core/backend.h"
+#include "pc/core/displays.h"
+#include "pc/core/settings.h"
+#include "pc/shared/picture.h"
 #include "pc/tty/tty.h"
 
 namespace pc {
@@ -601,13 +611,8 @@ class TerminalDisplay final : public Backend {
   static Form Choose(tty::Keyboard& keyboard);
   static termdisplay::Size LargestSixels(tty::Keyboard& keyboard);
 
-  void ModeSet(Vga& vga) override {
+  void ModeSet(std::uint8_t mode) override {
     pc::ThrowIfStopped();
-    std::uint8_t mode;
-    {
-      std::lock_guard lock(vga.mutex);
-      mode = vga.mode;
-    }
     const bool graphics = mode != kModeText;
     if (graphics && !borrowed_) {
       pc::SetScreenRestore(kGiveBack);  // first, so that no way out misses it
@@ -620,9 +625,9 @@ class TerminalDisplay final : public Backend {
     if (!graphics) GiveBack();
   }
 
-  void FrameCopied(Vga&, std::size_t bytes) override {
+  void FrameCopied(std::size_t bytes) override {
     pc::ThrowIfStopped();
-    tty::PaceCopy(bus_, bytes, PlatformSettings().speed_percent);
+    PaceCopy(bus_, bytes, PlatformSettings().speed_percent);
   }
 
   bool KeyWaiting() override { return keyboard_.Waiting(); }
@@ -788,12 +793,7 @@ termdisplay::Size TerminalDisplay::LargestSixels(tty::Keyboard& keyboard) {
 }
 
 Form TerminalDisplay::Choose(tty::Keyboard& keyboard) {
-  if (const std::string_view forced = Env("PCSIM_TERMINAL"); !forced.empty()) {
-    if (const auto form = termdisplay::ParseForm(forced)) return *form;
-    std::fprintf(stderr, "%s: ignoring PCSIM_TERMINAL=%.*s (%.*s)\n", pc::ProgramName(),
-                 int(forced.size()), forced.data(), int(termdisplay::kFormNames.size()),
-                 termdisplay::kFormNames.data());
-  }
+  if (const auto form = termdisplay::ParseForm(PlatformSettings().terminal_form)) return *form;
   using namespace std::chrono_literals;
   termdisplay::Identity id{Env("TERM"), Env("COLORTERM"), Env("TERM_PROGRAM")};
   Form form = termdisplay::Detect(id);

@@ -1,27 +1,32 @@
 // web.cpp - the backend of the web page: a canvas for the screen, the page's key events
 // for the keyboard, a text panel for the text screen (web/page.js is the page's side).
 //
-// What this backend cannot share with the others: a page cannot block. The browser runs
-// the page on one thread, and its refresh, its key events and its storage all wait until
-// the program returns to it. So there is no render thread and no blocking wait here:
-// every wait of the program (a key read, the period cost of a frame copy) becomes a
-// yield to the browser, through ASYNCIFY (emscripten_sleep, and an awaited promise that
-// a key or a stop settles), and at host speed a frame copy yields once a refresh period
-// has passed, so the page never freezes. Ctrl-C cannot be a signal either: it and the
-// page's stop button set a flag that the program's next platform call turns into Stop.
-//
-// The display's own keys (pc/shared/hotkeys.h) are the window's: speed and pause go to the shared
-// Controls, which each frame copy looks at; fullscreen is the page's (the browser's
-// fullscreen of the screen element); screenshots and recordings the page does not make,
-// and says so once: the browser has its own.
-//
-// One frame's way to the glass: the program copies a frame into video memory (pc.cpp);
-// at each animation frame of the browser, at most 70 times a second, the page asks
-// web_refresh() for the picture, which takes it only when it changed (TakePicture),
-// turns the DAC into a lookup table and runs video memory through it into RGBA bytes,
-// the order a canvas's ImageData holds them; the page puts them on a canvas of the
-// mode's size that its style sheet stretches, with sharp pixels, to the largest 4:3
-// rectangle of the screen's area, with black bars beside it.
+// PLATFORM   UseInteractiveBackend in the page's build: the one display there is. The
+//            browser runs the page on one thread, and its refresh, its key events and its
+//            storage all wait until the program returns to it. So there is no render
+//            thread and no blocking wait here: every wait of the program (a key read, the
+//            period cost of a frame copy, a pause) becomes a yield to the browser, through
+//            ASYNCIFY (emscripten_sleep, and an awaited promise that a key or a stop
+//            settles); at host speed a frame copy yields once a refresh period has passed,
+//            so the page never freezes.
+// EVENTS     The page passes each key event's name (KeyboardEvent.key) or character to
+//            the exported calls at the end of this file; page_keys.h translates names.
+//            The display's own keys are the window's (pc/shared/hotkeys.h): speed and
+//            pause go to the shared Controls, which each frame copy looks at; fullscreen
+//            is the browser's fullscreen of the screen element. Ctrl-C cannot be a
+//            signal: it and the page's stop button set a flag that the program's next
+//            platform call turns into Stop.
+// PICTURE    At each animation frame of the browser, at most 70 times a second, the page
+//            asks web_refresh() for the picture, which takes it only when it changed
+//            (TakePicture), turns the DAC into a lookup table and runs video memory
+//            through it into RGBA bytes, the order a canvas's ImageData holds them; the
+//            page puts them on a canvas of the mode's size that its style sheet
+//            stretches, with sharp pixels, to the largest 4:3 rectangle of the screen's
+//            area, with black bars beside it.
+// ENDING     Shutdown keeps what the program wrote (font.dat) in the browser's storage,
+//            as every key wait does; the page shows how the run ended.
+// LIMITATIONS Screenshots and recordings: the browser has its own (said once in the
+//            status line). No integer scaling (PCSIM_SCALE is the window's). No signals.
 #include <emscripten.h>
 #include <sys/stat.h>
 
@@ -32,10 +37,13 @@
 #include <vector>
 
 #include "pc/core/backend.h"
+#include "pc/core/settings.h"
 #include "pc/picture.h"
+#include "pc/backends/web/page_keys.h"
 #include "pc/shared/hotkeys.h"
 #include "pc/shared/keymap.h"
 #include "pc/shared/pacing.h"
+#include "pc/shared/picture.h"
 
 namespace pc {
 namespace {
@@ -70,20 +78,20 @@ using Clock = PeriodBus::Clock;
 
 class Web final : public Backend {
  public:
-  void ModeSet(Vga& vga) override {
+  void ModeSet(std::uint8_t mode) override {
     ThrowIfStopped();
-    JsModeSet(vga.mode);
+    JsModeSet(mode);
   }
 
-  void FrameCopied(Vga&, std::size_t bytes) override {
+  void FrameCopied(std::size_t bytes) override {
     ThrowIfStopped();
     ++frames_;
     if (JsFrameHooked()) JsFrameShown(int(frames_));
-    while (controls.Paused()) {  // the key that resumes wakes the page's wait
+    HoldWhilePaused(controls, [&] {  // the key that resumes wakes the page's wait
       ShowStatus();
       JsWaitForPage();
       ThrowIfStopped();
-    }
+    });
     ShowStatus();
     const Clock::time_point now = Clock::now();
     if (const int speed = controls.EffectiveSpeed(); speed != speed::kHostSpeed) {
@@ -196,20 +204,6 @@ void UseInteractiveBackend() {
 
 // ---- What the page calls ----
 
-namespace {
-
-pc::hotkeys::Key HotkeyFromName(std::string_view name) {
-  using pc::hotkeys::Key;
-  if (name == "Enter") return Key::kEnter;
-  if (name == "F5") return Key::kF5;
-  if (name == "F11") return Key::kF11;
-  if (name == "F12") return Key::kF12;
-  if (name == "Pause") return Key::kPause;
-  if (name == "Alt" || name == "AltGraph") return Key::kAlt;
-  return Key::kOther;
-}
-
-}  // namespace
 
 extern "C" {
 
@@ -222,7 +216,7 @@ EMSCRIPTEN_KEEPALIVE char* web_key_name_buffer() {
 // A key the page's keyboard event names (KeyboardEvent.key): 1 when it is one the PC
 // has, so the page keeps it from the browser.
 EMSCRIPTEN_KEEPALIVE int web_key_name(const char* name) {
-  const auto named = pc::keymap::FromKeyName(name);
+  const auto named = pc::web::NamedFromKeyName(name);
   if (!named) return 0;
   pc::Push(pc::keymap::ToPc(*named));
   return 1;
@@ -257,7 +251,7 @@ EMSCRIPTEN_KEEPALIVE void web_set_program(const char* name) { pc::g_program = na
 EMSCRIPTEN_KEEPALIVE int web_hotkey(const char* name, int ctrl, int alt, int shift) {
   namespace hk = pc::hotkeys;
   if (pc::g_web == nullptr) return 0;
-  const hk::Action a = hk::Decide(HotkeyFromName(name), {ctrl != 0, alt != 0, shift != 0});
+  const hk::Action a = hk::Decide(pc::web::TriggerFromName(name), {ctrl != 0, alt != 0, shift != 0});
   if (a == hk::Action::kNone) return 0;
   if (a == hk::Action::kFullscreen) return 2;
   if (hk::IsDisplays(a)) {
@@ -274,7 +268,7 @@ EMSCRIPTEN_KEEPALIVE int web_hotkey(const char* name, int ctrl, int alt, int shi
 
 // A key let go: F12 or Alt ends a fast-forward.
 EMSCRIPTEN_KEEPALIVE void web_key_up(const char* name) {
-  if (pc::g_web != nullptr && pc::hotkeys::EndsFastForward(HotkeyFromName(name)))
+  if (pc::g_web != nullptr && pc::hotkeys::EndsFastForward(pc::web::TriggerFromName(name)))
     pc::g_web->controls.EndFastForward();
 }
 

@@ -41,12 +41,16 @@
 #include <vector>
 
 #include "pc/capture_file.h"
+#include "pc/core/displays.h"
+#include "pc/core/settings.h"
 #include "pc/picture.h"
 #include "pc/gif.h"
 #include "pc/shared/hotkeys.h"
 #include "pc/shared/keymap.h"
+#include "pc/shared/picture.h"
 #include "pc/png.h"
 #include "pc/tty/tty.h"
+#include "pc/backends/window/sdl_keys.h"
 #include "pc/backends/window/x11.h"
 
 namespace pc {
@@ -56,67 +60,6 @@ Size InitialSize(std::uint8_t mode) {
   // 320x200 is stretched to 4:3 as a monitor did; 640x480 is 4:3 already.
   if (mode == kMode12h) return {640, 480};
   return {960, 720};
-}
-
-std::optional<Key> KeyFromKeysym(std::int32_t sym, std::uint16_t mod) {
-  using keymap::Named;
-  auto named = [](Named n) { return std::optional<Key>(keymap::ToPc(n)); };
-  const bool numlock = (mod & KMOD_NUM) != 0;
-  switch (sym) {
-    case SDLK_RETURN: case SDLK_KP_ENTER: case SDLK_RETURN2: return named(Named::kEnter);
-    case SDLK_ESCAPE: return named(Named::kEscape);
-    case SDLK_BACKSPACE: return named(Named::kBackspace);
-    case SDLK_TAB: return named(Named::kTab);
-    case SDLK_UP: return named(Named::kUp);
-    case SDLK_DOWN: return named(Named::kDown);
-    case SDLK_LEFT: return named(Named::kLeft);
-    case SDLK_RIGHT: return named(Named::kRight);
-    case SDLK_HOME: return named(Named::kHome);
-    case SDLK_END: return named(Named::kEnd);
-    case SDLK_PAGEUP: return named(Named::kPageUp);
-    case SDLK_PAGEDOWN: return named(Named::kPageDown);
-    case SDLK_INSERT: return named(Named::kInsert);
-    case SDLK_DELETE: return named(Named::kDelete);
-    case SDLK_F11: return named(Named::kF11);
-    case SDLK_F12: return named(Named::kF12);
-    default: break;
-  }
-  if (sym >= SDLK_F1 && sym <= SDLK_F10) return named(keymap::FunctionKey(1 + (sym - SDLK_F1)));
-  if (!numlock) {  // the keypad without Num Lock is the cursor block
-    switch (sym) {
-      case SDLK_KP_8: return named(Named::kUp);
-      case SDLK_KP_2: return named(Named::kDown);
-      case SDLK_KP_4: return named(Named::kLeft);
-      case SDLK_KP_6: return named(Named::kRight);
-      case SDLK_KP_7: return named(Named::kHome);
-      case SDLK_KP_1: return named(Named::kEnd);
-      case SDLK_KP_9: return named(Named::kPageUp);
-      case SDLK_KP_3: return named(Named::kPageDown);
-      case SDLK_KP_0: return named(Named::kInsert);
-      case SDLK_KP_PERIOD: return named(Named::kDelete);
-      default: break;
-    }
-  }
-  // Ctrl+letter types a control code, which the window sends as no text.
-  if ((mod & KMOD_CTRL) != 0 && (mod & KMOD_ALT) == 0 && sym >= SDLK_a && sym <= SDLK_z)
-    return keymap::CtrlLetter(char('a' + (sym - SDLK_a)));
-  return std::nullopt;
-}
-
-hotkeys::Key HotkeyFromKeysym(std::int32_t sym) {
-  switch (sym) {
-    case SDLK_RETURN: case SDLK_KP_ENTER: return hotkeys::Key::kEnter;
-    case SDLK_F5: return hotkeys::Key::kF5;
-    case SDLK_F11: return hotkeys::Key::kF11;
-    case SDLK_F12: return hotkeys::Key::kF12;
-    case SDLK_PAUSE: return hotkeys::Key::kPause;
-    case SDLK_LALT: case SDLK_RALT: return hotkeys::Key::kAlt;
-    default: return hotkeys::Key::kOther;
-  }
-}
-
-hotkeys::Mods HotkeyMods(std::uint16_t mod) {
-  return {(mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0, (mod & KMOD_SHIFT) != 0};
 }
 
 }  // namespace window
@@ -630,13 +573,8 @@ class Window final : public Backend {
 
   ~Window() override { Shutdown(); }
 
-  void ModeSet(Vga& vga) override {
+  void ModeSet(std::uint8_t mode) override {
     CheckOpen();  // a window closed during a capture ends it, as during a scene
-    std::uint8_t mode;
-    {
-      std::lock_guard lock(vga.mutex);
-      mode = vga.mode;
-    }
     std::string error;
     {
       std::unique_lock lock(sh_.mutex);
@@ -658,14 +596,14 @@ class Window final : public Backend {
     if (graphics_) keyboard_.Release();  // the terminal is the user's while the window has the keys
   }
 
-  void FrameCopied(Vga&, std::size_t bytes) override {
+  void FrameCopied(std::size_t bytes) override {
     CheckOpen();
     // Paused: the program waits here, in its copy, while the window goes on.
-    while (sh_.controls.Paused()) {
+    HoldWhilePaused(sh_.controls, [&] {
       sh_.controls.WaitWhilePaused(100);
       CheckOpen();
-    }
-    tty::PaceCopy(bus_, bytes, sh_.controls.EffectiveSpeed());
+    });
+    PaceCopy(bus_, bytes, sh_.controls.EffectiveSpeed());
     CheckOpen();
   }
 

@@ -1,0 +1,469 @@
+// Captures of the display: recordings read back by giflib frame by frame, screenshots
+// read back by libpng, their names in a shared folder, and the settings and keys around
+// them.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <thread>
+
+#include "pc/core/backend.h"
+#include "pc/core/settings.h"
+#include "pc/shared/picture.h"
+#include "pc/capture_file.h"
+#include "pc/picture.h"
+#include "pc/gif.h"
+#include "pc/headless.h"
+#include "pc/shared/hotkeys.h"
+#include "pc/png.h"
+#include "tests/scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using pc::gif::Clock;
+
+pc::Picture Blank(std::uint8_t mode = pc::kMode13h) {
+  return {mode,
+          std::vector<std::uint8_t>(std::size_t(pc::ModeWidth(mode)) * std::size_t(pc::ModeHeight(mode))),
+          pc::DefaultPalette(mode)};
+}
+
+// A GIF as a player shows it: one RGB picture per frame, and the frames' delays.
+struct Played {
+  std::vector<std::vector<pc::Rgb>> frames;
+  std::vector<int> delays;
+  std::vector<bool> local_table;
+  int aspect_byte = 0;
+};
+
+Played Play(const std::string& path) {
+  Played out;
+  int err = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &err);
+  if (gif == nullptr) {
+    ADD_FAILURE() << "cannot open " << path << ": " << GifErrorString(err);
+    return out;
+  }
+  if (DGifSlurp(gif) != GIF_OK) {
+    ADD_FAILURE() << "cannot read " << path << ": " << GifErrorString(gif->Error);
+    DGifCloseFile(gif, &err);
+    return out;
+  }
+  out.aspect_byte = gif->AspectByte;
+  std::vector<pc::Rgb> canvas(std::size_t(gif->SWidth) * std::size_t(gif->SHeight));
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& im = gif->SavedImages[i];
+    const ColorMapObject* map = im.ImageDesc.ColorMap ? im.ImageDesc.ColorMap : gif->SColorMap;
+    for (int y = 0; y < im.ImageDesc.Height; ++y)
+      for (int x = 0; x < im.ImageDesc.Width; ++x) {
+        const GifColorType c = map->Colors[im.RasterBits[y * im.ImageDesc.Width + x]];
+        canvas[std::size_t(im.ImageDesc.Top + y) * std::size_t(gif->SWidth) +
+               std::size_t(im.ImageDesc.Left + x)] = {c.Red, c.Green, c.Blue};
+      }
+    GraphicsControlBlock gcb{};
+    DGifSavedExtensionToGCB(gif, i, &gcb);
+    out.frames.push_back(canvas);
+    out.delays.push_back(gcb.DelayTime);
+    out.local_table.push_back(im.ImageDesc.ColorMap != nullptr);
+  }
+  DGifCloseFile(gif, &err);
+  return out;
+}
+
+std::vector<pc::Rgb> Seen(const pc::Picture& p) {
+  std::vector<pc::Rgb> rgb;
+  for (std::uint8_t i : p.pixels) rgb.push_back(p.dac[i]);
+  return rgb;
+}
+
+std::vector<std::string> Files(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class Capture : public ::testing::Test {
+  testing_dirs::ScratchDir dir_;
+};
+
+// A program that adds a dot each frame, at 70 frames a second, and changes the DAC once.
+TEST_F(Capture, RecordingPlaysTheFramesShownInOrderAndForAsLongAsTheyRan) {
+  std::vector<pc::Picture> shown;
+  pc::Picture p = Blank();
+  const auto t0 = Clock::time_point{} + 1h;
+  pc::gif::FileRecorder rec("out.gif");
+  std::string error;
+  ASSERT_TRUE(rec.Start(p, t0, error)) << error;
+  shown.push_back(p);
+  auto t = t0;
+  for (int k = 1; k <= 150; ++k) {
+    t += 14ms;
+    p.pixels[std::size_t(k * 397 % 64000)] = std::uint8_t(k % 200 + 1);
+    if (k == 100) p.dac[5] = {1, 2, 3};  // from here on, frames carry a table of their own
+    if (k % 7 == 0) rec.recorder().Add(p, t);  // the same picture again is nothing new
+    rec.recorder().Add(p, t);
+    shown.push_back(p);
+  }
+  const auto end = t + 500ms;
+  ASSERT_TRUE(rec.Finish(end, error)) << error;
+  EXPECT_EQ(Files("."), std::vector<std::string>{"out.gif"});  // no temporary left
+
+  const Played played = Play("out.gif");
+  ASSERT_GE(played.frames.size(), 40u);
+  // Each frame played is a picture that was shown, later than the one before.
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < played.frames.size(); ++i) {
+    while (at < shown.size() && Seen(shown[at]) != played.frames[i]) ++at;
+    ASSERT_LT(at, shown.size()) << "frame " << i << " was never shown, or is out of order";
+    if (i > 0) {
+      EXPECT_NE(played.frames[i], played.frames[i - 1]) << "frame " << i;
+    }
+    EXPECT_EQ(played.local_table[i], at >= 100) << "frame " << i;
+  }
+  EXPECT_EQ(played.frames.back(), Seen(shown.back()));
+  int total = 0;
+  for (std::size_t i = 0; i < played.delays.size(); ++i) {
+    if (i + 1 < played.delays.size()) {
+      EXPECT_GE(played.delays[i], 2) << "frame " << i;
+    }
+    total += played.delays[i];
+  }
+  EXPECT_EQ(total, (150 * 14 + 500 + 5) / 10);  // the rounding error does not add up
+  EXPECT_EQ(played.aspect_byte, 38);  // (38 + 15) / 64 is nearest to 5/6
+}
+
+TEST_F(Capture, ARecordingHasNoFileUntilItIsFinishedAndNoneWhenDropped) {
+  {
+    pc::gif::Recorder rec;
+    std::string error;
+    ASSERT_TRUE(rec.Start(".", Blank(), Clock::now(), error)) << error;
+    pc::Picture p = Blank();
+    p.pixels[7] = 3;
+    rec.Add(p, Clock::now() + 1s);
+    for (const std::string& name : Files("."))
+      EXPECT_EQ(name.front(), '.') << name << ": a recording under its final name too soon";
+  }
+  EXPECT_TRUE(Files(".").empty());
+  pc::gif::Recorder rec;
+  std::string error;
+  EXPECT_FALSE(rec.Start(".", pc::Picture{}, Clock::now(), error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(rec.Start("no-such-folder", Blank(), Clock::now(), error));
+}
+
+TEST_F(Capture, HeadlessBackendRecordsTheFramesAtPeriodSpeed) {
+  pc::headless::Options options;
+  options.record_gif = "run.gif";
+  pc::headless::Install(options);
+  pc::SetVideoMode(pc::kMode13h);
+  std::vector<std::uint8_t> frame(64000);
+  for (int k = 0; k < 70; ++k) {  // one second at period speed
+    frame[std::size_t(k)] = std::uint8_t(k + 1);
+    pc::CopyToVideoMemory(frame.data(), frame.size());
+  }
+  pc::SetVideoMode(pc::kModeText);
+  ASSERT_TRUE(pc::headless::Recorded().gif_written) << pc::headless::Recorded().gif_error;
+  const Played played = Play("run.gif");
+  ASSERT_FALSE(played.frames.empty());
+  int total = 0;
+  for (int d : played.delays) total += d;
+  EXPECT_EQ(total, 98);  // 70 copies of 14 ms; the last one is shown for its own copy's time
+  EXPECT_EQ(played.frames.back()[69], pc::DefaultPalette(pc::kMode13h)[70]);
+}
+
+struct ReadPng {
+  png_uint_32 w = 0, h = 0;
+  int colour_type = -1;
+  png_uint_32 phys_x = 0, phys_y = 0;
+  std::vector<std::uint8_t> rows;  // bytes as stored
+  std::vector<pc::Rgb> palette;
+};
+
+ReadPng Load(const std::string& path) {
+  ReadPng r;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    ADD_FAILURE() << "no file " << path;
+    return r;
+  }
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    ADD_FAILURE() << "bad PNG " << path;
+  } else {
+    png_init_io(png, f);
+    png_read_info(png, info);
+    r.w = png_get_image_width(png, info);
+    r.h = png_get_image_height(png, info);
+    r.colour_type = png_get_color_type(png, info);
+    int unit = 0;
+    png_get_pHYs(png, info, &r.phys_x, &r.phys_y, &unit);
+    png_colorp colours = nullptr;
+    int n = 0;
+    if (png_get_PLTE(png, info, &colours, &n) != 0)
+      for (int i = 0; i < n; ++i) r.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
+    const std::size_t stride = png_get_rowbytes(png, info);
+    r.rows.resize(stride * r.h);
+    for (png_uint_32 y = 0; y < r.h; ++y) png_read_row(png, r.rows.data() + y * stride, nullptr);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return r;
+}
+
+TEST_F(Capture, ScreenshotIsTheRawPictureAndItsFourByThreeForm) {
+  struct Case {
+    std::uint8_t mode;
+    png_uint_32 big_w, big_h, block_w, block_h, phys_x, phys_y;
+  };
+  for (const Case c : {Case{pc::kMode13h, 1600, 1200, 5, 6, 6, 5},
+                       Case{pc::kMode12h, 1280, 960, 2, 2, 1, 1}}) {
+    SCOPED_TRACE(int(c.mode));
+    pc::Picture p = Blank(c.mode);
+    for (std::size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = std::uint8_t(i * 7 % 16);
+    p.dac[3] = {9, 8, 7};
+    std::string error;
+    const std::string path = pc::capture::SaveScreenshot(p, "shots/deeper", "prog", error);
+    ASSERT_FALSE(path.empty()) << error;
+    const std::string stem = "shots/deeper/prog-000" + std::to_string(c.mode == pc::kMode13h ? 1 : 2);
+    EXPECT_EQ(path, stem + ".png");
+    const ReadPng raw = Load(stem + ".png");
+    EXPECT_EQ(raw.colour_type, PNG_COLOR_TYPE_PALETTE);
+    EXPECT_EQ(raw.w, png_uint_32(pc::ModeWidth(c.mode)));
+    EXPECT_EQ(raw.h, png_uint_32(pc::ModeHeight(c.mode)));
+    EXPECT_EQ(raw.rows, p.pixels);
+    EXPECT_EQ(raw.palette, std::vector<pc::Rgb>(p.dac.begin(), p.dac.end()));
+    EXPECT_EQ(raw.phys_x, c.phys_x);  // pixels per unit: a narrow pixel has more of them
+    EXPECT_EQ(raw.phys_y, c.phys_y);
+    const ReadPng big = Load(stem + "-4x3.png");
+    ASSERT_EQ(big.colour_type, PNG_COLOR_TYPE_RGB);
+    EXPECT_EQ(big.w, c.big_w);
+    EXPECT_EQ(big.h, c.big_h);
+    EXPECT_EQ(big.phys_x, big.phys_y);
+    const int w = pc::ModeWidth(c.mode);
+    for (png_uint_32 y = 0; y < big.h; y += 7)
+      for (png_uint_32 x = 0; x < big.w; x += 3) {
+        const pc::Rgb want = p.dac[p.pixels[std::size_t(y / c.block_h) * std::size_t(w) + x / c.block_w]];
+        const std::uint8_t* got = &big.rows[(std::size_t(y) * big.w + x) * 3];
+        ASSERT_EQ((pc::Rgb{got[0], got[1], got[2]}), want) << x << "," << y;
+      }
+  }
+  std::string error;
+  EXPECT_EQ(pc::capture::SaveScreenshot(pc::Picture{}, "shots", "prog", error), "");
+  EXPECT_FALSE(error.empty());
+}
+
+TEST_F(Capture, ScreenshotNeverFollowsASymlinkOrReplacesAFile) {
+  fs::create_directory("shots");
+  { std::ofstream("precious") << "keep me"; }
+  fs::create_symlink("../precious", "shots/prog-0001.png");
+  { std::ofstream("shots/prog-0002-4x3.png") << "someone else's"; }
+  std::string error;
+  // 0001 is taken by the link; 0002's raw name is free but its twin is not.
+  EXPECT_EQ(pc::capture::SaveScreenshot(Blank(), "shots", "prog", error), "");
+  EXPECT_NE(error.find("prog-0002-4x3.png"), std::string::npos) << error;
+  EXPECT_EQ(pc::capture::SaveScreenshot(Blank(), "shots", "prog", error), "shots/prog-0003.png")
+      << error;
+  std::ifstream in("precious");
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(text, "keep me");
+  std::ifstream twin("shots/prog-0002-4x3.png");
+  std::getline(twin, text);
+  EXPECT_EQ(text, "someone else's");
+  for (const std::string& name : Files("shots")) EXPECT_NE(name.front(), '.') << name;
+}
+
+TEST_F(Capture, ScreenshotIntoAFolderThatCannotBeMadeSaysWhy) {
+  { std::ofstream("file") << "x"; }
+  std::string error;
+  EXPECT_EQ(pc::capture::SaveScreenshot(Blank(), "file/shots", "prog", error), "");
+  EXPECT_NE(error.find("file/shots"), std::string::npos) << error;
+}
+
+TEST_F(Capture, TwoProgramsTakingScreenshotsIntoOneFolderNeverOverwriteEachOther) {
+  constexpr int kShots = 12;
+  pid_t children[2];
+  for (int c = 0; c < 2; ++c) {
+    children[c] = fork();
+    ASSERT_GE(children[c], 0);
+    if (children[c] == 0) {
+      pc::Picture p = Blank();
+      std::fill(p.pixels.begin(), p.pixels.end(), std::uint8_t(c + 1));  // whose it is
+      int saved = 0;
+      for (int i = 0; i < kShots; ++i) {
+        std::string error;
+        if (!pc::capture::SaveScreenshot(p, "shared", "prog", error).empty()) ++saved;
+      }
+      _exit(saved == kShots ? 0 : 1);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  int of[2] = {0, 0};
+  for (int n = 1; n <= 2 * kShots; ++n) {
+    const std::string stem = "shared/" + pc::capture::NumberedName("prog", n, "");
+    const ReadPng raw = Load(stem + ".png");
+    const ReadPng big = Load(stem + "-4x3.png");
+    ASSERT_EQ(raw.rows.size(), 64000u) << stem;
+    const int owner = raw.rows[0];
+    ASSERT_TRUE(owner == 1 || owner == 2) << stem;
+    ++of[owner - 1];
+    const pc::Rgb c = pc::DefaultPalette(pc::kMode13h)[std::size_t(owner)];
+    ASSERT_FALSE(big.rows.empty()) << stem;
+    EXPECT_EQ((pc::Rgb{big.rows[0], big.rows[1], big.rows[2]}), c) << stem << ": a twin of another's";
+  }
+  EXPECT_EQ(of[0], kShots);
+  EXPECT_EQ(of[1], kShots);
+  EXPECT_EQ(Files("shared").size(), std::size_t(4 * kShots));
+}
+
+TEST(IntegerScale, EveryRowTheSameWholeNumberOfRowsOrFitWhenNoneFits) {
+  using pc::display::Rect;
+  struct Case {
+    int w, h, rows;
+    Rect want;
+  };
+  for (const Case& c : {
+           Case{960, 720, 200, {80, 60, 800, 600}},      // 3 rows each (fit would be 3.6)
+           Case{1280, 1024, 200, {106, 112, 1067, 800}}, // 4; the width to the nearest
+           Case{1000, 400, 200, {233, 0, 533, 400}},     // the height decides
+           Case{320, 240, 200, {26, 20, 267, 200}},      // 1 row each
+           Case{1280, 960, 480, {0, 0, 1280, 960}},      // 640x480: 2
+           Case{1279, 960, 480, {319, 240, 640, 480}},   // one column short of 2
+           Case{300, 150, 200, {50, 0, 200, 150}},       // too small for 1: fit
+       }) {
+    EXPECT_EQ(pc::display::IntegerScale(c.w, c.h, c.rows), c.want) << c.w << "x" << c.h;
+  }
+}
+
+TEST(Speed, StepsFromAnySpeedAndHostSpeedAboveTheLast) {
+  using namespace pc::speed;
+  struct Case {
+    int from, slower, faster;
+  };
+  for (const Case& c : {Case{100, 75, 150}, Case{25, 25, 50}, Case{400, 200, kHostSpeed},
+                        Case{kHostSpeed, 400, kHostSpeed}, Case{60, 50, 75}, Case{10, 10, 25},
+                        Case{1000, 400, kHostSpeed}}) {
+    EXPECT_EQ(Slower(c.from), c.slower) << c.from;
+    EXPECT_EQ(Faster(c.from), c.faster) << c.from;
+  }
+  EXPECT_EQ(Name(150), "150%");
+  EXPECT_EQ(Name(kHostSpeed), "host speed");
+}
+
+TEST(Settings, ValuesAndTheDefaultsForBadOnes) {
+  struct Case {
+    const char* name;
+    const char* value;
+    std::function<bool(const pc::Settings&)> holds;
+  };
+  const Case cases[] = {
+      {"PCSIM_SPEED", "period", [](auto& s) { return s.speed_percent == 100 && s.period_speed; }},
+      {"PCSIM_SPEED", "host", [](auto& s) { return s.speed_percent == 0 && !s.period_speed; }},
+      {"PCSIM_SPEED", "50", [](auto& s) { return s.speed_percent == 50 && s.period_speed; }},
+      {"PCSIM_SPEED", "250%", [](auto& s) { return s.speed_percent == 250; }},
+      {"PCSIM_SPEED", "0", [](auto& s) { return s.speed_percent == 100; }},
+      {"PCSIM_SPEED", "fast", [](auto& s) { return s.speed_percent == 100; }},
+      {"PCSIM_SPEED", "50x", [](auto& s) { return s.speed_percent == 100; }},
+      {"PCSIM_FULLSCREEN", "yes", [](auto& s) { return s.fullscreen; }},
+      {"PCSIM_FULLSCREEN", "1", [](auto& s) { return !s.fullscreen; }},
+      {"PCSIM_SCALE", "integer", [](auto& s) { return s.scaling == pc::Scaling::kInteger; }},
+      {"PCSIM_SCALE", "int", [](auto& s) { return s.scaling == pc::Scaling::kFit; }},
+      {"PCSIM_CAPTURE", "/tmp/shots", [](auto& s) { return s.capture_folder == "/tmp/shots"; }},
+      {"PCSIM_CAPTURE", "", [](auto& s) { return s.capture_folder == "capture"; }},
+      {"PCSIM_SEED", "0", [](auto& s) { return s.seed == 0u; }},
+      {"PCSIM_SEED", "4294967295", [](auto& s) { return s.seed == 4294967295u; }},
+      {"PCSIM_SEED", "4294967296", [](auto& s) { return !s.seed; }},
+      {"PCSIM_SEED", "-1", [](auto& s) { return !s.seed; }},
+      {"PCSIM_SEED", "12x", [](auto& s) { return !s.seed; }},
+      {"PCSIM_SEED", "", [](auto& s) { return !s.seed; }},
+  };
+  static const Case* current = nullptr;
+  for (const Case& c : cases) {
+    current = &c;
+    ::testing::internal::CaptureStderr();
+    const pc::Settings s = pc::ParseSettings([](const char* name) -> const char* {
+      return std::string(name) == current->name ? current->value : nullptr;
+    });
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(c.holds(s)) << c.name << "=" << c.value;
+    if (!said.empty()) {
+      EXPECT_NE(said.find(c.name), std::string::npos) << said;
+    }
+  }
+}
+
+TEST(Hotkeys, TheDisplaysKeysAndThoseLeftToTheProgram) {
+  using pc::hotkeys::Action;
+  using pc::hotkeys::Trigger;
+  struct Case {
+    Trigger key;
+    bool ctrl, alt, shift;
+    Action want;
+  };
+  for (const Case& c : {
+           Case{Trigger::kEnter, false, true, false, Action::kFullscreen},
+           Case{Trigger::kEnter, false, false, false, Action::kNone},
+           Case{Trigger::kEnter, true, true, false, Action::kNone},
+           Case{Trigger::kF5, true, false, false, Action::kScreenshot},
+           Case{Trigger::kF5, true, false, true, Action::kRecord},
+           Case{Trigger::kF5, true, true, false, Action::kRecord},
+           Case{Trigger::kF5, false, false, false, Action::kNone},
+           Case{Trigger::kF5, false, true, false, Action::kNone},
+           Case{Trigger::kF11, true, false, false, Action::kSlower},
+           Case{Trigger::kF11, false, false, false, Action::kNone},
+           Case{Trigger::kF12, true, false, false, Action::kFaster},
+           Case{Trigger::kF12, false, true, false, Action::kFastForward},
+           Case{Trigger::kF12, false, false, false, Action::kNone},
+           Case{Trigger::kF12, false, false, true, Action::kNone},
+           Case{Trigger::kPause, false, true, false, Action::kPause},
+           Case{Trigger::kPause, false, false, false, Action::kNone},
+           Case{Trigger::kOther, true, true, true, Action::kNone},
+       }) {
+    EXPECT_EQ(pc::hotkeys::Decide(c.key, {c.ctrl, c.alt, c.shift}), c.want)
+        << int(c.key) << " ctrl " << c.ctrl << " alt " << c.alt << " shift " << c.shift;
+  }
+}
+
+TEST(Hotkeys, ControlsKeepSpeedFastForwardAndPauseForTheProgramsThread) {
+  using pc::hotkeys::Action;
+  pc::hotkeys::Controls c(100);
+  EXPECT_EQ(pc::hotkeys::Title("prog", c, false), "prog - 100%");
+  c.Apply(Action::kFaster);
+  c.Apply(Action::kFastForward);
+  EXPECT_EQ(c.EffectiveSpeed(), pc::speed::kHostSpeed);
+  EXPECT_EQ(c.Speed(), 150);
+  EXPECT_TRUE(pc::hotkeys::EndsFastForward(pc::hotkeys::Trigger::kAlt));
+  c.EndFastForward();
+  EXPECT_EQ(c.EffectiveSpeed(), 150);
+  EXPECT_FALSE(c.Apply(Action::kScreenshot));  // the backend's own
+
+  c.Apply(Action::kPause);
+  EXPECT_EQ(pc::hotkeys::Title("prog", c, true, "screenshot saved"),
+            "prog - 150% - paused - REC - screenshot saved");
+  EXPECT_TRUE(c.WaitWhilePaused(1));
+  std::thread keys([&] {
+    std::this_thread::sleep_for(20ms);
+    c.Apply(Action::kPause);
+  });
+  while (c.WaitWhilePaused(5000)) {
+  }
+  keys.join();
+  EXPECT_FALSE(c.Paused());
+}
+
+}  // namespace

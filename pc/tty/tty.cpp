@@ -129,7 +129,9 @@ std::optional<Key> KeyDecoder::Next() {
         flushed_ = false;
         return Key{27, 0};
       }
-      const auto key = KeyFromEscapeSequence(std::string_view(pending_).substr(0, len));
+      const std::string_view seq = std::string_view(pending_).substr(0, len);
+      const bool taken = take_ != nullptr && take_(take_context_, seq);
+      const auto key = taken ? std::nullopt : KeyFromEscapeSequence(seq);
       pending_.erase(0, len);
       flushed_ = false;
       if (key) return key;

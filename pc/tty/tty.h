@@ -76,8 +76,16 @@ class KeyDecoder {
   // No more bytes will follow the pending ones soon: take them as they are.
   void Flush() { flushed_ = true; }
   bool Empty() const { return pending_.empty(); }
+  // A display's own keys (modified function keys): each complete escape sequence is
+  // offered to `take` first; one it takes (true) is no key of the program's.
+  void SetDisplayKeys(bool (*take)(void*, std::string_view), void* context) {
+    take_ = take;
+    take_context_ = context;
+  }
 
  private:
+  bool (*take_)(void*, std::string_view) = nullptr;
+  void* take_context_ = nullptr;
   bool translate_;
   bool flushed_ = false;
   std::string pending_;
@@ -103,6 +111,10 @@ class Keyboard {
   void SetCheck(void (*check)(void*), void* context) {
     check_ = check;
     check_context_ = context;
+  }
+  // See KeyDecoder::SetDisplayKeys; `take` runs on the thread that reads the keys.
+  void SetDisplayKeys(bool (*take)(void*, std::string_view), void* context) {
+    decoder_.SetDisplayKeys(take, context);
   }
   // Gives the terminal's modes back as they were (a window takes the keys); keys typed
   // meanwhile stay for the next Wait. At the end of the run pc::Run gives it back whole.

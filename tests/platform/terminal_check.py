@@ -6,6 +6,8 @@
                                       no blended shades), on black
   terminal_check.py scene SHOT.png    a picture, not a black screen: at least 5 % of the
                                       window is neither black nor its commonest colour
+  terminal_check.py frame RAW.png      a screenshot of the probe's bars: 320x200, each pixel
+                                      the bar's colour (red, green, blue, yellow by x/80)
   terminal_check.py palette LOG R,G,B...
                                       the last sixel picture in the bytes LOG defines as
                                       its palette exactly these colours (in percent)
@@ -55,6 +57,18 @@ def scene(path):
         fail(f"{lit} of {w * h} pixels lit: a black screen")
 
 
+def frame(path):
+    img = Image.open(path).convert("RGB")
+    if img.size != (320, 200):
+        fail(f"screenshot of {img.size}, not 320x200")
+    want = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0)]
+    px = img.load()
+    for y in range(200):
+        for x in range(320):
+            if px[x, y] != want[x // 80]:
+                fail(f"pixel {x},{y}: {px[x, y]}, not {want[x // 80]}")
+
+
 def palette(log, colours):
     want = sorted(tuple(int(v) for v in c.split(",")) for c in colours)
     data = open(log, "rb").read().decode("latin-1")
@@ -71,10 +85,12 @@ def main():
         bars(sys.argv[2])
     elif len(sys.argv) >= 3 and sys.argv[1] == "scene":
         scene(sys.argv[2])
+    elif len(sys.argv) >= 3 and sys.argv[1] == "frame":
+        frame(sys.argv[2])
     elif len(sys.argv) >= 4 and sys.argv[1] == "palette":
         palette(sys.argv[2], sys.argv[3:])
     else:
-        fail("usage: terminal_check.py bars|scene SHOT.png | palette LOG R,G,B...")
+        fail("usage: terminal_check.py bars|scene|frame PNG | palette LOG R,G,B...")
 
 
 main()

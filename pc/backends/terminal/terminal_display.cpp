@@ -50,7 +50,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pc/capture_file.h"
 #include "pc/core/backend.h"
+#include "pc/gif.h"
+#include "pc/png.h"
 #include "pc/core/displays.h"
 #include "pc/core/settings.h"
 #include "pc/shared/picture.h"
@@ -174,6 +177,32 @@ std::optional<Size> ParseGraphicsSize(std::string_view reply) {
   const int w = number(params.substr(0, semi)), h = number(params.substr(semi + 1));
   if (w <= 0 || h <= 0) return std::nullopt;
   return Size{w, h};
+}
+
+std::optional<ModifiedKey> ParseModifiedKey(std::string_view seq) {
+  if (seq.size() < 6 || seq.substr(0, 2) != "\x1b[" || seq.back() != '~') return std::nullopt;
+  const std::string_view params = seq.substr(2, seq.size() - 3);
+  const std::size_t semi = params.find(';');
+  if (semi == std::string_view::npos || semi == 0 || semi + 1 >= params.size()) return std::nullopt;
+  auto number = [](std::string_view digits) {
+    int v = 0;
+    if (digits.empty() || digits.size() > 3) return -1;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return -1;
+      v = v * 10 + (c - '0');
+    }
+    return v;
+  };
+  const int code = number(params.substr(0, semi)), m = number(params.substr(semi + 1)) - 1;
+  if (m < 1 || m > 15) return std::nullopt;  // 1 is no modifier; 8 and up add Meta
+  hotkeys::Trigger trigger;
+  switch (code) {
+    case 15: trigger = hotkeys::Trigger::kF5; break;
+    case 23: trigger = hotkeys::Trigger::kF11; break;
+    case 24: trigger = hotkeys::Trigger::kF12; break;
+    default: return std::nullopt;
+  }
+  return ModifiedKey{trigger, {(m & 4) != 0, (m & 2) != 0, (m & 1) != 0}};
 }
 
 bool FeaturesListRgb(std::string_view features) {
@@ -597,6 +626,7 @@ class TerminalDisplay final : public Backend {
   // the keys typed meanwhile.
   TerminalDisplay() : form_(Choose(keyboard_)) {
     if (form_ == Form::kSixels) limit_ = LargestSixels(keyboard_);
+    keyboard_.SetDisplayKeys(&TerminalDisplay::TakeKey, this);
     keyboard_.Engage();
     struct sigaction sa {};
     sa.sa_handler = OnResize;
@@ -627,7 +657,7 @@ class TerminalDisplay final : public Backend {
 
   void FrameCopied(std::size_t bytes) override {
     pc::ThrowIfStopped();
-    PaceCopy(bus_, bytes, PlatformSettings().speed_percent);
+    PaceCopy(bus_, bytes, controls_.EffectiveSpeed());
   }
 
   bool KeyWaiting() override { return keyboard_.Waiting(); }
@@ -656,14 +686,51 @@ class TerminalDisplay final : public Backend {
   }
 
  private:
-  // The user's screen back, with the lines written while it was borrowed.
+  // The user's screen back, with the lines written while it was borrowed, and what the
+  // display's own keys did meanwhile on standard error.
   void GiveBack() {
     if (borrowed_) pc::GiveBackScreen();
     borrowed_ = false;
     std::vector<std::string> lines;
     lines.swap(held_lines_);
     for (const std::string& line : lines) tty::WriteLine(line);
+    std::vector<std::string> notes;
+    {
+      std::lock_guard lock(mutex_);
+      notes.swap(notes_);
+    }
+    for (const std::string& note : notes) std::fprintf(stderr, "%s: %s\n", pc::ProgramName(), note.c_str());
   }
+
+  // A display key among the terminal's sequences (on the thread that reads the keys):
+  // speed at once, captures by the drawing thread, which has the picture shown.
+  static bool TakeKey(void* context, std::string_view seq) {
+    auto* self = static_cast<TerminalDisplay*>(context);
+    const auto key = termdisplay::ParseModifiedKey(seq);
+    if (!key) return false;
+    const hotkeys::Action action = hotkeys::Decide(key->trigger, key->mods);
+    switch (action) {
+      case hotkeys::Action::kNone: return false;
+      case hotkeys::Action::kFastForward:
+        // No terminal reports the release: the key turns host speed on and off.
+        if (self->controls_.FastForward()) self->controls_.EndFastForward();
+        else self->controls_.Apply(action);
+        return true;
+      case hotkeys::Action::kScreenshot:
+      case hotkeys::Action::kRecord: {
+        std::lock_guard lock(self->mutex_);
+        ++(action == hotkeys::Action::kScreenshot ? self->screenshots_ : self->record_toggles_);
+        self->changed_.notify_all();
+        return true;
+      }
+      default:
+        self->controls_.Apply(action);
+        return true;
+    }
+  }
+
+  // Drawing thread: the captures asked for, of the picture shown.
+  void Capture(const Picture& shown, bool graphics, unsigned screenshots, unsigned toggles);
 
   // Tells the drawing thread to draw (or to stop) and waits until it has seen it: when
   // this returns after a switch to text mode, no picture is being written.
@@ -698,6 +765,8 @@ class TerminalDisplay final : public Backend {
   const Form form_;
   pc::PeriodBus bus_;
   tty::ScreenWriter writer_;
+  hotkeys::Controls controls_{PlatformSettings().speed_percent};
+  gif::Recorder recorder_;  // drawing thread
   bool borrowed_ = false;  // main thread: the alternate screen is ours
   std::vector<std::string> held_lines_;
 
@@ -706,6 +775,8 @@ class TerminalDisplay final : public Backend {
   bool graphics_ = false;
   bool quit_ = false;
   std::uint64_t requests_ = 0, done_ = 0;
+  unsigned screenshots_ = 0, record_toggles_ = 0;  // asked for by the display's keys
+  std::vector<std::string> notes_;                // what they did, for standard error
   std::thread thread_;
 };
 
@@ -720,12 +791,20 @@ void TerminalDisplay::Draw() {
   bool whole = true;  // the screen is to be cleared and the picture drawn anew
   unsigned continued = pc::TimesContinued();
   auto next = Clock::now();
+  unsigned screenshots_seen = 0, toggles_seen = 0;
   for (;;) {
     bool graphics;
+    unsigned screenshots, toggles;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait_until(lock, next, [&] { return quit_ || done_ != requests_; });
+      changed_.wait_until(lock, next, [&] {
+        return quit_ || done_ != requests_ || screenshots_ != screenshots_seen || record_toggles_ != toggles_seen;
+      });
       if (quit_) break;
+      screenshots = screenshots_ - screenshots_seen;
+      toggles = record_toggles_ - toggles_seen;
+      screenshots_seen = screenshots_;
+      toggles_seen = record_toggles_;
       if (done_ != requests_) {
         done_ = requests_;
         whole = true;
@@ -738,9 +817,11 @@ void TerminalDisplay::Draw() {
     }
     const auto now = Clock::now();
     if (!graphics) {
+      Capture(picture, false, screenshots, toggles);  // a recording holds one mode's pictures
       next = now + std::chrono::hours(1);  // until the next request
       continue;
     }
+    if (screenshots != 0 || toggles != 0) Capture(picture, true, screenshots, toggles);
     if (now < next) continue;
     out.clear();
     if (const unsigned c = pc::TimesContinued(); c != continued) {
@@ -749,6 +830,7 @@ void TerminalDisplay::Draw() {
       whole = true;
     }
     const bool changed = TakePicture(Machine(), shown_version, picture);
+    if (changed && recorder_.Active()) recorder_.Add(picture, Clock::now());
     if (g_resized.exchange(0) != 0 || layout.cols == 0 || display::Height(picture) != laid_out_rows) {
       laid_out_rows = display::Height(picture);
       const termdisplay::Layout fresh = Measure(laid_out_rows);
@@ -768,6 +850,7 @@ void TerminalDisplay::Draw() {
     // The next picture a refresh later, or as soon as the terminal has taken this one.
     next = std::max(now + kRefresh, Clock::now());
   }
+  Capture(picture, false, 0, 0);  // a recording going is finished, not dropped
 }
 
 namespace {
@@ -790,6 +873,43 @@ termdisplay::Size TerminalDisplay::LargestSixels(tty::Keyboard& keyboard) {
   if (const auto reply = keyboard.Ask("\x1b[?2;1;0S", "\x1b[?2;", 'S', 300ms))
     if (const auto size = termdisplay::ParseGraphicsSize(*reply)) return *size;
   return termdisplay::kDefaultGraphicsSize;
+}
+
+void TerminalDisplay::Capture(const Picture& shown, bool graphics, unsigned screenshots, unsigned toggles) {
+  std::vector<std::string> notes;
+  const std::string& folder = PlatformSettings().capture_folder;
+  for (unsigned i = 0; i < screenshots; ++i) {
+    std::string error;
+    const std::string path = graphics && display::Complete(shown)
+                                 ? capture::SaveScreenshot(shown, folder, pc::ProgramName(), error)
+                                 : std::string();
+    if (path.empty()) notes.push_back("no screenshot: " + (error.empty() ? std::string("nothing shown yet") : error));
+    else notes.push_back("screenshot saved as " + path);
+  }
+  if (!graphics && recorder_.Active()) toggles = 1;
+  for (unsigned i = 0; i < toggles; ++i) {
+    if (recorder_.Active()) {
+      std::string error;
+      int n = 0;
+      if (recorder_.Finish(Clock::now(), error))
+        n = capture::NameWithNextNumber(*recorder_.File(), folder, pc::ProgramName(), ".gif", error);
+      if (n == 0) notes.push_back("recording lost: " + error);
+      else
+        notes.push_back("recording saved as " + folder + "/" + capture::NumberedName(pc::ProgramName(), n, ".gif") +
+                        " (" + std::to_string(recorder_.FramesWritten()) + " frames)");
+      continue;
+    }
+    std::string error;
+    if (!graphics || !display::Complete(shown) || !capture::MakeFolder(folder, error) ||
+        !recorder_.Start(folder, shown, Clock::now(), error)) {
+      notes.push_back("no recording: " + (error.empty() ? std::string("nothing shown yet") : error));
+      continue;
+    }
+    notes.push_back("recording into " + folder);
+  }
+  if (notes.empty()) return;
+  std::lock_guard lock(mutex_);
+  notes_.insert(notes_.end(), notes.begin(), notes.end());
 }
 
 Form TerminalDisplay::Choose(tty::Keyboard& keyboard) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "pc/picture.h"
+#include "pc/shared/hotkeys.h"
 
 namespace pc::termdisplay {
 
@@ -92,6 +93,15 @@ std::array<std::uint32_t, 256> TerminalPalette();  // 0xRRGGBB each
 std::array<std::uint8_t, 256> NearestColours(const Palette& dac, bool sixteen);
 // The CIE Lab distance (delta E 1976) between two 0xRRGGBB colours.
 double LabDistance(std::uint32_t a, std::uint32_t b);
+
+// A function key with modifiers as xterm-style terminals report it (ESC [ code ; 1+mods ~,
+// mods 1 Shift, 2 Alt, 4 Ctrl): F5, F11 and F12, the keys of the display's own; nothing
+// for any other sequence or for a key without modifiers.
+struct ModifiedKey {
+  hotkeys::Trigger trigger;
+  hotkeys::Mods mods;
+};
+std::optional<ModifiedKey> ParseModifiedKey(std::string_view seq);
 
 // Turns pictures into the bytes that draw them in one form, at one layout; keeps the
 // converter between frames.

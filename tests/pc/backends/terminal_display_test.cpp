@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pc/backends/terminal/terminal_display.h"
+#include "pc/tty/tty.h"
 
 namespace {
 
@@ -581,3 +582,64 @@ TEST(TerminalColours, SymbolsUseTheChosenColour) {
 }
 
 }  // namespace colours
+
+namespace keys {
+
+using pc::hotkeys::Trigger;
+
+TEST(TerminalKeys, ModifiedFunctionKeysAsXtermReportsThem) {
+  struct Case {
+    const char* seq;
+    std::optional<Trigger> trigger;
+    bool ctrl, alt, shift;
+    pc::hotkeys::Action action;
+  };
+  using A = pc::hotkeys::Action;
+  const Case cases[] = {
+      {"\x1b[15;5~", Trigger::kF5, true, false, false, A::kScreenshot},
+      {"\x1b[15;6~", Trigger::kF5, true, false, true, A::kRecord},
+      {"\x1b[15;7~", Trigger::kF5, true, true, false, A::kRecord},
+      {"\x1b[23;5~", Trigger::kF11, true, false, false, A::kSlower},
+      {"\x1b[24;5~", Trigger::kF12, true, false, false, A::kFaster},
+      {"\x1b[24;3~", Trigger::kF12, false, true, false, A::kFastForward},
+      {"\x1b[15;2~", Trigger::kF5, false, false, true, A::kNone},  // Shift+F5: the program's
+      {"\x1b[15~", std::nullopt, false, false, false, A::kNone},    // F5 alone
+      {"\x1b[15;1~", std::nullopt, false, false, false, A::kNone},
+      {"\x1b[17;5~", std::nullopt, false, false, false, A::kNone},  // Ctrl+F6
+      {"\x1b[1;5P", std::nullopt, false, false, false, A::kNone},   // Ctrl+F1
+      {"\x1b[15;17~", std::nullopt, false, false, false, A::kNone},
+      {"\x1b[15;x~", std::nullopt, false, false, false, A::kNone},
+      {"\x1b[;5~", std::nullopt, false, false, false, A::kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.seq)));
+    const auto key = pc::termdisplay::ParseModifiedKey(c.seq);
+    ASSERT_EQ(key.has_value(), c.trigger.has_value());
+    if (!key) continue;
+    EXPECT_EQ(key->trigger, *c.trigger);
+    EXPECT_EQ(key->mods.ctrl, c.ctrl);
+    EXPECT_EQ(key->mods.alt, c.alt);
+    EXPECT_EQ(key->mods.shift, c.shift);
+    EXPECT_EQ(pc::hotkeys::Decide(key->trigger, key->mods), c.action);
+  }
+}
+
+// A sequence the display takes is no key; the keys around it stay, in order.
+TEST(TerminalKeys, ADisplayKeyNeverReachesTheProgram) {
+  pc::tty::KeyDecoder decoder(true);
+  std::vector<std::string> taken;
+  auto take = [](void* context, std::string_view seq) {
+    const auto key = pc::termdisplay::ParseModifiedKey(seq);
+    if (!key || pc::hotkeys::Decide(key->trigger, key->mods) == pc::hotkeys::Action::kNone) return false;
+    static_cast<std::vector<std::string>*>(context)->emplace_back(seq);
+    return true;
+  };
+  decoder.SetDisplayKeys(take, &taken);
+  decoder.Feed("a\x1b[15;5~b\x1b[15;2~\x1b[23;5~c");
+  std::vector<int> got;
+  while (auto k = decoder.Next()) got.push_back(k->ascii ? k->ascii : 1000 + k->scan);
+  EXPECT_EQ(got, (std::vector<int>{'a', 'b', 1000 + 63, 'c'}));  // Shift+F5 reads as F5
+  EXPECT_EQ(taken, (std::vector<std::string>{"\x1b[15;5~", "\x1b[23;5~"}));
+}
+
+}  // namespace keys

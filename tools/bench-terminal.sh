@@ -9,11 +9,10 @@
 # cell's pixels, default 120x40:10x20), BENCH_SCENES (default "6 2").
 set -euo pipefail
 
-usage() { sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; }
-case "${1:-}" in
-  -h | --help) usage; exit 0 ;;
-  -*) usage >&2; exit 2 ;;
-esac
+. "$(dirname "$0")/usage.sh"
+tool_help "$@"
+tool_no_options "$@"
+(($# <= 1)) || tool_reject "one number of seconds at most"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BENCH_BUILD:-$root/build-bench}"
 seconds="${1:-3}"

@@ -5,26 +5,32 @@
 //            terminal and TERM is not dumb. The terminal's form of picture is PCSIM_TERMINAL
 //            (read by the settings), else what the terminal says it is (TERM, COLORTERM,
 //            TERM_PROGRAM) and its answer to Primary Device Attributes, which lists sixel
-//            graphics. The keyboard is switched to single keys at once, so keys typed
-//            while the banner prints are kept and not echoed. A drawing thread starts.
+//            graphics; for sixels, the terminal's largest picture (XTSMGRAPHICS); inside
+//            tmux, whether its client has 24-bit colour. The keyboard is switched to single
+//            keys at once, so keys typed while the banner prints are kept and not echoed.
+//            A drawing thread starts.
 // EVENTS     Keys from the terminal (tty::Keyboard, escape sequences decoded in pc/tty/);
 //            Ctrl-C is the terminal's SIGINT. A resize (SIGWINCH) draws the picture again
-//            at the new size.
+//            at the new size. The display's own keys (pc/shared/hotkeys) where the
+//            terminal reports modified function keys: taken before they become keys,
+//            speed at once, screenshots and recordings by the drawing thread.
 // PICTURE    A graphics mode borrows the terminal's alternate screen with the cursor
 //            hidden; the bytes that give it back are registered with the one restore path
 //            (pc::SetScreenRestore), which writes them on every way out, and text mode
 //            hands the screen back through the same path, so the closing banner lands in
 //            the user's own screen. Up to 70 times a second the drawing thread takes the
-//            picture when it changed, turns it into the terminal's form with chafa and
-//            writes it through a tty::ScreenWriter. A write takes as long as the terminal
+//            picture when it changed, turns it into the terminal's form (sixels with
+//            libsixel, kitty's zlib RGB, iTerm2's PNG, symbols with chafa) and writes it
+//            through a tty::ScreenWriter. A write takes as long as the terminal
 //            needs; frames that come meanwhile are dropped, never queued, so a slow link
 //            costs frames, not the program's pace.
 // ENDING     Shutdown stops the drawing thread (a write in progress is cut short), gives
 //            the screen back and writes the text lines held meanwhile: lines a program
 //            writes while a graphics mode is on would be lost on the alternate screen.
-// LIMITATIONS None of the display's own keys (fullscreen, screenshots, recordings,
-//            speed, pause): the terminal's keys are the program's, and the speed stays
-//            what PCSIM_SPEED set. No integer scaling (PCSIM_SCALE is the window's).
+// LIMITATIONS No fullscreen and no pause (terminals send nothing for Pause); host speed
+//            is switched on and off (no terminal reports a key let go). The display's keys
+//            act when the program next looks for a key. PCSIM_SCALE=integer applies to
+//            sixels alone (the other pixel forms are scaled by the terminal).
 #include "pc/backends/terminal/terminal_display.h"
 
 #include <chafa.h>

@@ -211,6 +211,16 @@ std::optional<ModifiedKey> ParseModifiedKey(std::string_view seq) {
   return ModifiedKey{trigger, {(m & 4) != 0, (m & 2) != 0, (m & 1) != 0}};
 }
 
+std::optional<Size> ParseCellSize(std::string_view reply) {
+  constexpr std::string_view kStart = "\x1b[6;";
+  if (reply.size() <= kStart.size() || reply.substr(0, kStart.size()) != kStart || reply.back() != 't')
+    return std::nullopt;
+  // The same two numbers as the graphics size's, height first.
+  const auto size = ParseGraphicsSize("\x1b[?2;0;" + std::string(reply.substr(kStart.size(), reply.size() - kStart.size() - 1)) + "S");
+  if (!size || size->w > 256 || size->h > 256) return std::nullopt;
+  return Size{size->h, size->w};
+}
+
 bool FeaturesListRgb(std::string_view features) {
   while (!features.empty()) {
     const std::size_t comma = features.find(',');
@@ -631,7 +641,10 @@ class TerminalDisplay final : public Backend {
   // Asks the terminal what it takes: the keyboard it owns reads the answer, and keeps
   // the keys typed meanwhile.
   TerminalDisplay() : form_(Choose(keyboard_)) {
-    if (form_ == Form::kSixels) limit_ = LargestSixels(keyboard_);
+    if (form_ == Form::kSixels) {
+      limit_ = LargestSixels(keyboard_);
+      cell_ = CellSize(keyboard_);
+    }
     keyboard_.SetDisplayKeys(&TerminalDisplay::TakeKey, this);
     keyboard_.Engage();
     struct sigaction sa {};
@@ -646,6 +659,7 @@ class TerminalDisplay final : public Backend {
 
   static Form Choose(tty::Keyboard& keyboard);
   static termdisplay::Size LargestSixels(tty::Keyboard& keyboard);
+  static termdisplay::Size CellSize(tty::Keyboard& keyboard);
 
   void ModeSet(std::uint8_t mode) override {
     pc::ThrowIfStopped();
@@ -756,8 +770,8 @@ class TerminalDisplay final : public Backend {
       ws.ws_col = 80;
       ws.ws_row = 24;
     }
-    const int cw = ws.ws_xpixel > 0 ? ws.ws_xpixel / ws.ws_col : 0;
-    const int ch = ws.ws_ypixel > 0 ? ws.ws_ypixel / ws.ws_row : 0;
+    const int cw = ws.ws_xpixel > 0 ? ws.ws_xpixel / ws.ws_col : cell_.w;
+    const int ch = ws.ws_ypixel > 0 ? ws.ws_ypixel / ws.ws_row : cell_.h;
     if (form_ == Form::kSixels)
       return termdisplay::PlaceSixels(ws.ws_col, ws.ws_row, cw, ch, limit_, picture_rows,
                                       PlatformSettings().scaling == Scaling::kInteger);
@@ -768,6 +782,7 @@ class TerminalDisplay final : public Backend {
 
   tty::Keyboard keyboard_;     // before form_, which it is asked for
   termdisplay::Size limit_{};  // the largest sixel picture the terminal shows
+  termdisplay::Size cell_{};   // a cell's pixels as asked for, when the size leaves them out
   const Form form_;
   pc::PeriodBus bus_;
   tty::ScreenWriter writer_;
@@ -916,6 +931,17 @@ void TerminalDisplay::Capture(const Picture& shown, bool graphics, unsigned scre
   if (notes.empty()) return;
   std::lock_guard lock(mutex_);
   notes_.insert(notes_.end(), notes.begin(), notes.end());
+}
+
+// A cell's pixels, asked for only when the terminal's size report leaves them out (the
+// sixel picture would be guessed at, and one too large scrolls the screen).
+termdisplay::Size TerminalDisplay::CellSize(tty::Keyboard& keyboard) {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0) return {};
+  using namespace std::chrono_literals;
+  if (const auto reply = keyboard.Ask("\x1b[16t", "\x1b[6;", 't', 300ms))
+    if (const auto size = termdisplay::ParseCellSize(*reply)) return *size;
+  return {};
 }
 
 Form TerminalDisplay::Choose(tty::Keyboard& keyboard) {

@@ -52,6 +52,9 @@ struct Size {
 // The largest picture a terminal shows in sixel graphics, from its answer to XTSMGRAPHICS
 // (ESC [ ? 2 ; 0 ; width ; height S); nothing for an error or anything else.
 std::optional<Size> ParseGraphicsSize(std::string_view reply);
+// A cell's size in pixels from the answer to XTWINOPS 16 (ESC [ 6 ; height ; width t),
+// for terminals whose size report leaves the pixels out; nothing for anything else.
+std::optional<Size> ParseCellSize(std::string_view reply);
 // The size assumed for a sixel terminal that does not say: xterm's default.
 inline constexpr Size kDefaultGraphicsSize{1000, 1000};
 // The largest sixel picture drawn whatever the terminal says (seven pixels of the glass

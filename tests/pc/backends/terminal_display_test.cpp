@@ -78,6 +78,31 @@ TEST(TerminalForm, TmuxFeaturesWithRgb) {
   for (const Case& c : cases) EXPECT_EQ(pc::termdisplay::FeaturesListRgb(c.features), c.rgb) << c.features;
 }
 
+TEST(TerminalForm, CellSizeFromXtwinops) {
+  using pc::termdisplay::Size;
+  struct Case {
+    const char* reply;
+    std::optional<Size> size;
+  };
+  const Case cases[] = {
+      {"\x1b[6;20;10t", Size{10, 20}},  // height first
+      {"\x1b[6;13;6t", Size{6, 13}},
+      {"\x1b[6;0;10t", std::nullopt},
+      {"\x1b[6;20;300t", std::nullopt},  // no such cell
+      {"\x1b[6;20t", std::nullopt},
+      {"\x1b[4;800;1200t", std::nullopt},  // the window's size, not the cell's
+      {"\x1b[6;20;10", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.reply)));
+    const auto got = pc::termdisplay::ParseCellSize(c.reply);
+    ASSERT_EQ(got.has_value(), c.size.has_value());
+    if (got) {
+      EXPECT_EQ(*got, *c.size);
+    }
+  }
+}
+
 TEST(TerminalForm, LargestGraphicsFromXtsmgraphics) {
   using pc::termdisplay::Size;
   struct Case {

@@ -24,7 +24,7 @@
 
 #include "bench/workloads.h"
 #include "graphlib/graphlib.h"
-#include "graphlib/pixels.h"
+#include "graphlib/stores.h"
 #include "graphlib/walks.h"
 #include "pc/headless.h"
 #include "pc/png.h"

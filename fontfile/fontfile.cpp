@@ -7,6 +7,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <utility>
 
 namespace fontfile {
 
@@ -58,6 +61,32 @@ bool WriteFile(const std::string& path, const FontTable& table) {
   const auto bytes = ToBytes(table);
   const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return (std::fclose(f) == 0) && ok;
+}
+
+namespace {
+// A function's own static: a helper's generated source names fallbacks while statics
+// are made, in whatever order.
+std::vector<std::string>& Fallbacks() {
+  static std::vector<std::string> paths;
+  return paths;
+}
+}  // namespace
+
+void AddFallback(std::string path) { Fallbacks().push_back(std::move(path)); }
+void ClearFallbacks() { Fallbacks().clear(); }
+
+ReadResult ReadProgramFont(FontTable& table) {
+  if (ReadFile(kFileName, table) == ReadResult::kRead) return ReadResult::kRead;
+  for (const auto& path : Fallbacks())
+    if (!path.empty() && ReadFile(path, table) == ReadResult::kRead) return ReadResult::kRead;
+  return ReadResult::kNotOpened;
+}
+
+std::string BesideProgram(const std::string& name) {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.empty()) return {};
+  return (exe.parent_path() / name).string();
 }
 
 }  // namespace fontfile

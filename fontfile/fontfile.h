@@ -23,8 +23,12 @@ inline constexpr const char* kFileName = "font.dat";
 using Glyph = std::array<std::array<std::uint16_t, 8>, 8>;
 using FontTable = std::array<Glyph, kGlyphs>;
 
-constexpr std::size_t ByteOffset(int c, int x, int y) { return 128u * c + 16u * x + 2u * y; }
-constexpr std::size_t RecordNumber(int c, int x, int y) { return 64u * c + 8u * x + y; }
+constexpr std::size_t ByteOffset(int c, int x, int y) {
+  return 128u * unsigned(c) + 16u * unsigned(x) + 2u * unsigned(y);
+}
+constexpr std::size_t RecordNumber(int c, int x, int y) {
+  return 64u * unsigned(c) + 8u * unsigned(x) + unsigned(y);
+}
 
 // Copies file bytes over the table from its start, as far as they go: a final odd byte
 // sets only the low byte of its word, words beyond the end keep their contents, bytes
@@ -42,5 +46,17 @@ ReadResult ReadFile(const std::string& path, FontTable& table);
 // Writes the whole table to path (for tests and tools; the capture tool writes its own
 // records). Returns false on any error.
 bool WriteFile(const std::string& path, const FontTable& table);
+
+// Where a program's font comes from. The graphics library reads kFileName in the current
+// directory, and nowhere else, unless the program names fallbacks: places tried in the
+// order named, only when the current directory has no font.dat that can be read. graphdemo
+// names none. A program built with the package's CMake helper (graphlib_add_program) names
+// the font.dat beside itself and then the installed one, before main.
+void AddFallback(std::string path);
+void ClearFallbacks();
+// kFileName in the current directory, else the first fallback that can be read.
+ReadResult ReadProgramFont(FontTable& table);
+// `name` in the folder of the running program's executable; "" where that cannot be told.
+std::string BesideProgram(const std::string& name);
 
 }  // namespace fontfile

@@ -1,4 +1,4 @@
-// harness.h - the two fuzz harnesses, shared by the libFuzzer targets and by the
+// harness.h - the fuzz harnesses, shared by the libFuzzer targets and by the
 // regression test that replays their corpora with any compiler.
 //
 // Library calls: the input is decoded into a sequence of public graphlib calls. Real
@@ -11,7 +11,7 @@
 // StartGraphics; the font table, the text drawn with it and the file afterwards are
 // checked against what the bytes say.
 //
-// Both return an empty string when every check passed, else what went wrong, with the
+// Each returns an empty string when every check passed, else what went wrong, with the
 // call that did it, so a finding can be read without a debugger.
 #pragma once
 
@@ -30,6 +30,20 @@ struct LibraryOptions {
 
 std::string RunLibraryCalls(std::span<const std::uint8_t> input, const LibraryOptions& options = {});
 std::string RunFontFile(std::span<const std::uint8_t> input);
+// Replay file: the input is read as a replay file (pc/core/replay.h); a file it takes must
+// be written in the one way a recording writes it, and hold what a replay relies on.
+std::string RunReplayFile(std::span<const std::uint8_t> input);
+
+// Terminal bytes to keys (inputs_harness.cpp): byte 0 says whether an answer is owed
+// (bit 7) and how many reads to cut the rest into (bits 0-2), the next bytes how long each
+// read is, the rest is what the terminal sent. Fed in one read, in those reads and one
+// byte a read, it must give the same keys, hold back little, and leave nothing after
+// the flush.
+std::string RunKeyDecoder(std::span<const std::uint8_t> input);
+// The driver file (inputs_harness.cpp): the input as an image is accepted exactly when
+// it is what its font encodes to, and a refusal changes nothing; as the font's text it
+// parses into a font that survives its file, or is refused naming a line.
+std::string RunDriverFile(std::span<const std::uint8_t> input);
 
 // Opcodes of the library harness (the first byte of each call, modulo kOpCount).
 enum Op : std::uint8_t {

@@ -37,7 +37,7 @@ void Circle(double xc, double yc, double r) {
   if (std::isnan(xc) || std::isnan(yc) || std::isnan(r)) return;  // NaN draws nothing
   const std::int16_t R = RoundRadius(r);
   const bool filled = FillMode;
-  if (detail::fastShapes->circle(xc, yc, R, filled)) return;
+  if (detail::shapeEntries->circle(xc, yc, R, filled)) return;
   const detail::Target t;
 
   detail::WalkCircle(detail::CircleWalk(R), [&](const detail::CircleWalk& w) {

@@ -250,8 +250,8 @@ void FilledDiscLarge(const Target& t, double xc, double yc, int R) {
   };
   // Worked out ahead of the stores, in a loop of their own, where the square roots of
   // one row and the next overlap: one at a time between the store calls ran much slower.
-  auto Note = [&](int first, int last) {
-    for (int k = first; k <= last; ++k) widest[k] = std::int16_t(HalfWidth(k));
+  auto Note = [&](int from, int to) {
+    for (int k = from; k <= to; ++k) widest[k] = std::int16_t(HalfWidth(k));
   };
   DrawRows(t, xc, yc, R, HalfWidth, Note, FullRows);
 }

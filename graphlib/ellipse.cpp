@@ -32,7 +32,7 @@ void Ellipse(double xc, double yc, double rx, double ry) {
   rx = LimitRadius(rx);
   ry = LimitRadius(ry);
   const bool filled = FillMode;
-  if (detail::fastShapes->ellipse(xc, yc, rx, ry, filled)) return;
+  if (detail::shapeEntries->ellipse(xc, yc, rx, ry, filled)) return;
   const detail::Target t;
 
   auto plot = [&](double x, double y) {

@@ -171,16 +171,16 @@ void WidestRows(int* out, int yTop, int count, std::int64_t rx2, int ry) {
   const __m128d r = _mm_set1_pd(double(rx2)), four = _mm_set1_pd(4.0 * double(ry2));
   const __m128d twoR = _mm_set1_pd(2.0 * ry), scale = _mm_set1_pd(inv);
   const __m128d one = _mm_set1_pd(1.0), down = _mm_set1_pd(-4.0);  // h two rows on
-  __m128d h = _mm_set_pd(2.0 * yTop - 3.0, 2.0 * yTop - 1.0);      // rows k + 1, k
+  __m128d hs = _mm_set_pd(2.0 * yTop - 3.0, 2.0 * yTop - 1.0);     // rows k + 1, k
   for (; k < count; k += 2) {
-    const __m128d n = _mm_mul_pd(r, _mm_sub_pd(four, _mm_mul_pd(h, h)));
+    const __m128d n = _mm_mul_pd(r, _mm_sub_pd(four, _mm_mul_pd(hs, hs)));
     const __m128d g = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_mul_pd(_mm_sqrt_pd(n), scale)));
     const __m128d m = _mm_mul_pd(g, twoR), m1 = _mm_add_pd(m, twoR);  // 2 ry g, 2 ry (g + 1)
     const __m128d up = _mm_and_pd(_mm_cmplt_pd(_mm_mul_pd(m1, m1), n), one);
     const __m128d off = _mm_and_pd(_mm_cmpge_pd(_mm_mul_pd(m, m), n), one);
     const __m128i X = _mm_cvttpd_epi32(_mm_sub_pd(_mm_add_pd(g, up), off));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), X);
-    h = _mm_add_pd(h, down);
+    hs = _mm_add_pd(hs, down);
   }
 #endif
   for (; k < count; ++k) {

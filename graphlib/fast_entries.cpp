@@ -9,7 +9,7 @@ GRAPH_WIDE_BEGIN
 
 void StoreRun(std::uint8_t* p, int n) { Target().Store(p, n); }
 
-const FastShapes kBuildShapes = {FastCircle, FastEllipse, FastFilledTriangle, StoreRun};
+const ShapeEntries kBuildEntries = {FastCircle, FastEllipse, FastFilledTriangle, StoreRun};
 
 GRAPH_WIDE_END
 }  // namespace graph::detail

@@ -115,7 +115,7 @@ void Triangle(double x1, double y1, double x2, double y2, double x3, double y3);
 // cell, each next character 8 pixels to the right; only glyph words equal to 1 are ink.
 void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text);
 
-// SetColor and PutPixel are inline (graphlib/pixels.h, included below): a pixel is too
+// SetColor and PutPixel are inline (graphlib/putpixel.h, included below): a pixel is too
 // little work to pay for two calls. Their bodies read the module state below, which only
 // the library's own operations change.
 extern std::uint8_t* BackBuffer;  // null while the library holds no buffer
@@ -125,4 +125,4 @@ extern std::uint8_t CurrentColor;
 
 }  // namespace graph
 
-#include "graphlib/pixels.h"
+#include "graphlib/putpixel.h"

@@ -1,4 +1,4 @@
-// pixels.cpp - the two internal spans. (One pixel, PutPixel, is inline: pixels.h.)
+// pixels.cpp - the two internal spans. (One pixel, PutPixel, is inline: putpixel.h.)
 //
 // The three lowest operations differ in which value of a coordinate meets the screen
 // test (0 < v < bound): PutPixel tests both reals before rounding; HLine tests the real

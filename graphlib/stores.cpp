@@ -1,4 +1,4 @@
-// stores.cpp - the store forms of long runs (see pixels.h) and the builds of the fast
+// stores.cpp - the store forms of long runs (see stores.h) and the builds of the fast
 // shapes (walks.h), and the choice among them made once when the library starts.
 //
 // Each form stores the same bytes; they differ in the instructions. The library is built
@@ -19,8 +19,8 @@
 namespace graph::detail {
 
 #if defined(GRAPH_WIDE_SHAPES)
-namespace wide {  // the fast shapes compiled for AVX-512 (graphlib/CMakeLists.txt)
-extern const FastShapes kBuildShapes;
+namespace wide {  // the fast shapes' wide build (walks.h)
+extern const ShapeEntries kBuildEntries;
 }  // namespace wide
 #endif
 
@@ -192,7 +192,7 @@ namespace {
 // compiled for; and the system saving the vector and mask registers it uses (XCR0: SSE,
 // AVX, the opmask, the upper halves of zmm0..15 and zmm16..31), without which they are
 // not to be touched.
-bool HasAvx512Shapes() {
+bool HasAvx512Build() {
   unsigned a, b, c, d;
   if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE)) return false;
   if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
@@ -204,43 +204,47 @@ bool HasAvx512Shapes() {
 }
 #endif
 
-bool HasShapes(Shapes form) {
+bool HasShapeBuild(ShapeBuild form) {
 #if defined(GRAPH_WIDE_SHAPES)
-  if (form == Shapes::kAvx512) return HasAvx512Shapes();
+  if (form == ShapeBuild::kAvx512) return HasAvx512Build();
 #endif
-  return form == Shapes::kPlain;
+  return form == ShapeBuild::kPlain;
 }
 
-const Shapes kBestShapes = HasShapes(Shapes::kAvx512) ? Shapes::kAvx512 : Shapes::kPlain;
-Shapes currentShapes = Shapes::kPlain;
+const ShapeBuild kBestShapeBuild =
+    HasShapeBuild(ShapeBuild::kAvx512) ? ShapeBuild::kAvx512 : ShapeBuild::kPlain;
+ShapeBuild currentShapeBuild = ShapeBuild::kPlain;
 
-Shapes BestShapes() { return kBestShapes; }
-Shapes CurrentShapes() { return currentShapes; }
-const char* ShapesName(Shapes form) { return form == Shapes::kAvx512 ? "avx512" : "plain"; }
+ShapeBuild BestShapeBuild() { return kBestShapeBuild; }
+ShapeBuild CurrentShapeBuild() { return currentShapeBuild; }
+const char* ShapeBuildName(ShapeBuild form) {
+  return form == ShapeBuild::kAvx512 ? "avx512" : "plain";
+}
 
-bool UseShapes(Shapes form) {
-  if (!HasShapes(form)) return false;
+bool UseShapeBuild(ShapeBuild form) {
+  if (!HasShapeBuild(form)) return false;
 #if defined(GRAPH_WIDE_SHAPES)
-  fastShapes = form == Shapes::kAvx512 ? &wide::kBuildShapes : &kBuildShapes;
+  shapeEntries = form == ShapeBuild::kAvx512 ? &wide::kBuildEntries : &kBuildEntries;
 #endif
-  currentShapes = form;
+  currentShapeBuild = form;
   return true;
 }
 
-constexpr Shapes kAllShapes[] = {Shapes::kPlain, Shapes::kAvx512};
+constexpr ShapeBuild kAllShapeBuilds[] = {ShapeBuild::kPlain, ShapeBuild::kAvx512};
 
 }  // namespace
 
 // The plain build's from the start, as the stores are constant-initialised, so that a
 // shape drawn before the choice below is made is drawn by it.
-constinit const FastShapes* fastShapes = &kBuildShapes;
+constinit const ShapeEntries* shapeEntries = &kBuildEntries;
 
-constinit const Choice<Shapes> shapeBuilds = {kAllShapes,    std::size(kAllShapes), HasShapes,
-                                              BestShapes,    CurrentShapes,         UseShapes,
-                                              ShapesName};
+constinit const Choice<ShapeBuild> shapeBuilds = {kAllShapeBuilds,   std::size(kAllShapeBuilds),
+                                                  HasShapeBuild,     BestShapeBuild,
+                                                  CurrentShapeBuild, UseShapeBuild,
+                                                  ShapeBuildName};
 
 namespace {
-[[maybe_unused]] const bool kShapesChosen = UseShapes(kBestShapes);
+[[maybe_unused]] const bool kShapeBuildChosen = UseShapeBuild(kBestShapeBuild);
 }  // namespace
 
 }  // namespace graph::detail

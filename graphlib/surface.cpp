@@ -20,7 +20,7 @@ void LoadFont() {
   // The block is left uninitialised, as allocated; ClearBuffer defines it.
   if (BackBuffer == nullptr) BackBuffer = new std::uint8_t[kBufferBytes];
   FillMode = false;
-  if (fontfile::ReadFile(fontfile::kFileName, FontTable) == fontfile::ReadResult::kNotOpened) {
+  if (fontfile::ReadProgramFont(FontTable) == fontfile::ReadResult::kNotOpened) {
     pc::WriteLine("Font.dat NOT found");
     pc::WriteLine("Sorry but you will not be able to plot text on screen");
     pc::WriteLine("Press any key to continue");

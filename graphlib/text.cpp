@@ -23,7 +23,7 @@ namespace {
 void InkMasks(const fontfile::Glyph& glyph, unsigned masks[8]) {
 #if defined(__SSE2__)
   const __m128i one = _mm_set1_epi16(1);
-  for (int x = 0; x < 8; x += 2) {
+  for (std::size_t x = 0; x < 8; x += 2) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyph[x].data()));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyph[x + 1].data()));
     // Each word becomes 0xFFFF (ink) or 0; packed to bytes, one bit per word.
@@ -33,9 +33,9 @@ void InkMasks(const fontfile::Glyph& glyph, unsigned masks[8]) {
     masks[x + 1] = bits >> 8;
   }
 #else
-  for (int x = 0; x < 8; ++x) {
+  for (std::size_t x = 0; x < 8; ++x) {
     masks[x] = 0;
-    for (int y = 0; y < 8; ++y)
+    for (std::size_t y = 0; y < 8; ++y)
       if (glyph[x][y] == 1) masks[x] |= 1u << y;
   }
 #endif

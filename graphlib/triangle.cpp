@@ -121,7 +121,7 @@ void Triangle(double x1, double y1, double x2, double y2, double x3, double y3) 
     TriangleCorner order[3];
     const TriangleFill fill = detail::PlanTriangleFill(corner, order);
     // The fill's rows and the outline below, stored as their union where that is quicker.
-    if (detail::fastShapes->filledTriangle(fill, order)) return;
+    if (detail::shapeEntries->filledTriangle(fill, order)) return;
     DrawFill(detail::Target(), fill);
   }
   Line(x1, y1, x2, y2);

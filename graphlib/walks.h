@@ -10,14 +10,13 @@
 
 #include <cstdint>
 
-#include "graphlib/pixels.h"
+#include "graphlib/stores.h"
 
 namespace graph::detail {
 GRAPH_WIDE_BEGIN
 
-// The lesser and the greater of two values, as std::min and std::max give them. The
-// fast forms use these: a standard template that a build leaves out of line is shared
-// by name with the plain code, which the wide build must not be (see GRAPH_WIDE_BEGIN).
+// The lesser and the greater of two values, as std::min and std::max give them, for the
+// fast forms, which use no standard template (see "The two builds of the fast shapes").
 template <class T>
 constexpr T Min(T a, T b) {
   return b < a ? b : a;
@@ -141,16 +140,38 @@ GRAPH_INTERNAL bool FastFilledTriangle(const TriangleFill& fill, const TriangleC
 GRAPH_INTERNAL void StoreRun(std::uint8_t* p, int n);
 GRAPH_WIDE_END
 
-// ---- The builds of the fast forms.
+// ---- The two builds of the fast shapes.
 //
-// Each entry draws with the module state as it stands (it makes its own Target). The
-// plain build runs on every processor; the wide one, the same sources compiled for
-// AVX-512, stores the shapes' short and middle runs inline. The build is chosen once, at
-// start, from what the processor reports, and the shapes call their entry through
-// `fastShapes`.
-enum class Shapes : std::uint8_t { kPlain, kAvx512 };
+// The fast forms of the circle, the ellipse and the filled triangle are compiled twice
+// into the one library: the plain build, for the instruction set the whole library is
+// built for, runs on every processor; the wide build, the same sources compiled for
+// AVX-512 (with BMI2), stores every run of up to a screen row inline (StoreRunAvx512,
+// stores.h), so that the shapes' row loops make no call and keep their registers. The
+// library picks one at start from what the processor reports, and the shapes call their
+// entries through `shapeEntries`. Measured on an AVX-512 machine, the plain build, even
+// with inline 16-byte stores for runs of up to a screen row, leaves the filled triangle
+// at 1.7 times its floor and the small filled ellipse at 1.4; the wide build, 1.2 each
+// (docs/performance.md).
+//
+// The pieces, and what each guards against:
+//   - graphlib/CMakeLists.txt builds the wide objects (graphlib_wide, GRAPH_WIDE defined
+//     in them) into the library, and tells the library it has them (GRAPH_WIDE_SHAPES).
+//   - Code the linker keeps one copy of by name must not hold AVX-512 instructions, or
+//     the plain code could end up calling it: so in the wide objects every inline helper
+//     of the library lives in the inline namespace graph::detail::wide (GRAPH_WIDE_BEGIN
+//     in stores.h, and putpixel.h's own), and the fast forms use no template of the
+//     standard library (walks.h has its own Min and Max for them).
+//   - fast_entries.cpp lists each build's entries as one table, kBuildEntries;
+//     stores.cpp chooses between the two tables at start (shapeBuilds) and knows when the
+//     processor and the system can run the wide one.
+//   - tools/check-wide.sh, a test (tests/lib-shapes.cmake), reads the wide objects'
+//     symbols: every name they define is in graph::detail::wide and none runs at start.
+//   - The differential and fast-form tests draw with each build the processor runs
+//     (WithEachShapeBuild, tests/differential.h); where it lacks AVX-512, the test
+//     ShapeBuilds.TheWideBuildIsChosenWhereTheProcessorRunsIt says so by being skipped.
+enum class ShapeBuild : std::uint8_t { kPlain, kAvx512 };
 
-struct FastShapes {
+struct ShapeEntries {
   bool (*circle)(double xc, double yc, std::int16_t R, bool filled);
   bool (*ellipse)(double xc, double yc, double rx, double ry, bool filled);
   bool (*filledTriangle)(const TriangleFill& fill, const TriangleCorner order[3]);
@@ -159,11 +180,11 @@ struct FastShapes {
 
 GRAPH_WIDE_BEGIN
 // This build's entries (fast_entries.cpp).
-extern const FastShapes kBuildShapes GRAPH_INTERNAL;
+extern const ShapeEntries kBuildEntries GRAPH_INTERNAL;
 GRAPH_WIDE_END
 
 // The entries of the build in use.
-extern const FastShapes* fastShapes GRAPH_INTERNAL;
-extern const Choice<Shapes> shapeBuilds GRAPH_INTERNAL;
+extern const ShapeEntries* shapeEntries GRAPH_INTERNAL;
+extern const Choice<ShapeBuild> shapeBuilds GRAPH_INTERNAL;
 
 }  // namespace graph::detail

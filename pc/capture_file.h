@@ -7,12 +7,14 @@
 // chose (a tool's output, which replaces what was there), or by link for the numbered
 // names of a capture folder (`graphdemo-0001.png`), which fails rather than replace, so
 // two programs saving into one folder at once each get a number of their own. A
-// temporary file that is never named is removed.
+// temporary file that is never named is removed, also by the endings that run only a
+// signal handler (pc::AtFatalSignal).
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -38,6 +40,8 @@ class TempFile {
   // that name exists (false with errno EEXIST then).
   bool ReplaceAs(const std::string& path);
   bool LinkAsNew(const std::string& path);
+  // Takes back the name `path` that LinkAsNew gave: the file is temporary again.
+  void Unname(const std::string& path);
 
  private:
   TempFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
@@ -45,6 +49,7 @@ class TempFile {
   int fd_ = -1;
   std::FILE* stream_ = nullptr;
   bool named_ = false;
+  int slot_ = -1;  // where the signal handlers find the path
 };
 
 // The mode a newly made file gets: 0666 less the process's file mode mask, read without
@@ -61,6 +66,14 @@ std::string NumberedName(const std::string& program, int n, const std::string& s
 // number (0 with `error` set on failure).
 int NameWithNextNumber(TempFile& file, const std::string& folder, const std::string& program,
                        const std::string& suffix, std::string& error);
+// The same for files that share one number, each with its own suffix: the first number
+// whose names are all free; no name is left taken when any of them cannot be.
+struct Numbered {
+  TempFile* file;
+  std::string suffix;
+};
+int NameWithNextNumber(std::initializer_list<Numbered> files, const std::string& folder,
+                       const std::string& program, std::string& error);
 
 // The folder part of a path ("." when it has none).
 std::string FolderOf(const std::string& path);

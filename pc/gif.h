@@ -10,12 +10,14 @@
 // Timing: a frame's delay (in 1/100 s) runs until the next picture was shown. Delays are
 // taken from the time since the start, rounded, so no rounding error builds up and the
 // whole plays as long as it ran. A picture shown for less than 2/100 s gives way to the
-// one after it: players stretch shorter delays to 1/10 s, which would play a 70 Hz
-// recording at a fraction of its speed.
+// one after it (the last one, to the one before): players stretch shorter delays to
+// 1/10 s, which would play a 70 Hz recording at a fraction of its speed. A picture shown
+// longer than a delay can say (655.35 s) is followed by frames that change nothing, which
+// carry the rest of its time.
 //
-// The file is written as the frames come (the recorder holds three pictures, however
-// long it runs), under a temporary name that it only takes when it is closed (Finish),
-// so a recording is complete or absent.
+// The file is written as the frames come, one frame behind (the recorder holds two
+// pictures, however long it runs), under a temporary name that it only takes when it is
+// closed (Finish), so a recording is complete or absent.
 #pragma once
 
 #include <chrono>
@@ -54,7 +56,19 @@ class Recorder {
   int FramesWritten() const { return frames_; }
 
  private:
+  struct Rect {
+    int x0, y0, x1, y1;  // [x0, x1) x [y0, y1)
+  };
+  // The last frame (`written_`'s pixels in `rect`), kept back until the time it is shown
+  // is known, so that a picture after it too short to be seen can give its time to it.
+  struct Held {
+    bool any = false;
+    Rect rect{};
+    std::int64_t delay = 0;  // 1/100 s, any length
+  };
   void WritePending(Clock::time_point end);
+  void Flush();
+  bool PutControl(std::int64_t delay, int transparent);
   void Fail();
   std::int64_t Centis(Clock::time_point t) const;
 
@@ -62,11 +76,12 @@ class Recorder {
   GifFileType* gif_ = nullptr;
   bool failed_ = false;
   Palette global_{};
-  Picture written_;    // what a player shows after the frames written so far
+  Picture written_;  // what a player shows after the frames written so far and held_
   bool any_written_ = false;
   Picture pending_;    // shown since `pending_since_`; written once its end is known
   Clock::time_point start_{}, pending_since_{};
-  std::int64_t written_cs_ = 0;  // sum of the delays written
+  Held held_;
+  std::int64_t written_cs_ = 0;  // sum of the delays written and held
   int frames_ = 0;
 };
 

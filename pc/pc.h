@@ -36,8 +36,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace pc {
 
@@ -65,6 +70,34 @@ std::uint8_t ReadVideoMemory(std::size_t offset);
 // Keyboard.
 bool KeyPressed();          // a key (or the second half of a two-read key) is waiting
 std::uint8_t ReadKey();     // waits for and consumes one read
+
+// The names of the keys that read as a control code or as 0 and a scan code. A key
+// without a character code reads twice: first kExtended (0), then its scan code:
+//   std::uint8_t k = pc::ReadKey();
+//   if (k == pc::key::kExtended && pc::ReadKey() == pc::key::kLeft) ...
+namespace key {
+inline constexpr std::uint8_t kExtended = 0;  // the first read of a two-read key
+// One read: the character code.
+inline constexpr std::uint8_t kBackspace = 8, kTab = 9, kEnter = 13, kEsc = 27, kSpace = 32;
+// The second read: the scan code.
+inline constexpr std::uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64;
+inline constexpr std::uint8_t kF7 = 65, kF8 = 66, kF9 = 67, kF10 = 68, kF11 = 133, kF12 = 134;
+inline constexpr std::uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77;
+inline constexpr std::uint8_t kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
+}  // namespace key
+
+// The clock: the time since the program started. The PC's timer ticks 1193182 / 65536
+// (about 18.2) times a second; Ticks() counts those ticks, Milliseconds() the same time
+// in milliseconds. On a real display it is the wall clock, whatever PCSIM_SPEED says: a
+// program that moves things by the clock moves them at the same pace at any speed, in
+// more or fewer frames. In the headless backend (tests, recordings) it is the period time
+// of the frames copied since the backend was installed (14 ms for each 64000 bytes), so
+// runs repeat exactly; a program that reads it again and again without copying a frame
+// (waiting on it) sees it move on 1 ms a read after the first 100 such reads, so that the
+// wait ends.
+inline constexpr double kTicksPerSecond = 1193182.0 / 65536.0;
+std::int64_t Ticks();
+std::int64_t Milliseconds();
 
 // Text screen: one line at the cursor, followed by a line break.
 void WriteLine(std::string_view line);
@@ -104,6 +137,11 @@ void UseInteractiveBackend();
 // in docs/architecture.md ("Endings"): the backend shut down, the AtExit actions, standard
 // output flushed, the terminal given back, then the message and the status (or the signal).
 int Run(int (*body)());
+// The same for any callable: a lambda that captures, a function object, a std::function.
+// A body that returns nothing counts as returning 0.
+template <typename Body>
+  requires std::is_invocable_v<Body&> && (!std::is_convertible_v<Body, int (*)()>)
+int Run(Body&& body);
 
 // An action for every orderly ending (its second step): run once, on the main thread, after
 // the backend has shut down and before the terminal is given back. Up to 16.
@@ -122,6 +160,22 @@ void AtFatalSignal(void (*action)());
 void HoldStops();
 void ReleaseStops();
 
+// ---- Captures the program makes ----
+// The files of the display's capture keys, in the capture folder (PCSIM_CAPTURE), made at
+// an exact point of the run, so that a replay of it (PCSIM_REPLAY) makes the same files.
+// Screenshot: the picture now, as <program>-0001.png and its 4:3 twin <program>-0001-4x3.png
+// (the next free number); answers the first one's path, or nothing, with the reason on
+// standard error (text mode, a folder that cannot be written).
+// StartRecording: an animated GIF from the picture now on; each frame copied after it is
+// shown for its copy's period time (14 ms for 64000 bytes), whatever the speed. False, with
+// the reason on standard error, in text mode. StopRecording finishes it as
+// <program>-0001.gif and answers its path; a mode switch or the end of the run finishes it
+// too (then said on standard error). In the platform's PNG library (pc_png, part of
+// graphlib::interactive and graphlib::headless).
+std::string Screenshot();
+bool StartRecording();
+std::string StopRecording();
+
 // ---- Shared facts ----
 
 struct Rgb {
@@ -130,6 +184,15 @@ struct Rgb {
 };
 using Palette = std::array<Rgb, 256>;
 
+// Video BIOS: set a block of DAC registers (INT 10h, AX=1012h): colours[i] goes to
+// register first + i, in one call. More colours than registers from `first` to 255 is a
+// programming error (kStatusMisuse). Braced lists work too:
+// SetDacRegisters(216, {{255, 0, 0}, {0, 0, 255}}).
+void SetDacRegisters(std::uint8_t first, std::span<const Rgb> colours);
+void SetDacRegisters(std::uint8_t first, std::initializer_list<Rgb> colours);
+// Video BIOS: read one DAC register (INT 10h, AX=1015h).
+Rgb DacRegister(std::uint8_t reg);
+
 // The palette a mode switch leaves in the DAC. Mode 13h: registers 0-15 the 16 text
 // colours, 16-255 a grey ramp from black to white. Mode 12h: the 16 text colours.
 Palette DefaultPalette(std::uint8_t mode);
@@ -137,5 +200,33 @@ Palette DefaultPalette(std::uint8_t mode);
 // Width and height of a mode's screen in pixels (0, 0 for text mode).
 int ModeWidth(std::uint8_t mode);
 int ModeHeight(std::uint8_t mode);
+
+inline void SetDacRegisters(std::uint8_t first, std::initializer_list<Rgb> colours) {
+  SetDacRegisters(first, std::span<const Rgb>(colours.begin(), colours.size()));
+}
+
+namespace detail {
+inline void* run_body = nullptr;  // the callable of the innermost Run(Body&&)
+}  // namespace detail
+
+template <typename Body>
+  requires std::is_invocable_v<Body&> && (!std::is_convertible_v<Body, int (*)()>)
+int Run(Body&& body) {
+  using B = std::remove_reference_t<Body>;
+  struct Restore {
+    void* saved;
+    ~Restore() { detail::run_body = saved; }
+  } restore{detail::run_body};
+  detail::run_body = const_cast<void*>(static_cast<const void*>(std::addressof(body)));
+  return Run(+[]() -> int {
+    B& b = *static_cast<B*>(detail::run_body);
+    if constexpr (std::is_void_v<std::invoke_result_t<B&>>) {
+      std::invoke(b);
+      return 0;
+    } else {
+      return static_cast<int>(std::invoke(b));
+    }
+  });
+}
 
 }  // namespace pc

@@ -10,6 +10,8 @@ target_compile_definitions(fuzz_regression_test PRIVATE
 file(GLOB fuzz_corpus_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/corpus/*/*)
 set_property(TARGET fuzz_regression_test APPEND PROPERTY LINK_DEPENDS
   ${PROJECT_SOURCE_DIR}/fuzz/corpus/library ${PROJECT_SOURCE_DIR}/fuzz/corpus/fontfile
+  ${PROJECT_SOURCE_DIR}/fuzz/corpus/keys ${PROJECT_SOURCE_DIR}/fuzz/corpus/driverfile
+  ${PROJECT_SOURCE_DIR}/fuzz/corpus/replay
   ${fuzz_corpus_files})
 set(fuzz_regression_dir ${CMAKE_CURRENT_BINARY_DIR}/work/fuzz_regression_test)
 file(MAKE_DIRECTORY ${fuzz_regression_dir})

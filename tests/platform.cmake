@@ -2,14 +2,17 @@
 # interactive backends, and process tests that run the real binaries.
 
 graph_test(machine_test SOURCES pc/core/machine_test.cpp LIBS pc_core)
+graph_test(picture_test SOURCES pc/shared/picture_test.cpp LIBS pc_core)
 # The page's key names are pure C++, tried here as well as in the page.
-graph_test(picture_test SOURCES pc/shared/picture_test.cpp
+graph_test(keymap_test SOURCES pc/shared/keymap_test.cpp
   ${PROJECT_SOURCE_DIR}/pc/backends/web/page_keys.cpp LIBS pc_core)
+graph_test(pacing_test SOURCES pc/shared/pacing_test.cpp LIBS pc_core)
 find_package(GIF REQUIRED)
 find_package(PNG REQUIRED)
 graph_test(capture_test SOURCES pc/capture/capture_test.cpp LIBS pc_png GIF::GIF PNG::PNG)
 find_package(SDL2 REQUIRED)
-graph_test(tty_test SOURCES pc/tty/tty_test.cpp LIBS pc SDL2::SDL2)
+graph_test(tty_test SOURCES pc/tty/tty_test.cpp LIBS pc)
+graph_test(window_test SOURCES pc/backends/window_test.cpp LIBS pc SDL2::SDL2)
 add_dependencies(tty_test pcprobe)
 graph_test(terminal_display_test SOURCES pc/backends/terminal_display_test.cpp LIBS pc PkgConfig::SIXEL
   PNG::PNG ZLIB::ZLIB)

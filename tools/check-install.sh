@@ -3,7 +3,12 @@
 # against it as outside projects would: with CMake (find_package(graphlib)) and with a
 # plain Makefile (pkg-config). Then runs them without a display: draw_picture must write a
 # PNG, and show_keys (CMake's and the Makefile's) must read the keys piped to it and end
-# cleanly. Exits non-zero at the first failure.
+# cleanly. Then makes a new program with the installed graphlib-new, as a new user would,
+# builds it with CMake and with its Makefile (pkg-config) and runs it with keys piped to
+# it: it must find the installed font (no font message). Last, where emscripten, node
+# and Chromium are at hand, the web build is installed too and the same new program is
+# built as a page and tried in a headless Chromium (tests/web/program_page_test.py).
+# Exits non-zero at the first failure.
 #
 #   tools/check-install.sh [keep-dir]    (a given directory is used and kept)
 set -eu
@@ -42,6 +47,7 @@ cmake --install "$work/build" --prefix "$work/prefix" >/dev/null
 for f in $(cd "$work/prefix" && find . -type f | sed 's|^\./||'); do
   case $f in
     include/graphlib/*|lib*/libgraphlib*.a|lib*/cmake/graphlib/*|lib*/pkgconfig/graphlib*.pc) ;;
+    share/graphlib/*|bin/graphlib-*) ;;
     *) fail "installed file without the package's name: $f" ;;
   esac
 done
@@ -50,6 +56,20 @@ echo "== build examples/ against the installed package, with CMake"
 cmake -S "$root/examples" -B "$work/example" -DCMAKE_PREFIX_PATH="$work/prefix" \
   -DCMAKE_CXX_FLAGS="-Wall -Wextra" >/dev/null
 cmake --build "$work/example" -j "$jobs" >/dev/null
+
+echo "== build one program whose sources each include one installed header alone"
+alone=$work/alone
+mkdir -p "$alone"
+echo 'int main() { return 0; }' >"$alone/main.cpp"
+for h in $(cd "$work/prefix/include" && find graphlib -name '*.h' | sort); do
+  printf '#include "%s"\n' "$h" >"$alone/$(echo "$h" | tr / _).cpp"
+done
+"${CXX:-c++}" -std=c++20 -Wall -Wextra -Werror -I"$work/prefix/include" "$alone"/*.cpp \
+  -o "$alone/program" || fail "an installed header does not stand alone"
+# The library's own layer (the Target a drawing call stores through, the store forms)
+# stays out of programs.
+"${CXX:-c++}" -std=c++20 -E -I"$work/prefix/include" "$alone/graphlib_graphlib.h.cpp" |
+  grep -qwE 'Target|LongStore' && fail "graphlib/graphlib.h declares the library's internals"
 
 echo "== build examples/show_keys with a plain Makefile and pkg-config"
 pcdir=$(dirname "$(find "$work/prefix" -name graphlib.pc)")
@@ -86,6 +106,14 @@ for program in "$work/example/show_keys" "$work/make/show_keys"; do
   [ "$(cat "$run/err.txt")" = "show_keys: keyboard input ended" ] ||
     fail "$program at the end of input said [$(cat "$run/err.txt")]"
 done
+# The gallery's programs: each ends with status 0 at the Esc piped to it (the key before
+# it goes to the font message, or is skipped where a font is found).
+for name in bouncing_shapes palette_cycling starfield move_with_keys text_scroller fire; do
+  status=0
+  (cd "$run" && printf 'x\033' | PCSIM_DISPLAY=none PCSIM_SPEED=host "$work/example/$name" \
+    >/dev/null 2>"$run/err.txt") || status=$?
+  [ "$status" -eq 0 ] || fail "$name ended with status $status: $(cat "$run/err.txt")"
+done
 # And once in a real window, where an X server of its own can be started: the first key
 # (the font message's, in text mode) from the pipe, the rest typed into the window.
 if command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1; then
@@ -119,5 +147,68 @@ show_keys: 2 keys read"
   [ "$out" = "$want" ] || fail "show_keys in a window printed [$out]"
 else
   echo "== (no Xvfb and xdotool: show_keys is not tried in a window)"
+fi
+echo "== a new program from graphlib-new, built with CMake and with its Makefile"
+cflags=$(PKG_CONFIG_PATH="$pcdir" pkg-config --cflags graphlib)
+case " $cflags " in *" -std=c++20 "*) ;; *) fail "pkg-config's flags lack -std=c++20: $cflags" ;; esac
+cmp -s "$work/prefix/share/graphlib/font.dat" "$work/build/installed_font/font.dat" ||
+  fail "the installed font.dat is not the one the build captured"
+starter=$work/starter/hello
+"$work/prefix/bin/graphlib-new" "$starter" >/dev/null
+[ ! -e "$starter/font.dat" ] || fail "graphlib-new copied font.dat by itself"
+cmake -S "$starter" -B "$starter/build" -DCMAKE_PREFIX_PATH="$work/prefix" \
+  -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" >/dev/null
+cmake --build "$starter/build" -j "$jobs" >/dev/null
+make -s -C "$starter" PKG_CONFIG_PATH="$pcdir" CXXFLAGS="-O2 -Wall -Wextra -Werror" >/dev/null
+# CMake's program from a folder without font.dat (it finds the one beside it), the
+# Makefile's from its own folder (where make put the font); a, b, q: three keys.
+for program in "$run:$starter/build/hello" "$starter:$starter/hello"; do
+  from=${program%%:*}
+  program=${program#*:}
+  status=0
+  out=$(cd "$from" && printf 'abq' | PCSIM_DISPLAY=none "$program" 2>"$run/err.txt") || status=$?
+  [ "$status" -eq 0 ] || fail "$program ended with status $status: $(cat "$run/err.txt")"
+  [ "$out" = "hello: 3 keys read" ] || fail "$program printed [$out], not [hello: 3 keys read]"
+  [ ! -s "$run/err.txt" ] || fail "$program wrote on standard error: $(cat "$run/err.txt")"
+done
+# With no font beside it nor installed, the message is back: the fallbacks are the
+# helper's, and only what it names.
+rm "$starter/build/font.dat"
+mv "$work/prefix/share/graphlib/font.dat" "$work/font.dat.kept"
+out=$(cd "$run" && printf 'kq' | PCSIM_DISPLAY=none "$starter/build/hello" 2>/dev/null) || true
+mv "$work/font.dat.kept" "$work/prefix/share/graphlib/font.dat"
+case $out in "Font.dat NOT found"*) ;; *) fail "hello with no font anywhere printed [$out]" ;; esac
+
+# The web: the web build installed, the same program built as its page and tried in a
+# headless Chromium. Skipped, saying why, where a piece is missing.
+web_missing=
+command -v emcmake >/dev/null 2>&1 || web_missing="emscripten (emcmake)"
+command -v node >/dev/null 2>&1 || web_missing="${web_missing:+$web_missing, }node"
+[ -x "${CHROMIUM:-/usr/bin/chromium}" ] || web_missing="${web_missing:+$web_missing, }chromium"
+/usr/bin/python3 -c "import websocket" 2>/dev/null || web_missing="${web_missing:+$web_missing, }python3-websocket"
+if [ -n "$web_missing" ]; then
+  echo "== SKIPPED: the new program as a web page (missing: $web_missing)"
+else
+  echo "== the web build installed, the new program built as a page and tried in Chromium"
+  # As tools/web.sh builds: Debian's emscripten needs its parser's folder, and node's
+  # fetch off for the build-time tools.
+  NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
+  export NODE_PATH
+  emulator=$(command -v node)
+  if "$emulator" --no-experimental-fetch -e 0 2>/dev/null; then emulator="$emulator;--no-experimental-fetch"; fi
+  emcmake cmake -S "$root" -B "$work/web-build" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" >/dev/null
+  cmake --build "$work/web-build" -j "$jobs" >/dev/null
+  cmake --install "$work/web-build" --prefix "$work/web-prefix" >/dev/null
+  emcmake cmake -S "$starter" -B "$starter/build-web" -DCMAKE_PREFIX_PATH="$work/web-prefix" >/dev/null
+  cmake --build "$starter/build-web" -j "$jobs" >/dev/null
+  /usr/bin/python3 "$root/tests/web/program_page_test.py" --page "$starter/build-web/hello-page" \
+    --name hello || fail "the new program's page failed in Chromium"
+  # What a visitor downloads for it, compressed as a server would (gzip -9).
+  for f in hello.wasm hello.js page.js index.html page.css font.dat; do
+    printf '%s %s %s\n' "$f" "$(wc -c <"$starter/build-web/hello-page/$f")" \
+      "$(gzip -9c "$starter/build-web/hello-page/$f" | wc -c)"
+  done | awk '{ raw += $2; gz += $3; printf "   %-10s %7d bytes, %6d with gzip -9\n", $1, $2, $3 }
+              END { printf "   the visit: %d bytes, %d with gzip -9\n", raw, gz }'
 fi
 echo "check-install: ok"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # check-wide.sh NM OBJECT... - checks the objects of the fast shapes' AVX-512 build
-# (graphlib/CMakeLists.txt): every global or weak name they define lies in their own
-# namespace, graph::detail::wide, and none runs code of its own at start. A function
-# there under a name the plain code shares (an inline helper or a standard template left
-# out of line) could be the copy the linker keeps for both, and code run at start runs on
-# every processor: either would run AVX-512 instructions where there are none.
+# (graphlib/walks.h, "The two builds of the fast shapes"): every global or weak name they
+# define lies in their own namespace, graph::detail::wide, and none runs code of its own
+# at start. A function there under a name the plain code shares (an inline helper or a
+# standard template left out of line) could be the copy the linker keeps for both, and
+# code run at start runs on every processor: either would run AVX-512 instructions where
+# there are none.
 set -euo pipefail
 . "$(dirname "$0")/usage.sh"
 tool_help "$@"

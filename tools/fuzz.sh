@@ -27,7 +27,8 @@ fi
 
 CXX=${FUZZ_CXX:-clang++} cmake -S . -B "$dir" -DGRAPH_FUZZ=ON -DGRAPH_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRAPH_WERROR="${GRAPH_WERROR:-OFF}" >/dev/null || exit 1
-cmake --build "$dir" -j "$jobs" --target library_fuzzer fontfile_fuzzer || exit 1
+cmake --build "$dir" -j "$jobs" --target library_fuzzer fontfile_fuzzer keys_fuzzer driverfile_fuzzer \
+  replay_fuzzer || exit 1
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -35,12 +36,13 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Per-target limits. The library harness also fails any single call that takes more than
 # 100 ms of CPU time (library_fuzzer.cpp); -timeout catches a call that never returns.
 # The dictionary holds whole reals worth trying (fuzz/make_seeds.py writes it).
-declare -A max_len=([library]=4096 [fontfile]=40000)
-declare -A timeout=([library]=10 [fontfile]=10)
-declare -A dict=([library]=$root/fuzz/library.dict [fontfile]=)
+declare -A max_len=([library]=4096 [fontfile]=40000 [keys]=1024 [driverfile]=32768 [replay]=4096)
+declare -A timeout=([library]=10 [fontfile]=10 [keys]=10 [driverfile]=10 [replay]=10)
+declare -A dict=([library]=$root/fuzz/library.dict [fontfile]= [keys]=$root/fuzz/keys.dict
+  [driverfile]= [replay]=$root/fuzz/replay.dict)
 
 status=0
-for target in library fontfile; do
+for target in library fontfile keys driverfile replay; do
   seeds=$root/fuzz/corpus/$target
   work=$dir/corpus/$target
   artifacts=$dir/artifacts/$target

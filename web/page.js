@@ -1,11 +1,20 @@
-// page.js - the page around the two programs: runs one of them in a fresh WebAssembly
+// page.js - the page around its programs: runs one of them in a fresh WebAssembly
 // module, shows its screen (a canvas in the graphics modes, a text panel in text mode),
-// hands it the keys typed while the screen has the focus, and keeps font.dat in the
-// browser's IndexedDB. The platform's side of all this is pc/backends/web/web.cpp.
+// hands it the keys typed while the screen has the focus, and keeps the files a run
+// writes (font.dat) in the browser's IndexedDB. The platform's side of all this is
+// pc/backends/web/web.cpp.
+//
+// What the page runs comes from window.pageConfig, set by index.html (made from
+// index.html.in by the build, for this project's page and for every program's own):
+//   programs: [{ name, module }]  each program's name (its NAME.js) and the function
+//                                 that NAME.js defines (its EXPORT_NAME); one button each
+//   driver:   true                 pcvga.drv is fetched into the programs' folder
+//   font:     'font.dat' or null   a font the page carries, in the folder for any run
+//                                 when the browser's storage has none of its own
 //
 // Address parameters: every one but `run` is a platform setting, `speed=host` becoming
 // PCSIM_SPEED=host and so on (the platform checks the values and warns of bad ones);
-// `run=fontsnatch` or `run=graphdemo` starts that program as the page loads.
+// `run=<name>` starts that program, one of the page's own, as the page loads.
 'use strict';
 
 (() => {
@@ -14,16 +23,27 @@
   const DIR = '/pc';
   const STORE = 'FILE_DATA';
   const FONT = DIR + '/font.dat';
-  const PROGRAMS = { fontsnatch: 'Fontsnatch', graphdemo: 'Graphdemo' };
+  const config = window.pageConfig || {};
+  // A Map: `?run=` names only the page's own programs, never an inherited property.
+  const PROGRAMS = new Map((config.programs || []).map(p => [p.name, p.module]));
   const TEXT_ROWS = 25;
-  const REFRESH_MS = 1000 / 70;
-  const KEY_NAME_BYTES = 32;     // web_key_name_buffer()'s size  // the VGA's refresh: the canvas changes at most this often
+  const REFRESH_MS = 1000 / 70;  // the VGA's refresh: the canvas changes at most this often
+  const KEY_NAME_BYTES = 32;     // web_key_name_buffer()'s size
 
   const $ = id => document.getElementById(id);
   const screen = $('screen'), text = $('text'), canvas = $('canvas');
   const context = canvas.getContext('2d');
-  const buttons = { fontsnatch: $('run-fontsnatch'), graphdemo: $('run-graphdemo'),
-                    stop: $('stop'), forget: $('forget') };
+  const buttons = { stop: $('stop'), forget: $('forget') };
+  const runButtons = new Map();
+  for (const name of PROGRAMS.keys()) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.id = 'run-' + name;
+    button.textContent = 'Run ' + name;
+    button.addEventListener('click', () => start(name));
+    buttons.stop.before(button);
+    runButtons.set(name, button);
+  }
 
   const params = new URLSearchParams(location.search);
   const settings = {};
@@ -67,7 +87,7 @@
         if (!db.objectStoreNames.contains(STORE)) { db.close(); resolve(null); return; }
         const tx = db.transaction(STORE, mode);
         const request = use(tx.objectStore(STORE));
-        tx.oncomplete = () => { db.close(); resolve(request.result); };
+        tx.oncomplete = () => { db.close(); resolve(request ? request.result : null); };
         tx.onerror = () => { db.close(); reject(tx.error); };
       };
     });
@@ -80,10 +100,13 @@
     } catch (e) {
       console.warn('font.dat: the browser storage cannot be read:', e);
     }
-    const size = entry && entry.contents ? entry.contents.length : 0;
+    const own = await pageFont().catch(() => null);
+    const size = entry && entry.contents ? entry.contents.length : own && !entry ? own.length : 0;
     $('font-status').textContent = entry
       ? `font.dat: in this browser's storage (${size} bytes).`
-      : 'font.dat: not stored yet; fontsnatch captures it.';
+      : own ? `font.dat: the page's own (${own.length} bytes).`
+      : PROGRAMS.has('fontsnatch') ? 'font.dat: not stored yet; fontsnatch captures it.'
+      : 'font.dat: none; text draws nothing.';
     $('font-status').dataset.size = String(size);
     buttons.forget.disabled = !entry || running !== null;
     return entry;
@@ -95,14 +118,44 @@
     await showFontStatus();
   }
 
-  // The programs' files to IndexedDB, one write after the other.
+  // The regular files of the programs' folder as this run sees them: path -> { mtime,
+  // mode, contents }. Sub-folders are not kept.
+  function folderFiles(FS) {
+    const files = new Map();
+    for (const name of FS.readdir(DIR)) {
+      const path = DIR + '/' + name;
+      const st = FS.stat(path);
+      if (FS.isFile(st.mode)) {
+        files.set(path, { mtime: st.mtime.getTime(), mode: st.mode, contents: FS.readFile(path) });
+      }
+    }
+    return files;
+  }
+  const sameBytes = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+
+  // What this run wrote into IndexedDB, one write after the other: each file it made or
+  // changed put, each it deleted removed, entry by entry. Never a mirror of the whole
+  // folder: another tab may have stored or forgotten font.dat since this run began, and
+  // what this run did not touch stays as that tab left it.
   function store(run) {
-    run.storing = run.storing.then(() => new Promise(resolve => {
-      run.module.FS.syncfs(false, err => {
-        if (err) console.warn('font.dat could not be kept in the browser storage:', err);
-        resolve();
+    run.storing = run.storing.then(async () => {
+      const now = folderFiles(run.module.FS);
+      const puts = [...now].filter(([path, f]) => {
+        const was = run.files.get(path);
+        return !was || was.mtime !== f.mtime || !sameBytes(was.contents, f.contents);
       });
-    }));
+      const gone = [...run.files.keys()].filter(path => !now.has(path));
+      if (puts.length || gone.length) {
+        await withStore('readwrite', s => {
+          for (const [path, f] of puts) {
+            s.put({ timestamp: new Date(f.mtime), mode: f.mode, contents: f.contents }, path);
+          }
+          for (const path of gone) s.delete(path);
+          return null;
+        });
+      }
+      run.files = now;
+    }).catch(err => console.warn('font.dat could not be kept in the browser storage:', err));
     return run.storing;
   }
 
@@ -193,19 +246,26 @@
     });
   }
 
-  let driver = null;
-  async function driverFile() {
-    if (!driver) {
-      const response = await fetch('pcvga.drv');
-      if (!response.ok) throw new Error('cannot load pcvga.drv: ' + response.status);
-      driver = new Uint8Array(await response.arrayBuffer());
-    }
-    return driver;
+  // A file of the page's own, fetched once; null when the page has none.
+  function pageFile(wanted, path) {
+    let loaded = null;
+    return () => {
+      if (!wanted) return Promise.resolve(null);
+      if (!loaded) {
+        loaded = fetch(path).then(async response => {
+          if (!response.ok) throw new Error(`cannot load ${path}: ${response.status}`);
+          return new Uint8Array(await response.arrayBuffer());
+        });
+        loaded.catch(() => { loaded = null; });
+      }
+      return loaded;
+    };
   }
+  const driverFile = pageFile(config.driver, 'pcvga.drv');
+  const pageFont = pageFile(config.font, config.font);
 
   function setRunning(on) {
-    buttons.fontsnatch.disabled = on;
-    buttons.graphdemo.disabled = on;
+    for (const button of runButtons.values()) button.disabled = on;
     buttons.stop.disabled = !on;
     if (on) buttons.forget.disabled = true;
   }
@@ -225,9 +285,9 @@
     if (running) return;
     setRunning(true);
     setStatus(`Loading ${name}\u2026`);
-    let drv;
+    let drv, font;
     try {
-      [, drv] = await Promise.all([loadScript(name + '.js'), driverFile()]);
+      [, drv, font] = await Promise.all([loadScript(name + '.js'), driverFile(), pageFont()]);
     } catch (e) {
       setRunning(false);
       setStatus(String(e.message || e));
@@ -260,7 +320,10 @@
         m.addRunDependency('storage');
         FS.syncfs(true, err => {
           if (err) console.warn('the browser storage cannot be read:', err);
-          FS.writeFile(DIR + '/pcvga.drv', drv);
+          if (drv) FS.writeFile(DIR + '/pcvga.drv', drv);
+          if (font && !FS.analyzePath(FONT).exists) FS.writeFile(FONT, font);
+          // What the run finds; store() keeps only what it changes from here.
+          run.files = folderFiles(FS);
           FS.chdir(DIR);
           m.removeRunDependency('storage');
         });
@@ -269,12 +332,13 @@
       // runtime learns nothing of its end, but an async call answers main's status.
       noInitialRun: true,
     };
-    const run = { name, module: m, ready: false, storing: Promise.resolve(), said: '' };
+    const run = { name, module: m, ready: false, storing: Promise.resolve(), said: '',
+                  files: new Map() };
     running = run;
     setStatus(`${name} is running. Click the screen and type; Ctrl-C or Stop ends it.`);
     screen.focus();
     try {
-      await window[PROGRAMS[name]](m);
+      await window[PROGRAMS.get(name)](m);
       run.ready = true;
       m._web_set_program(keyName(m, name));
       mark(name + 'Started');
@@ -286,8 +350,6 @@
     }
   }
 
-  buttons.fontsnatch.addEventListener('click', () => start('fontsnatch'));
-  buttons.graphdemo.addEventListener('click', () => start('graphdemo'));
   buttons.stop.addEventListener('click', () => {
     if (running && running.ready) running.module._web_stop();
     screen.focus();
@@ -308,7 +370,7 @@
   showFontStatus().then(() => {
     mark('ready');
     const autorun = params.get('run');
-    if (autorun in PROGRAMS) start(autorun);
+    if (PROGRAMS.has(autorun)) start(autorun);
   });
   requestAnimationFrame(tick);
 })();

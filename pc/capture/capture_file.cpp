@@ -7,10 +7,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <vector>
+
+#include "pc/pc.h"
 
 namespace pc::capture {
 namespace {
@@ -33,6 +37,39 @@ mode_t ProcessUmask() {
   return mask;
 }
 
+// The temporary files that exist now, where a signal handler can reach them: the endings
+// that run nothing but the handler (a crash, SIGQUIT, a second Ctrl-C) remove them too.
+struct Slot {
+  std::atomic<int> state{0};  // 0 free, 1 being filled, 2 holds a path
+  char path[PATH_MAX];
+};
+constexpr int kSlots = 32;  // a recording and the screenshots being written
+Slot g_slots[kSlots];
+
+// Async-signal-safe.
+void RemoveTemporaries() {
+  for (Slot& slot : g_slots)
+    if (slot.state.load() == 2) ::unlink(slot.path);
+}
+
+int Remember(const std::string& path) {
+  static const bool installed = (pc::AtFatalSignal(RemoveTemporaries), true);
+  (void)installed;
+  if (path.size() >= PATH_MAX) return -1;  // mkstemps took it, so it will not happen
+  for (int i = 0; i < kSlots; ++i) {
+    int free = 0;
+    if (!g_slots[i].state.compare_exchange_strong(free, 1)) continue;
+    std::memcpy(g_slots[i].path, path.c_str(), path.size() + 1);
+    g_slots[i].state.store(2);
+    return i;
+  }
+  return -1;  // more at once than there are slots: that one only goes at the ordinary endings
+}
+
+void Forget(int slot) {
+  if (slot >= 0) g_slots[slot].state.store(0);
+}
+
 }  // namespace
 
 mode_t NewFileMode() { return 0666 & ~ProcessUmask(); }
@@ -47,27 +84,33 @@ std::optional<TempFile> TempFile::Create(const std::string& folder, std::string&
     return std::nullopt;
   }
   ::fchmod(fd, NewFileMode());  // mkstemp's 0600 is for secrets, not pictures
-  return TempFile(std::string(buf.data()), fd);
+  TempFile file(std::string(buf.data()), fd);
+  file.slot_ = Remember(file.path_);
+  return file;
 }
 
 TempFile::TempFile(TempFile&& o) noexcept
-    : path_(std::move(o.path_)), fd_(o.fd_), stream_(o.stream_), named_(o.named_) {
+    : path_(std::move(o.path_)), fd_(o.fd_), stream_(o.stream_), named_(o.named_), slot_(o.slot_) {
   o.fd_ = -1;
   o.stream_ = nullptr;
   o.named_ = true;  // nothing left for the moved-from one to remove
+  o.slot_ = -1;
 }
 
 TempFile& TempFile::operator=(TempFile&& o) noexcept {
   if (this != &o) {
     Close();
     if (!named_) ::unlink(path_.c_str());
+    Forget(slot_);
     path_ = std::move(o.path_);
     fd_ = o.fd_;
     stream_ = o.stream_;
     named_ = o.named_;
+    slot_ = o.slot_;
     o.fd_ = -1;
     o.stream_ = nullptr;
     o.named_ = true;
+    o.slot_ = -1;
   }
   return *this;
 }
@@ -75,6 +118,7 @@ TempFile& TempFile::operator=(TempFile&& o) noexcept {
 TempFile::~TempFile() {
   Close();
   if (!named_) ::unlink(path_.c_str());
+  Forget(slot_);
 }
 
 std::FILE* TempFile::Stream() {
@@ -126,6 +170,11 @@ bool RenameNoReplace(const char*, const char*) {
 #endif
 }  // namespace
 
+void TempFile::Unname(const std::string& path) {
+  // Back under the temporary name, which nobody else takes (mkstemps chose it at random).
+  if (::rename(path.c_str(), path_.c_str()) == 0) named_ = false;
+}
+
 bool TempFile::LinkAsNew(const std::string& path) {
   // link() never replaces and never follows a symlink at the new name.
   if (::link(path_.c_str(), path.c_str()) == 0) {
@@ -141,11 +190,15 @@ bool TempFile::LinkAsNew(const std::string& path) {
 }
 
 bool MakeFolder(const std::string& folder, std::string& error) {
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (std::filesystem::is_directory(folder)) return true;
+  // Only the calls that answer with an error code: a folder that cannot even be looked at
+  // (a loop of symlinks, a name too long, a parent the user may not enter) is a message
+  // for the user, never an exception out of a display's thread.
+  std::error_code made, looked;
+  std::filesystem::create_directories(folder, made);
+  if (std::filesystem::is_directory(folder, looked)) return true;
+  const std::error_code& why = made ? made : looked;
   error = "cannot make the capture folder " + folder +
-          (ec ? ": " + ec.message() : std::string(": not a folder"));
+          (why ? ": " + why.message() : std::string(": not a folder"));
   return false;
 }
 
@@ -157,11 +210,29 @@ std::string NumberedName(const std::string& program, int n, const std::string& s
 
 int NameWithNextNumber(TempFile& file, const std::string& folder, const std::string& program,
                        const std::string& suffix, std::string& error) {
+  return NameWithNextNumber({{&file, suffix}}, folder, program, error);
+}
+
+int NameWithNextNumber(std::initializer_list<Numbered> files, const std::string& folder,
+                       const std::string& program, std::string& error) {
   constexpr int kLast = 99999;
   for (int n = 1; n <= kLast; ++n) {
-    if (file.LinkAsNew(folder + "/" + NumberedName(program, n, suffix))) return n;
-    if (errno != EEXIST) {
-      error = "cannot name a capture in " + folder + ": " + std::strerror(errno);
+    std::vector<std::string> named;  // this number's names taken so far
+    int failed = 0;
+    for (const Numbered& f : files) {
+      std::string path = folder + "/" + NumberedName(program, n, f.suffix);
+      if (!f.file->LinkAsNew(path)) {
+        failed = errno;
+        break;
+      }
+      named.push_back(std::move(path));
+    }
+    if (failed == 0) return n;
+    // A number is taken whole or not at all: the names given so far go back.
+    auto file = files.begin();
+    for (const std::string& path : named) (file++)->file->Unname(path);
+    if (failed != EEXIST) {
+      error = "cannot name a capture in " + folder + ": " + std::strerror(failed);
       return 0;
     }
   }

@@ -84,6 +84,7 @@ bool Recorder::Start(const std::string& folder, const Picture& first, Clock::tim
       EGifPutExtensionBlock(gif_, 3, kLoop) != GIF_OK || EGifPutExtensionTrailer(gif_) != GIF_OK)
     failed_ = true;
   any_written_ = false;
+  held_ = Held{};
   written_ = Picture{};
   pending_ = first;
   start_ = pending_since_ = t;
@@ -105,50 +106,81 @@ void Recorder::Add(const Picture& picture, Clock::time_point t) {
 void Recorder::WritePending(Clock::time_point end) {
   if (failed_) return;
   const std::int64_t end_cs = Centis(end);
-  if (any_written_ && SameShow(pending_, written_)) return;  // its time goes to the next frame
+  const std::int64_t shown = std::max<std::int64_t>(end_cs - written_cs_, 0);
+  written_cs_ = std::max(written_cs_, end_cs);
+  if (any_written_ && SameShow(pending_, written_)) {  // the frame before goes on
+    held_.delay += shown;
+    return;
+  }
+  Flush();
   const int w = display::Width(pending_), h = display::Height(pending_);
-  int x0 = 0, y0 = 0, x1 = w, y1 = h;  // the rectangle written, [x0, x1) x [y0, y1)
+  Rect r{0, 0, w, h};
   if (any_written_ && pending_.dac == written_.dac) {
-    x0 = w, y0 = h, x1 = 0, y1 = 0;
+    r = {w, h, 0, 0};
     for (int y = 0; y < h; ++y) {
       const std::uint8_t* a = pending_.pixels.data() + std::size_t(y) * std::size_t(w);
       const std::uint8_t* b = written_.pixels.data() + std::size_t(y) * std::size_t(w);
       if (std::memcmp(a, b, std::size_t(w)) == 0) continue;
-      int l = 0, r = w - 1;
+      int l = 0, rr = w - 1;
       while (a[l] == b[l]) ++l;
-      while (a[r] == b[r]) --r;
-      x0 = std::min(x0, l), x1 = std::max(x1, r + 1);
-      y0 = std::min(y0, y), y1 = y + 1;
+      while (a[rr] == b[rr]) --rr;
+      r.x0 = std::min(r.x0, l), r.x1 = std::max(r.x1, rr + 1);
+      r.y0 = std::min(r.y0, y), r.y1 = y + 1;
     }
   }
-  const std::int64_t delay = std::clamp<std::int64_t>(end_cs - written_cs_, 1, kMaxDelay);
+  written_ = pending_;
+  any_written_ = true;
+  held_ = {true, r, std::max<std::int64_t>(shown, 1)};
+}
+
+bool Recorder::PutControl(std::int64_t delay, int transparent) {
   GraphicsControlBlock gcb{};
   gcb.DisposalMode = DISPOSE_DO_NOT;  // the next frame draws over this one
   gcb.UserInputFlag = false;
   gcb.DelayTime = int(delay);
-  gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+  gcb.TransparentColor = transparent;
   GifByteType ext[4];
   EGifGCBToExtension(&gcb, ext);
-  const bool local = pending_.dac != global_;
+  return EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_OK;
+}
+
+void Recorder::Flush() {
+  if (!held_.any || failed_) return;
+  held_.any = false;
+  // A delay holds at most 655.35 s: a picture shown longer is the picture, then frames
+  // that change nothing (one pixel, transparent), with the time shared out evenly so that
+  // none is too short to be played as written.
+  const std::int64_t parts = (held_.delay + kMaxDelay - 1) / kMaxDelay;
+  auto part = [&](std::int64_t i) {
+    return held_.delay / parts + (i < held_.delay % parts ? 1 : 0);
+  };
+  const Rect& r = held_.rect;
+  const int w = display::Width(written_);
+  const bool local = written_.dac != global_;
   std::optional<ColourMap> map;
-  if (local) map.emplace(pending_.dac);
-  if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, ext) != GIF_OK ||
-      EGifPutImageDesc(gif_, x0, y0, x1 - x0, y1 - y0, false, local ? map->map : nullptr) !=
-          GIF_OK) {
+  if (local) map.emplace(written_.dac);
+  if (!PutControl(part(0), NO_TRANSPARENT_COLOR) ||
+      EGifPutImageDesc(gif_, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, false,
+                       local ? map->map : nullptr) != GIF_OK) {
     Fail();
     return;
   }
-  for (int y = y0; y < y1; ++y) {
-    const std::size_t at = std::size_t(y) * std::size_t(w) + std::size_t(x0);
-    auto* row = const_cast<GifPixelType*>(pending_.pixels.data() + at);  // giflib does not write it
-    if (EGifPutLine(gif_, row, x1 - x0) != GIF_OK) {
+  for (int y = r.y0; y < r.y1; ++y) {
+    const std::size_t at = std::size_t(y) * std::size_t(w) + std::size_t(r.x0);
+    auto* row = const_cast<GifPixelType*>(written_.pixels.data() + at);  // giflib does not write it
+    if (EGifPutLine(gif_, row, r.x1 - r.x0) != GIF_OK) {
       Fail();
       return;
     }
   }
-  written_cs_ += delay;
-  written_ = pending_;
-  any_written_ = true;
+  for (std::int64_t i = 1; i < parts; ++i) {
+    GifPixelType nothing = 0;
+    if (!PutControl(part(i), 0) || EGifPutImageDesc(gif_, 0, 0, 1, 1, false, nullptr) != GIF_OK ||
+        EGifPutLine(gif_, &nothing, 1) != GIF_OK) {
+      Fail();
+      return;
+    }
+  }
   ++frames_;
 }
 
@@ -159,7 +191,15 @@ bool Recorder::Finish(Clock::time_point t, std::string& error) {
     error = "not recording";
     return false;
   }
-  if (!failed_) WritePending(t);
+  if (!failed_) {
+    // The last picture too short to be seen gives way to the one before, as the others
+    // give way to the one after: players stretch a delay that short to 1/10 s.
+    if (held_.any && Centis(t) - written_cs_ < kMinDelay)
+      held_.delay += std::max<std::int64_t>(Centis(t) - written_cs_, 0);
+    else
+      WritePending(t);
+    Flush();
+  }
   int err = 0;
   const bool closed = EGifCloseFile(gif_, &err) == GIF_OK;  // also closes the descriptor
   gif_ = nullptr;

@@ -3,9 +3,7 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -19,13 +17,19 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// libpng's own handlers print a line of their own ("libpng error: Write Error") beside
+// the caller's message; ours say nothing and leave the failure to the caller's answer.
+[[noreturn]] void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void OnPngWarning(png_structp, png_const_charp) {}
+
 // Writes rows of `row_bytes` each; palette may be null for RGB. `aspect` is the shape of
 // one pixel (width:height), recorded in pHYs as pixels per unit, which is its inverse.
 bool WriteTo(std::FILE* f, int width, int height, int color_type,
              const std::vector<std::uint8_t>& data, std::size_t row_bytes,
              const Palette* palette, display::Aspect aspect) {
   if (f == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
@@ -118,7 +122,8 @@ PngLayout ScreenshotLayout(int width, int height) {
 bool LoadIndexedPng(const std::string& path, Picture& frame) {
   File f(std::fopen(path.c_str(), "rb"));
   if (!f) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   std::vector<std::uint8_t> pixels;
@@ -171,14 +176,8 @@ std::string SaveScreenshot(const Picture& picture, const std::string& folder,
     error = "cannot write a screenshot into " + folder;
     return "";
   }
-  const int n = NameWithNextNumber(*raw, folder, program, ".png", error);
+  const int n = NameWithNextNumber({{&*raw, ".png"}, {&*big, "-4x3.png"}}, folder, program, error);
   if (n == 0) return "";
-  // The number is ours now; a file in the way of its 4:3 twin was planted there.
-  const std::string twin = folder + "/" + NumberedName(program, n, "-4x3.png");
-  if (!big->LinkAsNew(twin)) {
-    error = "cannot write " + twin + ": " + std::strerror(errno);
-    return "";
-  }
   return folder + "/" + NumberedName(program, n, ".png");
 }
 

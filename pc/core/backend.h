@@ -6,6 +6,7 @@
 // (docs/architecture.md lists the places a new display touches).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -35,6 +36,9 @@ class Backend {
   virtual void WriteLine(std::string_view line) = 0;
   // What the program's Randomize reads as the time of day (ClockSeed on a real machine).
   virtual std::uint32_t TimeOfDaySeed() = 0;
+  // The time since the program started, for pc::Ticks and pc::Milliseconds: the wall
+  // clock by default; the headless backend answers its frames' period time.
+  virtual std::chrono::nanoseconds SinceStart();
   // Stop threads, close windows, finish files (a recording, a capture): the first step of
   // every ending that unwinds (docs/architecture.md, "Endings"). Also called when another
   // backend is installed, and it may be called more than once. It is not called for the

@@ -15,6 +15,7 @@
 #include "pc/core/backend.h"
 #include "pc/core/displays.h"
 #include "pc/core/machine.h"
+#include "pc/core/replay.h"
 #include "pc/core/settings.h"
 
 namespace pc {
@@ -40,6 +41,7 @@ State& S() {
 Backend& Current() {
   State& s = S();
   if (!s.backend) s.backend = MakeFallbackBackend();
+  replay::StartFromSettings();
   return *s.backend;
 }
 
@@ -74,6 +76,7 @@ Backend* CurrentBackend() { return S().backend.get(); }
 
 void ShutdownBackend() {
   if (Backend* b = S().backend.get()) b->Shutdown();
+  replay::RunEnded();
 }
 
 void InstallBackend(std::unique_ptr<Backend> backend) {
@@ -132,7 +135,7 @@ void SetVideoMode(std::uint8_t mode) {
     vga.memory.assign(std::size_t(ModeWidth(mode)) * std::size_t(ModeHeight(mode)), 0);
     ++vga.version;
   }
-  b.ModeSet(mode);
+  replay::ModeSet(b, vga);
 }
 
 std::uint8_t VideoMode() {
@@ -160,7 +163,7 @@ void CopyToVideoMemory(const std::uint8_t* src, std::size_t bytes) {
     if (bytes > 0) std::memcpy(vga.memory.data(), src, bytes);
     ++vga.version;
   }
-  b.FrameCopied(bytes);
+  replay::FrameCopied(b, vga, bytes);
 }
 
 void WriteVideoMemory(std::size_t offset, const std::uint8_t* src, std::size_t bytes) {
@@ -185,7 +188,7 @@ std::uint8_t ReadVideoMemory(std::size_t offset) {
 
 bool KeyPressed() {
   if (S().pending_scan) return true;
-  return Current().KeyWaiting();
+  return replay::KeyWaiting(Current());
 }
 
 std::uint8_t ReadKey() {
@@ -196,7 +199,7 @@ std::uint8_t ReadKey() {
     value = *s.pending_scan;
     s.pending_scan.reset();
   } else {
-    const Key k = b.WaitKey();
+    const Key k = replay::WaitKey(b);
     if (k.ascii == 0) s.pending_scan = k.scan;
     value = k.ascii;
   }
@@ -204,9 +207,9 @@ std::uint8_t ReadKey() {
   return value;
 }
 
-void WriteLine(std::string_view line) { Current().WriteLine(line); }
+void WriteLine(std::string_view line) { replay::WriteLine(Current(), line); }
 
-void Randomize() { S().rng.seed(Current().TimeOfDaySeed()); }
+void Randomize() { S().rng.seed(replay::TimeOfDaySeed(Current())); }
 
 std::uint32_t ClockSeed() {
   if (const std::optional<std::uint32_t> fixed = PlatformSettings().seed) return *fixed;

@@ -47,6 +47,8 @@ termios g_found{};                // standard input's modes as found (set while 
 termios g_keys{};                 // the modes for single keys
 std::atomic<int> g_modes{0};      // 1: standard input has the modes for single keys
 std::atomic<int> g_read_keys{0};  // 1: the run took keys from the terminal
+std::atomic<int> g_owed_final{0};           // an answer owed: its final byte
+std::atomic<long long> g_owed_until_ns{0};  // and until when (CLOCK_MONOTONIC)
 
 // The bytes that give the screen back, in two slots: a new registration goes to the slot
 // not published, so a handler never reads one half written.
@@ -58,6 +60,11 @@ std::atomic<unsigned> g_continued{0};  // times continued after Ctrl-Z
 // the screen given back since the last registration or continuation.
 std::atomic<int> g_screen_writing{0};
 std::atomic<int> g_screen_out{0};
+// A description of standard output's terminal of our own that never blocks: the give-back
+// is written through it with a bounded wait, so that a terminal that stopped reading
+// cannot hold up an ending (-1: standard output itself).
+std::atomic<int> g_screen_fd{-1};
+std::atomic<int> g_stalled{0};  // 1: a bounded write gave up; the next ones do not wait
 
 constexpr int kMaxActions = 16;
 void (*g_exit_actions[kMaxActions])() = {};
@@ -91,8 +98,11 @@ constexpr Handled kHandled[] = {
 
 // ---- Async-signal-safe pieces ----
 
-void WriteAll(int fd, const char* p, std::size_t n) {
-  int waits = 0;
+// Writes what it can of `p` within two seconds of waiting for a terminal that takes
+// nothing (and without waiting while the last write gave up so); false when cut short.
+bool WriteAll(int fd, const char* p, std::size_t n) {
+  constexpr int kMostWaits = 100;  // of 20 ms
+  int waits = g_stalled.load() != 0 ? kMostWaits : 0;
   while (n > 0) {
     const ssize_t w = write(fd, p, n);
     if (w > 0) {
@@ -100,13 +110,16 @@ void WriteAll(int fd, const char* p, std::size_t n) {
       n -= std::size_t(w);
     } else if (w < 0 && errno == EINTR) {
       continue;
-    } else if (w < 0 && errno == EAGAIN && ++waits <= 50) {
+    } else if (w < 0 && errno == EAGAIN && ++waits <= kMostWaits) {
       pollfd out{fd, POLLOUT, 0};
       poll(&out, 1, 20);
     } else {
-      return;  // a terminal that is gone: nothing more to give back there
+      if (w < 0 && errno == EAGAIN) g_stalled.store(1);
+      return false;  // a terminal that is gone or stalled: nothing more to give back there
     }
   }
+  g_stalled.store(0);  // it takes output again
+  return true;
 }
 
 void Wake() {
@@ -180,6 +193,39 @@ void OnFatal(int sig, siginfo_t* info, void*) {
   DieBy(sig);  // the earlier handler came back
 }
 
+// A description of `fd`'s terminal of our own that never blocks (the flag is not shared
+// with the shell's); -1 when `fd` is no terminal.
+int OpenNonBlocking(int fd) {
+  char name[256];
+  if (ttyname_r(fd, name, sizeof name) != 0) return -1;
+  return open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+long long MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (long long)now.tv_sec * 1'000'000'000 + now.tv_nsec;
+}
+
+// An answer the terminal still owes is read (while the keys are still unechoed) up to its
+// final byte, or until it is no longer awaited; what is read goes with the keys not read.
+void WaitOutAnswer() {
+  const int final = g_owed_final.exchange(0);
+  if (final == 0 || g_modes.load() == 0 || tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
+  const long long until = g_owed_until_ns.load();
+  for (;;) {
+    const long long left = until - MonotonicNs();
+    if (left <= 0) return;
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    const int r = poll(&in, 1, int(left / 1'000'000) + 1);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0 || (in.revents & POLLIN) == 0) return;
+    char bytes[256];
+    const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n <= 0 || std::memchr(bytes, final, std::size_t(n)) != nullptr) return;
+  }
+}
+
 void WriteScreenRestore(unsigned screen) {
   // A picture being written from another thread first finishes its write (a bounded
   // wait, in case that terminal has stalled): no byte of it comes after ours.
@@ -189,9 +235,11 @@ void WriteScreenRestore(unsigned screen) {
     nanosleep(&ms, nullptr);
   }
   termios t;
+  const int own = g_screen_fd.load();
+  const int fd = own >= 0 ? own : STDOUT_FILENO;
   // CAN ends an escape sequence that a frame being written was cut off in.
-  if (tcgetattr(STDOUT_FILENO, &t) == 0) WriteAll(STDOUT_FILENO, "\x18", 1);
-  WriteAll(STDOUT_FILENO, g_screen_bytes[screen >> 16], screen & 0xffff);
+  if (tcgetattr(STDOUT_FILENO, &t) == 0) WriteAll(fd, "\x18", 1);
+  WriteAll(fd, g_screen_bytes[screen >> 16], screen & 0xffff);
 }
 
 // Ctrl-Z: the shell gets its terminal back (modes and screen) while we are stopped; we
@@ -302,12 +350,12 @@ int Finish(Stop end) {
   }
   ReleaseStops();
   GiveBackTerminal();
-  if (!end.message.empty()) std::fprintf(stderr, "%s\n", end.message.c_str());
+  if (!end.message.empty()) WriteEndingLine(STDERR_FILENO, end.message);
   // A signal that arrived while the run was ending ends it too.
   const int late = g_signal.load();
   if (end.signal == 0 && late != 0) {
     end = StopFor(late);
-    if (!end.message.empty()) std::fprintf(stderr, "%s\n", end.message.c_str());
+    if (!end.message.empty()) WriteEndingLine(STDERR_FILENO, end.message);
   }
   std::fflush(stderr);
   if (end.signal != 0) DieBy(end.signal);
@@ -352,6 +400,9 @@ void InstallSignalHandlers() {
   // The machine state first, so that it outlives the exit handler that shuts its backend down.
   CurrentBackend();
   std::atexit(AtExitEnding);
+#ifndef __EMSCRIPTEN__  // the browser's C library has no at_quick_exit (and no terminal)
+  std::at_quick_exit(AtExitEnding);  // quick_exit gives the terminal back as exit does
+#endif
   UseOwnSignalStack();
   for (const Handled& h : kHandled) {
     struct sigaction now {};
@@ -379,6 +430,20 @@ void InstallSignalHandlers() {
 }
 
 void SkipExitHandlers() { g_skip_exit.store(true); }
+
+void WriteEndingLine(int fd, std::string_view line) {
+  std::FILE* stream = fd == STDOUT_FILENO ? stdout : fd == STDERR_FILENO ? stderr : nullptr;
+  if (stream != nullptr) std::fflush(stream);
+  std::string bytes(line);
+  bytes += '\n';
+  int own = fd == STDOUT_FILENO ? g_screen_fd.load() : -1;
+  if (own < 0) {
+    own = OpenNonBlocking(fd);
+    if (fd == STDOUT_FILENO && own >= 0) g_screen_fd.store(own);
+  }
+  WriteAll(own >= 0 ? own : fd, bytes.data(), bytes.size());
+  if (own >= 0 && fd != STDOUT_FILENO) close(own);
+}
 
 void RaiseInterrupt() { OnEnding(SIGINT); }  // a second one ends the program as in a terminal
 
@@ -444,6 +509,7 @@ void SetScreenRestore(std::string_view bytes) {
     g_screen.store(0);
     return;
   }
+  if (g_screen_fd.load() < 0) g_screen_fd.store(OpenNonBlocking(STDOUT_FILENO));
   const unsigned slot = g_screen_next;
   g_screen_next ^= 1;
   std::memcpy(g_screen_bytes[slot], bytes.data(), bytes.size());
@@ -479,9 +545,18 @@ bool BorrowKeyModes(const termios& found, const termios& keys) {
 
 bool KeyModesBorrowed() { return g_modes.load() != 0; }
 
+void OweAnswer(char final, long ms) {
+  g_owed_final.store(0);
+  g_owed_until_ns.store(MonotonicNs() + (long long)ms * 1'000'000);
+  g_owed_final.store(static_cast<unsigned char>(final));
+}
+
+void SettleAnswer() { g_owed_final.store(0); }
+
 unsigned TimesContinued() { return g_continued.load(); }
 
 void GiveBackKeyModes() {
+  WaitOutAnswer();  // while the keys are unechoed: the answer must not show
   if (g_modes.exchange(0) != 0) tcsetattr(STDIN_FILENO, TCSANOW, &g_found);
 }
 
@@ -517,6 +592,8 @@ int Run(int (*body)()) {
     end = stop;
   } catch (const std::exception& e) {
     end = Stop{kStatusMisuse, std::string(ProgramName()) + ": " + e.what()};
+  } catch (...) {
+    end = Stop{kStatusMisuse, "pc: the program threw an exception that is not a std::exception"};
   }
   return Finish(std::move(end));
 }

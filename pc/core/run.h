@@ -41,6 +41,11 @@ void WakeWaits();      // makes WakeFd readable: a backend's reason to end (asyn
 // libraries' own): a library was left in a state where they would hang (async-signal-safe).
 void SkipExitHandlers();
 
+// A line written as the run ends (by a signal): to a terminal through a description of
+// its own that never blocks, waiting two seconds at most for one that takes nothing,
+// so that a terminal that stopped reading cannot hold up the ending; else as usual.
+void WriteEndingLine(int fd, std::string_view line);
+
 // ---- What the run borrows from the terminal ----
 
 // The screen of standard output: `bytes` give it back (empty: nothing borrowed). At most
@@ -68,6 +73,13 @@ bool BorrowKeyModes(const termios& found, const termios& keys);
 bool KeyModesBorrowed();
 // The modes as found, now (a window takes the keys); typed input stays.
 void GiveBackKeyModes();
+
+// The terminal owes an answer to a question (tty::Keyboard::Ask), a sequence ending in
+// `final`, for `ms` from now at most: giving the modes back meanwhile (an ending, say)
+// first waits for it, no longer, and reads it, so that it is neither echoed nor left in
+// the input for the shell.
+void OweAnswer(char final, long ms);
+void SettleAnswer();  // it came, or is no longer awaited
 
 // Everything borrowed, as at the end of the run (async-signal-safe).
 void GiveBackTerminal();

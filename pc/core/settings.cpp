@@ -137,6 +137,8 @@ Settings ParseSettings(const char* (*get)(const char*)) {
     s.capture_folder = folder;
   s.seed = ParseSeed(get("PCSIM_SEED"));
   s.terminal_form = ParseTerminalForm(get("PCSIM_TERMINAL"));
+  if (const char* path = get("PCSIM_RECORD")) s.record = path;
+  if (const char* path = get("PCSIM_REPLAY")) s.replay = path;
   return s;
 }
 

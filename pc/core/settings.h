@@ -44,6 +44,8 @@ struct Settings {
   std::optional<std::uint32_t> seed;
   // PCSIM_TERMINAL: one of kTerminalForms, or empty: the terminal display detects its form.
   std::string terminal_form;
+  // PCSIM_RECORD, PCSIM_REPLAY: the run recorded into / replayed from this file (replay.h).
+  std::string record, replay;
 };
 const Settings& PlatformSettings();
 // The settings as given by `get` (a getenv), for tests.

@@ -15,13 +15,8 @@
 
 namespace pc::keymap {
 
-// Scan codes of the keys without a character code.
-namespace scan {
-inline constexpr std::uint8_t kF1 = 59;   // F1..F10 are 59..68
-inline constexpr std::uint8_t kF11 = 133, kF12 = 134;
-inline constexpr std::uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77;
-inline constexpr std::uint8_t kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
-}  // namespace scan
+// Scan codes of the keys without a character code: the names programs use (pc/pc.h).
+namespace scan = ::pc::key;
 
 // The keys that type no printable character.
 enum class Named : std::uint8_t {

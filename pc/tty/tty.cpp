@@ -93,56 +93,178 @@ std::optional<Key> KeyFromEscapeSequence(std::string_view seq) {
 }
 
 namespace {
-// Length of the escape sequence at the start of `s` (which starts with ESC), 0 when it is
-// not complete yet, npos when ESC starts no sequence (a lone Esc, or Alt+key).
-std::size_t SequenceLength(std::string_view s) {
-  if (s.size() < 2) return 0;
-  if (s[1] == 'O') return s.size() < 3 ? 0 : 3;
-  if (s[1] != '[') return std::string_view::npos;
-  if (s.size() >= 3 && s[2] == '[') return s.size() < 4 ? 0 : 4;
-  for (std::size_t i = 2; i < s.size(); ++i) {
+constexpr char kEsc = '\x1b';
+
+bool IsFinal(unsigned char c) { return c >= 0x40 && c <= 0x7e; }
+// Parameter and intermediate bytes of a control sequence.
+bool IsInner(unsigned char c) { return c >= 0x20 && c <= 0x3f; }
+bool IntroducesString(char c) { return c == 'P' || c == 'X' || c == ']' || c == '^' || c == '_'; }
+
+constexpr std::size_t kRunaway = std::string_view::npos;
+
+// Where the control sequence at the start of `s` (ESC [ ...) ends: its length once its
+// final byte is there, or cut before a byte that cannot be in one (a broken sequence);
+// kRunaway once it is longer than any key's; 0 while it may still be arriving.
+std::size_t ControlSequenceLength(std::string_view s) {
+  constexpr std::size_t kEnd = 2 + KeyDecoder::kLongestKeySequence;
+  for (std::size_t i = 2; i < s.size() && i < kEnd; ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x40 && c <= 0x7e) return i + 1;        // final byte
-    if (c < 0x20 || c > 0x3f) return i;              // broken: end it before this byte
+    if (IsFinal(c)) return i + 1;
+    if (!IsInner(c)) return i;
   }
-  return s.size() > 16 ? s.size() : 0;               // runaway sequences are dropped
+  return s.size() >= kEnd ? kRunaway : 0;
 }
 }  // namespace
 
-bool KeyDecoder::Incomplete() const {
-  return translate_ && !flushed_ && !pending_.empty() && pending_[0] == '\x1b' &&
-         SequenceLength(pending_) == 0;
+std::optional<Span> FindReply(std::string_view typed, std::string_view reply_start,
+                              char reply_final) {
+  if (reply_start.empty()) return std::nullopt;
+  for (std::size_t at = typed.find(reply_start); at != std::string_view::npos;
+       at = typed.find(reply_start, at + 1)) {
+    for (std::size_t i = at + reply_start.size(); i < typed.size(); ++i) {
+      const auto c = static_cast<unsigned char>(typed[i]);
+      if (c == static_cast<unsigned char>(reply_final)) return Span{at, i + 1 - at};
+      if (!IsInner(c)) break;
+    }
+  }
+  return std::nullopt;
+}
+
+void KeyDecoder::ExpectAnswer(std::string_view reply_start, char reply_final) {
+  constexpr std::size_t kMostOwed = 8;  // a terminal that never answers is asked again
+  if (owed_.size() == kMostOwed) owed_.pop_front();
+  owed_.push_back({std::string(reply_start), reply_final});
+}
+
+bool KeyDecoder::EndsAnOwedAnswer(std::string_view seq) {
+  for (auto it = owed_.begin(); it != owed_.end(); ++it) {
+    if (seq.size() > it->start.size() && seq.substr(0, it->start.size()) == it->start &&
+        seq.back() == it->final) {
+      owed_.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool KeyDecoder::SkipControl() {
+  while (!pending_.empty()) {
+    const auto c = static_cast<unsigned char>(pending_[0]);
+    if (!IsInner(c) && !IsFinal(c)) return true;  // broken: the byte is not the sequence's
+    Drop(1);
+    if (IsFinal(c)) {
+      EndsAnOwedAnswer(skipped_head_ + char(c));
+      return true;
+    }
+  }
+  return false;
+}
+
+// A string ends with ST (ESC \), or BEL for OSC; CAN and SUB cancel it; any other ESC
+// ends it and begins what follows.
+bool KeyDecoder::SkipString() {
+  while (!pending_.empty()) {
+    const auto c = static_cast<unsigned char>(pending_[0]);
+    if (c == 0x18 || c == 0x1a || (c == 0x07 && skip_ == Skip::kOsc)) {
+      Drop(1);
+      return true;
+    }
+    if (c == 0x1b) {
+      if (pending_.size() < 2) return false;  // ST, or what follows the string?
+      if (pending_[1] == '\\') Drop(2);
+      return true;
+    }
+    Drop(1);
+  }
+  return false;
+}
+
+bool KeyDecoder::FinishSkipping() {
+  if (skip_ == Skip::kNone) return true;
+  if (skip_ == Skip::kControl ? SkipControl() : SkipString()) {
+    skip_ = Skip::kNone;
+    return true;
+  }
+  if (!flushed_) return false;  // it goes on in the next read
+  // Cut off for good: what came of it is dropped (an ESC that began no ST too).
+  skip_ = Skip::kNone;
+  Drop(pending_.size());
+  return true;
+}
+
+KeyDecoder::Wait KeyDecoder::Incomplete() const {
+  if (!translate_ || flushed_) return Wait::kNothing;
+  if (skip_ != Skip::kNone) return Wait::kSequence;
+  if (pending_.empty() || pending_[0] != kEsc) return Wait::kNothing;
+  const std::size_t n = pending_.size();
+  const char second = n > 1 ? pending_[1] : '\0';
+  // ESC or ESC [ alone: a key typed alone, or an answer owed beginning.
+  if (n == 1 || (n == 2 && second == '[')) return owed_.empty() ? Wait::kKey : Wait::kSequence;
+  if (second == 'O' || (second == '[' && pending_[2] == '['))
+    return n < (second == 'O' ? 3u : 4u) ? Wait::kKey : Wait::kNothing;
+  if (second != '[') return Wait::kNothing;
+  return ControlSequenceLength(pending_) == 0 ? Wait::kSequence : Wait::kNothing;
 }
 
 std::optional<Key> KeyDecoder::Next() {
-  while (!pending_.empty()) {
+  for (;;) {
+    if (!FinishSkipping()) return std::nullopt;
+    if (pending_.empty()) {
+      flushed_ = false;
+      return std::nullopt;
+    }
     const auto b = static_cast<std::uint8_t>(pending_[0]);
-    if (!translate_) {
-      pending_.erase(0, 1);
+    if (!translate_ || b != 0x1b) {
+      Drop(1);
+      if (translate_ && b == 0x7f) return Key{8, 0};  // the Backspace key sends DEL
       return Key{b, 0};
     }
-    if (b == 0x1b) {
-      std::size_t len = SequenceLength(pending_);
-      if (len == 0 && !flushed_) return std::nullopt;  // wait for the rest
-      if (len == 0 || len == std::string_view::npos) {
-        pending_.erase(0, 1);
-        flushed_ = false;
-        return Key{27, 0};
-      }
-      const std::string_view seq = std::string_view(pending_).substr(0, len);
-      const bool taken = take_ != nullptr && take_(take_context_, seq);
-      const auto key = taken ? std::nullopt : KeyFromEscapeSequence(seq);
-      pending_.erase(0, len);
-      flushed_ = false;
-      if (key) return key;
-      continue;  // a sequence for no PC key: dropped whole, not typed as garbage
-    }
-    pending_.erase(0, 1);
-    if (b == 0x7f) return Key{8, 0};  // the Backspace key sends DEL
-    return Key{b, 0};
+    if (Incomplete() != Wait::kNothing) return std::nullopt;
+    if (const auto key = EscapeAtFront()) return key;
+    // Else it was dropped: a sequence or string for no PC key, not typed as garbage.
   }
-  flushed_ = false;
-  return std::nullopt;
+}
+
+std::optional<Key> KeyDecoder::EscapeAtFront() {
+  const std::size_t n = pending_.size();
+  const char second = n > 1 ? pending_[1] : '\0';
+  if (IntroducesString(second)) {
+    Drop(2);
+    skip_ = second == ']' ? Skip::kOsc : Skip::kString;
+    return std::nullopt;
+  }
+  if (second == 'O' && n > 2) return TakeSequence(3);
+  if (second == '[' && n > 2) {
+    if (pending_[2] == '[') return TakeSequence(std::min<std::size_t>(4, n));  // Linux console
+    return ControlSequence();
+  }
+  Drop(1);  // the Esc key alone (or as Alt+key): Esc, then what follows as typed
+  return Key{27, 0};
+}
+
+std::optional<Key> KeyDecoder::ControlSequence() {
+  const std::size_t len = ControlSequenceLength(pending_);
+  if (len == kRunaway) {
+    // Longer than any key: no key, dropped up to its final byte, in whatever reads.
+    skipped_head_ = pending_.substr(0, 2 + kLongestKeySequence);
+    Drop(skipped_head_.size());
+    skip_ = Skip::kControl;
+    return std::nullopt;
+  }
+  if (len == 0) {  // cut off for good (flushed): no key
+    Drop(pending_.size());
+    return std::nullopt;
+  }
+  return TakeSequence(len);
+}
+
+std::optional<Key> KeyDecoder::TakeSequence(std::size_t len) {
+  const std::string_view seq = std::string_view(pending_).substr(0, len);
+  // An answer owed, or a display's own key: no key of the program's.
+  const bool taken = EndsAnOwedAnswer(seq) || (take_ != nullptr && take_(take_context_, seq));
+  const auto key = taken ? std::nullopt : KeyFromEscapeSequence(seq);
+  Drop(len);
+  return key;
 }
 
 // ---- Keyboard ----
@@ -175,57 +297,64 @@ bool Keyboard::CanAsk() const {
   return in.st_rdev == out.st_rdev && tcgetpgrp(STDIN_FILENO) == getpgrp();
 }
 
+namespace {
+// The bytes of a request, whole; false when the terminal is gone.
+bool WriteRequest(std::string_view request) {
+  for (std::size_t done = 0; done < request.size();) {
+    const ssize_t w = write(STDOUT_FILENO, request.data() + done, request.size() - done);
+    if (w > 0) done += std::size_t(w);
+    else if (w < 0 && errno == EINTR) continue;
+    else
+      return false;
+  }
+  return true;
+}
+
+long MillisecondsUntil(Clock::time_point t) {
+  return long(std::chrono::ceil<std::chrono::milliseconds>(t - Clock::now()).count());
+}
+}  // namespace
+
 std::optional<std::string> Keyboard::Ask(std::string_view request, std::string_view reply_start,
                                          char reply_final, std::chrono::milliseconds timeout) {
   if (!CanAsk()) return std::nullopt;
   Engage();
   if (!KeyModesBorrowed()) return std::nullopt;  // the answer would be echoed
-  for (std::size_t done = 0; done < request.size();) {
-    const ssize_t w = write(STDOUT_FILENO, request.data() + done, request.size() - done);
-    if (w > 0) done += std::size_t(w);
-    else if (w < 0 && errno == EINTR) continue;
-    else return std::nullopt;
-  }
-  // The answer: reply_start, parameter bytes, reply_final; anything else is typed keys.
-  auto find_reply = [&](std::string_view raw) -> std::optional<std::pair<std::size_t, std::size_t>> {
-    for (std::size_t at = raw.find(reply_start); at != std::string_view::npos;
-         at = raw.find(reply_start, at + 1)) {
-      for (std::size_t i = at + reply_start.size(); i < raw.size(); ++i) {
-        const auto c = static_cast<unsigned char>(raw[i]);
-        if (c == static_cast<unsigned char>(reply_final)) return std::pair(at, i + 1 - at);
-        if (c < 0x20 || c > 0x3f) break;
-      }
-    }
-    return std::nullopt;
-  };
-  std::string raw;
+  // Owed from now: an ending that comes before it waits it out, and it is not left for
+  // the shell. An answer later than the wait is still owed for as long again.
   const auto deadline = Clock::now() + timeout;
-  for (;;) {
-    if (const auto found = find_reply(raw)) {
-      std::string reply = raw.substr(found->first, found->second);
-      raw.erase(found->first, found->second);
-      decoder_.Feed(raw);
-      return reply;
-    }
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0 || PendingSignal() != 0) break;
-    pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
-    if (poll(p, WakeFd() >= 0 ? 2 : 1, int(left.count())) <= 0) continue;
-    if ((p[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
-    char buf[256];
-    const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
-    if (n > 0) {
-      raw.append(buf, std::size_t(n));
-    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-      ended_ = true;
-      break;
-    }
+  OweAnswer(reply_final, long(2 * timeout.count()));
+  if (!WriteRequest(request)) {
+    SettleAnswer();
+    return std::nullopt;
   }
-  decoder_.Feed(raw);  // a late answer is dropped by the decoder as a sequence of no key
-  return std::nullopt;
+  std::string typed;
+  auto reply = AwaitReply(typed, reply_start, reply_final, deadline);
+  if (reply) {
+    SettleAnswer();
+  } else {
+    decoder_.ExpectAnswer(reply_start, reply_final);
+    answers_until_ = deadline + timeout;
+  }
+  decoder_.Feed(typed);  // the keys typed meanwhile, and any part of a late answer
+  return reply;
 }
 
-bool Keyboard::ReadAvailable(int timeout_ms) {
+std::optional<std::string> Keyboard::AwaitReply(std::string& typed, std::string_view reply_start,
+                                                char reply_final, Clock::time_point deadline) {
+  for (;;) {
+    if (const auto found = FindReply(typed, reply_start, reply_final)) {
+      std::string reply = typed.substr(found->at, found->length);
+      typed.erase(found->at, found->length);
+      return reply;
+    }
+    const long left = MillisecondsUntil(deadline);
+    if (left <= 0 || PendingSignal() != 0 || ended_) return std::nullopt;
+    ReadBytes(int(left), typed);
+  }
+}
+
+bool Keyboard::ReadBytes(int timeout_ms, std::string& into) {
   if (ended_) return false;
   pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
   const int r = poll(p, WakeFd() >= 0 ? 2 : 1, timeout_ms);
@@ -244,7 +373,7 @@ bool Keyboard::ReadAvailable(int timeout_ms) {
   char buf[256];
   const ssize_t n = read(STDIN_FILENO, buf, tty_ ? sizeof buf : 1);
   if (n > 0) {
-    decoder_.Feed(std::string_view(buf, std::size_t(n)));
+    into.append(buf, std::size_t(n));
     return true;
   }
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
@@ -252,18 +381,66 @@ bool Keyboard::ReadAvailable(int timeout_ms) {
   return false;
 }
 
+bool Keyboard::ReadAvailable(int timeout_ms) {
+  std::string bytes;
+  if (!ReadBytes(timeout_ms, bytes)) return false;
+  decoder_.Feed(bytes);
+  return true;
+}
+
+Clock::time_point Keyboard::HoldEnds(KeyDecoder::Wait waits) const {
+  // A terminal sends a key's sequence whole: a lone Esc has nothing behind it within a
+  // few ms. The rest of an answer or a string may take a slow link's time.
+  constexpr auto kKeyWait = std::chrono::milliseconds(30);
+  constexpr auto kSequenceWait = std::chrono::milliseconds(500);
+  if (waits == KeyDecoder::Wait::kKey) return held_since_ + kKeyWait;
+  return std::max(held_since_ + kSequenceWait,
+                  decoder_.AnswerOwed() ? answers_until_ : Clock::time_point{});
+}
+
+void Keyboard::SettleAnswers() {
+  if (decoder_.AnswerOwed() && Clock::now() >= answers_until_) decoder_.ForgetAnswers();
+  if (!decoder_.AnswerOwed()) SettleAnswer();
+}
+
+Clock::time_point Keyboard::Hold(KeyDecoder::Wait waits) {
+  if (!holding_ || held_at_ != decoder_.Consumed()) {  // bytes held anew
+    holding_ = true;
+    held_at_ = decoder_.Consumed();
+    held_since_ = Clock::now();
+  }
+  return HoldEnds(waits);
+}
+
 void Keyboard::Decode() {
   for (;;) {
     while (auto k = decoder_.Next()) keys_.push_back(*k);
-    if (!decoder_.Incomplete()) return;
-    // A terminal sends a whole sequence at once; a lone Esc has nothing behind it.
-    if (!ReadAvailable(30)) decoder_.Flush();
+    SettleAnswers();
+    const auto waits = decoder_.Incomplete();
+    if (waits == KeyDecoder::Wait::kNothing) {
+      holding_ = false;
+      return;
+    }
+    const auto ends = Hold(waits);
+    if (ended_ || Clock::now() >= ends) {
+      decoder_.Flush();
+      continue;
+    }
+    // The short wait is waited here; the long one by Wait (Waiting never blocks on it).
+    if (waits == KeyDecoder::Wait::kSequence) return;
+    if (!ReadAvailable(int(std::max(0L, MillisecondsUntil(ends))))) decoder_.Flush();
   }
+}
+
+int Keyboard::HoldLeftMs() const {
+  if (!holding_) return -1;
+  return int(std::max(0L, MillisecondsUntil(HoldEnds(decoder_.Incomplete()))));
 }
 
 bool Keyboard::Waiting() {
   Check();
   Engage();
+  Decode();
   while (keys_.empty() && ReadAvailable(0)) Decode();
   return !keys_.empty() || ended_;
 }
@@ -281,13 +458,18 @@ Key Keyboard::Wait() {
     if (ended_) {
       throw Stop{kStatusInputEnded, std::string(ProgramName()) + ": keyboard input ended"};
     }
-    ReadAvailable(-1);  // blocks until a byte, the end, or a signal
+    ReadAvailable(HoldLeftMs());  // until a byte, the end, a signal, or a held sequence's time
   }
 }
 
 // ---- Text screen ----
 
 void WriteLine(std::string_view line) {
+  if (PendingSignal() != 0 && __fpending(stdout) == 0) {
+    // The run is ending: a terminal that stopped reading must not hold it up.
+    WriteEndingLine(STDOUT_FILENO, line);
+    return;
+  }
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   if (std::fflush(stdout) == 0) return;

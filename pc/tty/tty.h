@@ -8,7 +8,8 @@
 //     SIGINT), and given back when a window takes the keys and at every ending (see
 //     pc/core/run.h: the modes are recorded there, so pc::Run and the signal handlers give
 //     them back). Escape sequences of cursor and function keys become the two-read form,
-//     Enter reads as 13 and the Backspace key (DEL) as 8.
+//     Enter reads as 13 and the Backspace key (DEL) as 8. What the terminal says of
+//     itself (answers, string sequences) is dropped, never read as keys (KeyDecoder).
 //   - a pipe or a file is read byte for byte, as it comes.
 //   - end of input: Waiting() answers yes and Wait() throws Stop(kStatusInputEnded).
 //
@@ -64,18 +65,53 @@ std::thread StartHelperThread(Body&& body) {
 
 // Turns the bytes a terminal sends into keys. With `translate` off (pipes, files) every
 // byte is one key as it stands.
+//
+// What the terminal sends that is not typing never becomes keys, wherever the reads
+// happen to cut it (the keys depend on the bytes alone, not on how they were split):
+//   - a control sequence (ESC [ ...) that names no PC key is dropped whole; one whose
+//     parameters run longer than any key's (kLongestKeySequence) is no key either, and
+//     is dropped up to its final byte however many reads that takes;
+//   - string sequences (DCS ESC P, SOS ESC X, OSC ESC ], PM ESC ^, APC ESC _) are dropped
+//     whole, up to ST (ESC \), or BEL for OSC; CAN or SUB cuts one short;
+//   - answers the terminal still owes (ExpectAnswer) are dropped when they come.
+// Time is the caller's: Incomplete() says what the bytes so far wait for, and Flush()
+// says the wait is over.
 class KeyDecoder {
  public:
+  // Bytes between ESC [ and the final byte of the longest key sequence, and more.
+  static constexpr std::size_t kLongestKeySequence = 16;
+
+  // What the pending bytes wait for before they can be decoded.
+  enum class Wait {
+    kNothing,   // every pending byte is decoded
+    kKey,       // ESC, ESC [ or ESC O at the end: a key typed alone (Esc, Alt+[) or the
+                // start of a sequence; a terminal sends a sequence whole, so a short wait
+    kSequence,  // a sequence or string under way (or an answer the terminal owes may be
+                // starting): the rest may come over a slow link, so a longer wait
+  };
+
   explicit KeyDecoder(bool translate) : translate_(translate) {}
   void Feed(std::string_view bytes) { pending_.append(bytes); }
-  // The next key, if the bytes so far make one. An escape sequence that may still be
-  // arriving yields nothing until more bytes come or Flush() says none will.
+  // The next key, if the bytes so far make one.
   std::optional<Key> Next();
-  // An ESC (or the start of a sequence) waits at the end for bytes that may follow.
-  bool Incomplete() const;
-  // No more bytes will follow the pending ones soon: take them as they are.
+  Wait Incomplete() const;
+  // No more bytes will follow the pending ones soon: an ESC, ESC [ or ESC O reads as the
+  // keys typed; a sequence or string cut off is dropped.
   void Flush() { flushed_ = true; }
-  bool Empty() const { return pending_.empty(); }
+  bool Empty() const { return pending_.empty() && skip_ == Skip::kNone; }
+  // Bytes held back (bounded, whatever is fed: what is being dropped is not kept).
+  std::size_t Held() const { return pending_.size(); }
+  // Bytes decided on so far (keys, and bytes dropped): it moves when a wait should start
+  // anew.
+  std::uint64_t Consumed() const { return consumed_; }
+
+  // The terminal owes an answer to a question (Keyboard::Ask gave up waiting): a control
+  // sequence starting with `reply_start` and ending in `reply_final`. While one is owed,
+  // an ESC or ESC [ at the end waits as a sequence would; the answer, when it comes, is
+  // dropped and no longer owed.
+  void ExpectAnswer(std::string_view reply_start, char reply_final);
+  bool AnswerOwed() const { return !owed_.empty(); }
+  void ForgetAnswers() { owed_.clear(); }
   // A display's own keys (modified function keys): each complete escape sequence is
   // offered to `take` first; one it takes (true) is no key of the program's.
   void SetDisplayKeys(bool (*take)(void*, std::string_view), void* context) {
@@ -86,10 +122,44 @@ class KeyDecoder {
  private:
   bool (*take_)(void*, std::string_view) = nullptr;
   void* take_context_ = nullptr;
+  enum class Skip { kNone, kControl, kString, kOsc };
+  struct Owed {
+    std::string start;
+    char final;
+  };
+  void Drop(std::size_t n) {
+    pending_.erase(0, n);
+    consumed_ += n;
+  }
+  // Drop what is being skipped; false while it goes on.
+  bool FinishSkipping();
+  bool SkipControl();
+  bool SkipString();
+  // The ESC at the front, its sequence complete (or flushed): its key, or nothing when it
+  // was dropped (or begins a string to drop).
+  std::optional<Key> EscapeAtFront();
+  std::optional<Key> ControlSequence();
+  std::optional<Key> TakeSequence(std::size_t len);
+  bool EndsAnOwedAnswer(std::string_view seq);
+
   bool translate_;
   bool flushed_ = false;
+  Skip skip_ = Skip::kNone;
   std::string pending_;
+  std::string skipped_head_;  // the start of a long control sequence being dropped
+  std::uint64_t consumed_ = 0;
+  std::deque<Owed> owed_;
 };
+
+// Where the terminal's answer is among bytes typed around it: the first `reply_start`
+// followed by parameter bytes (0x20-0x3f) and `reply_final`. Nothing when no whole
+// answer is there yet.
+struct Span {
+  std::size_t at, length;
+  bool operator==(const Span&) const = default;
+};
+std::optional<Span> FindReply(std::string_view typed, std::string_view reply_start,
+                              char reply_final);
 
 // Maps a complete escape sequence (starting with ESC) to a key; nothing for sequences
 // that stand for no PC key.
@@ -127,13 +197,25 @@ class Keyboard {
   bool CanAsk() const;
   // Sends `request` to the terminal and waits up to `timeout` for its answer, a control
   // sequence starting with `reply_start` and ending in `reply_final`. Keys typed meanwhile
-  // are kept for the program; nothing when the terminal did not answer in time.
+  // are kept for the program; nothing when the terminal did not answer in time. An answer
+  // later than that (up to `timeout` later again) is dropped when it comes, and an ending
+  // before it waits it out, so that it is never read as keys nor left for the shell.
   std::optional<std::string> Ask(std::string_view request, std::string_view reply_start,
                                  char reply_final, std::chrono::milliseconds timeout);
 
  private:
-  bool ReadAvailable(int timeout_ms);  // false when nothing came
-  void Decode();                       // pending bytes to keys_
+  bool ReadBytes(int timeout_ms, std::string& into);  // false when nothing came
+  bool ReadAvailable(int timeout_ms);                 // into the decoder
+  // Reads until `typed` holds the answer (taken out of it) or the deadline passes.
+  std::optional<std::string> AwaitReply(std::string& typed, std::string_view reply_start,
+                                        char reply_final, Clock::time_point deadline);
+  void Decode();  // pending bytes to keys_
+  // When the bytes the decoder holds back are taken as they are (Hold notes when they
+  // began to be held).
+  Clock::time_point HoldEnds(KeyDecoder::Wait waits) const;
+  Clock::time_point Hold(KeyDecoder::Wait waits);
+  void SettleAnswers();  // answers owed that came, or whose time is over
+  int HoldLeftMs() const;  // -1: nothing held
 
   void Check() {
     ThrowIfStopped();
@@ -145,6 +227,10 @@ class Keyboard {
   void (*check_)(void*) = nullptr;
   void* check_context_ = nullptr;
   KeyDecoder decoder_;
+  bool holding_ = false;       // the decoder holds bytes back
+  std::uint64_t held_at_ = 0;  // since it had decided this many
+  Clock::time_point held_since_;
+  Clock::time_point answers_until_;  // answers owed are dropped until then
   std::deque<Key> keys_;
 };
 
@@ -154,6 +240,8 @@ class Keyboard {
 // (pc::SetScreenRestore, pc/core/run.h).
 
 // Standard output, flushed. A line that cannot be written throws Stop(kStatusOutputFailed).
+// Once a signal has asked the run to end, a terminal is waited for only a bounded while
+// (pc::WriteEndingLine).
 void WriteLine(std::string_view line);
 
 // Writes a display's pictures to the terminal on standard output, from a thread of its

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,15 +18,25 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Entry {
-  std::string target;  // corpus folder: library or fontfile
+  std::string target;  // corpus folder: library, fontfile, keys, driverfile or replay
   fs::path file;
 };
 
 void PrintTo(const Entry& e, std::ostream* os) { *os << e.target << "/" << e.file.filename().string(); }
 
+constexpr const char* kTargets[] = {"library", "fontfile", "keys", "driverfile", "replay"};
+
+std::string Replay(const std::string& target, std::span<const std::uint8_t> bytes) {
+  if (target == "library") return fuzzing::RunLibraryCalls(bytes);
+  if (target == "fontfile") return fuzzing::RunFontFile(bytes);
+  if (target == "keys") return fuzzing::RunKeyDecoder(bytes);
+  if (target == "replay") return fuzzing::RunReplayFile(bytes);
+  return fuzzing::RunDriverFile(bytes);
+}
+
 std::vector<Entry> Corpus() {
   std::vector<Entry> out;
-  for (const char* target : {"library", "fontfile"}) {
+  for (const char* target : kTargets) {
     const fs::path dir = fs::path(FUZZ_CORPUS_DIR) / target;
     if (!fs::is_directory(dir)) continue;
     for (const auto& e : fs::directory_iterator(dir))
@@ -63,16 +74,15 @@ TEST_P(FuzzCorpus, PassesTheHarness) {
   std::ifstream in(e.file, std::ios::binary);
   ASSERT_TRUE(in) << e.file;
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-  const std::string err = e.target == "library" ? fuzzing::RunLibraryCalls(bytes)
-                                                : fuzzing::RunFontFile(bytes);
+  const std::string err = Replay(e.target, bytes);
   EXPECT_EQ(err, "") << e.file;
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, FuzzCorpus, testing::ValuesIn(Corpus()), TestName);
 
 // An empty corpus folder would make the replay pass vacuously.
-TEST(FuzzCorpusPresent, BothCorporaHaveSeeds) {
-  for (const char* target : {"library", "fontfile"}) {
+TEST(FuzzCorpusPresent, EveryCorpusHasSeeds) {
+  for (const char* target : kTargets) {
     const auto all = Corpus();
     EXPECT_TRUE(std::any_of(all.begin(), all.end(),
                             [&](const Entry& e) { return e.target == target; }))

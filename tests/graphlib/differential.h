@@ -90,7 +90,7 @@ void WithEachForm(const char* what, const graph::detail::Choice<Form>& choice, B
 
 // With each build of the fast shapes this processor runs.
 template <class Body>
-void WithEachShapes(Body body) {
+void WithEachShapeBuild(Body body) {
   WithEachForm("fast shapes", graph::detail::shapeBuilds, body);
 }
 
@@ -98,7 +98,7 @@ void WithEachShapes(Body body) {
 // (which store the long runs with it too).
 template <class Body>
 void WithEachStores(Body body) {
-  WithEachShapes([&] { WithEachForm("stores", graph::detail::storeForms, body); });
+  WithEachShapeBuild([&] { WithEachForm("stores", graph::detail::storeForms, body); });
 }
 
 }  // namespace differential

@@ -28,10 +28,10 @@ class FastFormsTest : public GraphTest {
   // declined).
   template <class Fast, class Ref>
   void Expect(const std::string& what, bool draws, Fast fast, Ref ref) {
-    differential::WithEachShapes([&] {
+    differential::WithEachShapeBuild([&] {
       Pattern();
       differential::SetBoth(c_, 201, filled_);
-      const bool drew = fast(*d::fastShapes);
+      const bool drew = fast(*d::shapeEntries);
       EXPECT_EQ(drew, draws) << what;
       if (drew) ref(c_);
       EXPECT_TRUE(differential::SameFrame(c_)) << what;
@@ -58,10 +58,12 @@ TEST_F(FastFormsTest, CircleEntryDeclinesOutsideItsRadii) {
     for (const double yc : {100.0, 100.5, double(k.r) + 30}) {  // the centre, or the top arc
       filled_ = k.filled;
       const double xc = 160.25;
-      Expect(std::string(k.filled ? "filled" : "outline") + " r " + std::to_string(k.r) +
-                 ", yc " + std::to_string(yc),
-             k.draws, [&](const d::FastShapes& f) { return f.circle(xc, yc, std::int16_t(k.r), k.filled); },
-             [&](ref::RefCanvas& c) { ref::RefCircle(c, xc, yc, k.r); });
+      Expect(
+          std::string(k.filled ? "filled" : "outline") + " r " + std::to_string(k.r) + ", yc " +
+              std::to_string(yc),
+          k.draws,
+          [&](const d::ShapeEntries& f) { return f.circle(xc, yc, std::int16_t(k.r), k.filled); },
+          [&](ref::RefCanvas& c) { ref::RefCircle(c, xc, yc, k.r); });
     }
 }
 
@@ -81,10 +83,12 @@ TEST_F(FastFormsTest, EllipseEntryDeclinesRadiiThatAreNotSmallWholeNumbers) {
       for (const double xc : {160.0, 160.5}) {
         filled_ = filled;
         const double yc = k.ry > 200 ? k.ry + 20 : 100;  // a tall one shows its top arc
-        Expect(std::string(filled ? "filled" : "outline") + " rx " + std::to_string(k.rx) +
-                   " ry " + std::to_string(k.ry) + ", xc " + std::to_string(xc),
-               k.draws, [&](const d::FastShapes& f) { return f.ellipse(xc, yc, k.rx, k.ry, filled); },
-               [&](ref::RefCanvas& c) { ref::RefEllipse(c, xc, yc, k.rx, k.ry); });
+        Expect(
+            std::string(filled ? "filled" : "outline") + " rx " + std::to_string(k.rx) + " ry " +
+                std::to_string(k.ry) + ", xc " + std::to_string(xc),
+            k.draws,
+            [&](const d::ShapeEntries& f) { return f.ellipse(xc, yc, k.rx, k.ry, filled); },
+            [&](ref::RefCanvas& c) { ref::RefEllipse(c, xc, yc, k.rx, k.ry); });
       }
 }
 
@@ -96,9 +100,10 @@ TEST_F(FastFormsTest, FilledEllipseRowsFromRootsForEveryHeight) {
   filled_ = true;
   for (const int rx : {159, 161, 319, -1000, 2048})
     for (int ry = 1; ry <= 100; ++ry) {
-      Expect("filled rx " + std::to_string(rx) + " ry " + std::to_string(ry), true,
-             [&](const d::FastShapes& f) { return f.ellipse(xc, yc, rx, ry, true); },
-             [&](ref::RefCanvas& c) { ref::RefEllipse(c, xc, yc, rx, ry); });
+      Expect(
+          "filled rx " + std::to_string(rx) + " ry " + std::to_string(ry), true,
+          [&](const d::ShapeEntries& f) { return f.ellipse(xc, yc, rx, ry, true); },
+          [&](ref::RefCanvas& c) { ref::RefEllipse(c, xc, yc, rx, ry); });
       if (HasFailure()) return;
     }
 }
@@ -123,11 +128,12 @@ TEST_F(FastFormsTest, EllipseOutlineAtTheScreenEdges) {
     for (const Shape& s : shapes) {
       graph::MaxX = c_.MaxX = b.x;
       graph::MaxY = c_.MaxY = b.y;
-      Expect("Ellipse(" + std::to_string(s.xc) + ", " + std::to_string(s.yc) + ", " +
-                 std::to_string(s.rx) + ", " + std::to_string(s.ry) + "), bounds " +
-                 std::to_string(b.x) + " x " + std::to_string(b.y),
-             true, [&](const d::FastShapes& f) { return f.ellipse(s.xc, s.yc, s.rx, s.ry, false); },
-             [&](ref::RefCanvas& c) { ref::RefEllipse(c, s.xc, s.yc, s.rx, s.ry); });
+      Expect(
+          "Ellipse(" + std::to_string(s.xc) + ", " + std::to_string(s.yc) + ", " +
+              std::to_string(s.rx) + ", " + std::to_string(s.ry) + "), bounds " +
+              std::to_string(b.x) + " x " + std::to_string(b.y),
+          true, [&](const d::ShapeEntries& f) { return f.ellipse(s.xc, s.yc, s.rx, s.ry, false); },
+          [&](ref::RefCanvas& c) { ref::RefEllipse(c, s.xc, s.yc, s.rx, s.ry); });
     }
   graph::MaxX = 320;
   graph::MaxY = 200;
@@ -158,18 +164,19 @@ TEST_F(FastFormsTest, FullWidthRowsKeepTheColumnsBetweenThem) {
     for (const Shape& s : shapes) {
       graph::MaxX = c_.MaxX = b.x;
       graph::MaxY = c_.MaxY = b.y;
-      Expect(std::string(s.what) + ", bounds " + std::to_string(b.x) + " x " + std::to_string(b.y),
-             true,
-             [&](const d::FastShapes& f) {
-               return s.ry < 0 ? f.circle(s.xc, s.yc, std::int16_t(s.rx), true)
-                               : f.ellipse(s.xc, s.yc, s.rx, s.ry, true);
-             },
-             [&](ref::RefCanvas& c) {
-               if (s.ry < 0)
-                 ref::RefCircle(c, s.xc, s.yc, s.rx);
-               else
-                 ref::RefEllipse(c, s.xc, s.yc, s.rx, s.ry);
-             });
+      Expect(
+          std::string(s.what) + ", bounds " + std::to_string(b.x) + " x " + std::to_string(b.y),
+          true,
+          [&](const d::ShapeEntries& f) {
+            return s.ry < 0 ? f.circle(s.xc, s.yc, std::int16_t(s.rx), true)
+                            : f.ellipse(s.xc, s.yc, s.rx, s.ry, true);
+          },
+          [&](ref::RefCanvas& c) {
+            if (s.ry < 0)
+              ref::RefCircle(c, s.xc, s.yc, s.rx);
+            else
+              ref::RefEllipse(c, s.xc, s.yc, s.rx, s.ry);
+          });
     }
   graph::MaxX = 320;
   graph::MaxY = 200;
@@ -197,16 +204,17 @@ TEST_F(FastFormsTest, TriangleEntryDeclinesCornersOutsideTheFrame) {
     const d::TriangleCorner corner[3] = {{k.y1, d::Round16(k.x1), d::Round16(k.y1)},
                                          {k.y2, d::Round16(k.x2), d::Round16(k.y2)},
                                          {k.y3, d::Round16(k.x3), d::Round16(k.y3)}};
-    Expect("corners " + std::to_string(k.x1) + "," + std::to_string(k.y1) + " " +
-               std::to_string(k.x2) + "," + std::to_string(k.y2) + " " + std::to_string(k.x3) +
-               "," + std::to_string(k.y3),
-           k.draws,
-           [&](const d::FastShapes& f) {
-             d::TriangleCorner order[3];
-             const d::TriangleFill fill = d::PlanTriangleFill(corner, order);
-             return f.filledTriangle(fill, order);
-           },
-           [&](ref::RefCanvas& c) { ref::RefTriangle(c, k.x1, k.y1, k.x2, k.y2, k.x3, k.y3); });
+    Expect(
+        "corners " + std::to_string(k.x1) + "," + std::to_string(k.y1) + " " +
+            std::to_string(k.x2) + "," + std::to_string(k.y2) + " " + std::to_string(k.x3) + "," +
+            std::to_string(k.y3),
+        k.draws,
+        [&](const d::ShapeEntries& f) {
+          d::TriangleCorner order[3];
+          const d::TriangleFill fill = d::PlanTriangleFill(corner, order);
+          return f.filledTriangle(fill, order);
+        },
+        [&](ref::RefCanvas& c) { ref::RefTriangle(c, k.x1, k.y1, k.x2, k.y2, k.x3, k.y3); });
   }
 }
 
@@ -233,12 +241,13 @@ TEST_F(FastFormsTest, TriangleRowsBelowTheMiddleCornerKeepTheirGaps) {
     for (const bool mirrored : {false, true}) {
       const auto x = [&](double v) { return mirrored ? 319 - v : v; };
       const double x1 = x(k.x1), x2 = x(k.x2), x3 = x(k.x3);
-      Expect(std::string(k.what) + (mirrored ? ", mirrored" : ""), true,
-             [&](const d::FastShapes&) {
-               graph::Triangle(x1, k.y1, x2, k.y2, x3, k.y3);
-               return true;
-             },
-             [&](ref::RefCanvas& c) { ref::RefTriangle(c, x1, k.y1, x2, k.y2, x3, k.y3); });
+      Expect(
+          std::string(k.what) + (mirrored ? ", mirrored" : ""), true,
+          [&](const d::ShapeEntries&) {
+            graph::Triangle(x1, k.y1, x2, k.y2, x3, k.y3);
+            return true;
+          },
+          [&](ref::RefCanvas& c) { ref::RefTriangle(c, x1, k.y1, x2, k.y2, x3, k.y3); });
     }
 }
 
@@ -254,7 +263,7 @@ TEST(StoreForms, EachFormStoresExactlyTheRun) {
         std::memset(block.data(), 0xC3, block.size());
         std::memcpy(expected.data(), block.data(), block.size());
         std::memset(expected.data() + offset, 0x5A, std::size_t(n));
-        d::fastShapes->storeRun(block.data() + offset, n);
+        d::shapeEntries->storeRun(block.data() + offset, n);
         ASSERT_EQ(0, std::memcmp(block.data(), expected.data(), block.size()))
             << "run of " << n << " at offset " << offset;
       }
@@ -280,10 +289,23 @@ TEST(StoreForms, TheFormChosenAtStartIsOneTheProcessorHas) {
 #endif
   EXPECT_TRUE(stores.has(d::Stores::kMemset));
   ExpectEachLackingFormRefused(stores);
-  const d::Choice<d::Shapes>& shapes = d::shapeBuilds;
+  const d::Choice<d::ShapeBuild>& shapes = d::shapeBuilds;
   EXPECT_TRUE(shapes.has(shapes.best()));
-  EXPECT_TRUE(shapes.has(d::Shapes::kPlain));
+  EXPECT_TRUE(shapes.has(d::ShapeBuild::kPlain));
   ExpectEachLackingFormRefused(shapes);
+}
+
+// The wide build of the fast shapes (walks.h) is the one chosen at start wherever the
+// processor runs it. Where it does not, every test that draws with each build drew with
+// the plain build alone, and this test is skipped to say so.
+TEST(ShapeBuilds, TheWideBuildIsChosenWhereTheProcessorRunsIt) {
+  const d::Choice<d::ShapeBuild>& builds = d::shapeBuilds;
+  if (!builds.has(d::ShapeBuild::kAvx512))
+    GTEST_SKIP() << "no AVX-512 build of the fast shapes runs here (the processor lacks "
+                    "AVX-512, or the library was built without it): the shapes' tests "
+                    "drew with the plain build alone";
+  EXPECT_EQ(builds.best(), d::ShapeBuild::kAvx512);
+  EXPECT_STREQ(builds.name(builds.best()), "avx512");
 }
 
 }  // namespace

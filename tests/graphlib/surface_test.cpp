@@ -1,6 +1,7 @@
 // The display surface: start and stop, the colour cube, SetColor, clearing and showing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -110,6 +111,23 @@ TEST_F(Surface, MissingFontWritesThreeLinesAndConsumesOneKeyBeforeGraphics) {
   for (const auto& glyph : graph::FontTable)
     for (const auto& col : glyph)
       for (std::uint16_t w : col) ASSERT_EQ(w, 0);
+}
+
+// A program that names a fallback (made with the package's CMake helper) starts without
+// the message when only the fallback has a font; one that names none keeps it.
+TEST_F(Surface, FallbackFontIsLoadedWithoutMessagesWhenNoneIsHere) {
+  std::filesystem::create_directories("fallback");
+  {
+    std::ofstream out("fallback/font.dat", std::ios::binary);
+    out.put(1);
+  }
+  fontfile::AddFallback("fallback/font.dat");
+  graph::FontTable = {};
+  graph::StartGraphics();
+  fontfile::ClearFallbacks();
+  std::filesystem::remove_all("fallback");
+  EXPECT_EQ(Recorded().events, std::vector<std::string>{"mode 13"});
+  EXPECT_EQ(graph::FontTable[0][0][0], 1);
 }
 
 TEST_F(Surface, PresentFontIsLoadedWithoutMessages) {

@@ -97,6 +97,18 @@ use_private_x() {
   export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 }
 
+# use_window_manager: openbox on the private X server, once it manages windows (its
+# check window on the root); its process id in WM_PID.
+use_window_manager() {
+  have openbox || skip "openbox is not installed"
+  have xprop || skip "xprop is not installed"
+  openbox >/dev/null 2>&1 &
+  WM_PID=$!
+  CLEANUP+=("kill $WM_PID; wait $WM_PID 2>/dev/null")
+  wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+  until_ok 10 wm_running || fail "openbox did not start"
+}
+
 # find_window NAME: the id of the visible window of that program (its title is the name,
 # then the speed and more after " - "; waits up to 20 s). Asked again and again rather
 # than with --sync: xdotool ends with an X error when a window it looks at goes away

@@ -10,7 +10,9 @@
 //   pcprobe hires    mode 12h, the 16 colours as bars from left to right
 //   pcprobe screen   text mode, as a display that borrowed the terminal's screen: it
 //                    registers kScreenRestore as the bytes that give it back
-// Each read is written as "key <value>"; 'q' ends the run with status 0.
+// Each read is written as "key <value>"; 'q' ends the run with status 0, '!' by
+// std::quick_exit(0), '#' by throwing an int out of the program (neither is a scan code).
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -58,6 +60,8 @@ int Body() {
     const std::uint8_t k = pc::ReadKey();
     pc::WriteLine("key " + std::to_string(k));
     if (k == 'q') break;
+    if (k == '!') std::quick_exit(0);
+    if (k == '#') throw 42;
   }
   if (graphics) pc::SetVideoMode(pc::kModeText);
   pc::WriteLine("done");

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Losing the display under a running program: its X server killed, or its window
-# destroyed by another client. The run ends in order, at once, with its line on the
+# destroyed by another client (with and without a window manager). The run ends in order, at once, with its line on the
 # terminal and its status (4: display connection lost; 3: the window is gone, as when it
 # is closed), never an abort, and the terminal it was started from gets its modes back.
 # A recording under way is saved whole all the same.
@@ -12,6 +12,7 @@ have script || skip "script (bsdutils) is not installed"
 blank_font
 cp "$DRIVER" pcvga.drv
 export SHELL=/bin/bash
+trap '' PIPE  # a key for a program that ended early fails to be written, and says so
 
 # wait_for FILE TEXT: until the file holds the text (10 s at most).
 wait_for() {
@@ -19,16 +20,18 @@ wait_for() {
   fail "$NAME: no \"$2\" in $1: $(cat "$1" 2>/dev/null)"
 }
 
-# run_case NAME PROGRAM WHEN HOW STATUS MESSAGE [record]
+# run_case NAME PROGRAM WHEN HOW STATUS MESSAGE [record] [wm]
 #   WHEN: banner (graphdemo's first key wait), scene (scene 1 in the window),
 #         keywait (fontsnatch's key wait after the capture)
 #   HOW:  kill (the X server) or destroy (xdotool windowclose: XDestroyWindow)
 #   record: a recording is started in the window first; it must be saved whole
+#   wm: openbox manages the window (it takes the destroyed window's frame down itself)
 run_case() {
   NAME=$1
-  local prog=$2 when=$3 how=$4 status=$5 message=$6 record=${7:-} title
+  local prog=$2 when=$3 how=$4 status=$5 message=$6 record=${7:-} wm=${8:-} title
   title=$(basename "$prog")
   use_private_x xdotool
+  [[ -z $wm ]] || use_window_manager
   [[ $how != kill || -n $XVFB_PID ]] || skip "no X server of our own to kill"
   rm -rf rc before after out.txt keys.fifo captures
   mkfifo keys.fifo
@@ -55,11 +58,15 @@ run_case() {
     sleep 0.5
   fi
   [[ -e rc ]] && fail "$NAME: the program ended by itself: $(cat out.txt)"
+  local start=$SECONDS
   case $how in
     kill) kill "$XVFB_PID" ;;
     destroy) xdotool windowclose "$wid" ;;
   esac
   until_ok 10 test -s rc
+  # The run ends at once; a deadline well above that, for a loaded machine, still tells
+  # an ending from a hang.
+  ((SECONDS - start <= 5)) || fail "$NAME: ended only after $((SECONDS - start)) s"
   exec 8>&-
   wait_exit "$spid" 10
   [[ -s rc ]] || fail "$NAME: the program did not end: $(cat out.txt)"
@@ -79,5 +86,8 @@ run_case "graphdemo, X server killed during a scene" "$DEMO" scene kill 4 "graph
 run_case "graphdemo, window destroyed during a scene" "$DEMO" scene destroy 3 "graphdemo: window closed"
 run_case "graphdemo, X server killed while recording" "$DEMO" scene kill 4 "graphdemo: display connection lost" record
 run_case "graphdemo, window destroyed while recording" "$DEMO" scene destroy 3 "graphdemo: window closed" record
+run_case "graphdemo, window destroyed under openbox" "$DEMO" scene destroy 3 "graphdemo: window closed" "" wm
+run_case "graphdemo, window destroyed under openbox while recording" "$DEMO" scene destroy 3 \
+  "graphdemo: window closed" record wm
 run_case "fontsnatch, X server killed at its key wait" "$SNATCH" keywait kill 4 "fontsnatch: display connection lost"
 echo PASS

@@ -1,6 +1,8 @@
 #!/bin/bash
 # Ending graphdemo from the window during a scene: closing the window (status 3),
-# Ctrl-C typed into it and SIGINT (status 130). Each ends the program promptly.
+# Ctrl-C typed into it and SIGINT (status 130). Each ends the program promptly, also
+# when the X server has stopped answering (stopped by SIGSTOP) at the start or during a
+# scene: the first SIGINT ends the run.
 . "$(dirname "$0")/lib.sh"
 DEMO=$1
 XCLOSE=$2
@@ -22,5 +24,25 @@ for how in close ctrl-c sigint; do
   wait_exit "$pid" 3
   expect_eq "$how: status" "$status" "$RC"
   expect_eq "$how: stderr" "$message" "$(cat err.txt)"
+done
+
+[[ -n $XVFB_PID ]] || skip "no X server of our own to stop"
+CLEANUP+=("kill -CONT $XVFB_PID")
+for when in start scene; do
+  printf x | "$DEMO" >out.txt 2>err.txt &
+  pid=$!
+  if [[ $when == scene ]]; then
+    wid=$(find_window graphdemo)
+    focus "$wid"
+    sleep 0.3
+  fi
+  kill -STOP "$XVFB_PID"
+  sleep 1  # the window's start-up, or its drawing, waits for the server by now
+  kill -0 "$pid" 2>/dev/null || fail "frozen at the $when: the demo ended by itself"
+  kill -INT "$pid"
+  wait_exit "$pid" 5
+  kill -CONT "$XVFB_PID"
+  expect_eq "frozen at the $when: status" 130 "$RC"
+  expect_eq "frozen at the $when: stderr" "graphdemo: interrupted" "$(cat err.txt)"
 done
 echo PASS

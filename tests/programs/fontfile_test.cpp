@@ -10,6 +10,8 @@
 #include <fstream>
 #include <vector>
 
+#include "tests/scratch_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -98,6 +100,51 @@ TEST(FontFile, UnreadableFileIsNotOpened) {
   ::chmod("locked.dat", 0);
   FontTable t{};
   EXPECT_EQ(fontfile::ReadFile("locked.dat", t), fontfile::ReadResult::kNotOpened);
+}
+
+// Where a program's font comes from: the current directory's font.dat, and only when it
+// has none that can be read, the fallbacks the program named, in their order. With none
+// named (graphdemo) the current directory alone. Each font is told by its first byte.
+TEST(ProgramFont, CurrentDirectoryFirstThenFallbacksInOrder) {
+  testing_dirs::ScratchDir dir;
+  fs::create_directories("a");
+  fs::create_directories("b");
+  WriteBytes("a/font.dat", {2});
+  WriteBytes("b/font.dat", {3});
+  enum Here { kNone, kFile, kFolder };
+  struct Case {
+    const char* what;
+    Here here;
+    std::vector<std::string> fallbacks;
+    int first_byte;  // -1: none read
+  } cases[] = {
+      {"none here, none named", kNone, {}, -1},
+      {"here wins over every fallback", kFile, {"a/font.dat", "b/font.dat"}, 1},
+      {"a missing fallback is passed over", kNone, {"", "missing.dat", "a/font.dat"}, 2},
+      {"the order named", kNone, {"b/font.dat", "a/font.dat"}, 3},
+      {"a folder here is no font", kFolder, {"b/font.dat"}, 3},
+      {"no fallback can be read", kNone, {"missing.dat", "a"}, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("font.dat");
+    if (c.here == kFile) WriteBytes("font.dat", {1});
+    if (c.here == kFolder) fs::create_directories("font.dat");
+    fontfile::ClearFallbacks();
+    for (const auto& path : c.fallbacks) fontfile::AddFallback(path);
+    FontTable t{};
+    t[0][0][0] = 0xAB00;
+    const auto result = fontfile::ReadProgramFont(t);
+    EXPECT_EQ(result == fontfile::ReadResult::kRead, c.first_byte >= 0);
+    EXPECT_EQ(t[0][0][0], c.first_byte >= 0 ? 0xAB00 | c.first_byte : 0xAB00);
+  }
+  fontfile::ClearFallbacks();
+}
+
+TEST(ProgramFont, BesideProgramIsInTheExecutablesFolder) {
+  const fs::path beside = fontfile::BesideProgram("fontfile_test");
+  ASSERT_FALSE(beside.empty());
+  EXPECT_TRUE(fs::equivalent(beside, "/proc/self/exe"));
 }
 
 }  // namespace

@@ -6,7 +6,8 @@ protocol (Debian's python3-websocket), for the tests and the screenshots of the 
         browser.wait_for("window.page && page.timings.ready !== undefined")
 
 Everything the page logs as an error (console.error, an uncaught exception, a failed
-load) is kept in Chromium.errors.
+load) is kept in Chromium.errors. Chromium.new_tab() opens another page (a Tab, driven
+the same way) in the same browser and profile, so the two share the browser's storage.
 """
 
 import base64
@@ -34,6 +35,7 @@ class Server:
         self._httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.port = self._httpd.server_address[1]
         self.bytes_served = 0
+        self.requests = []  # every path asked for, in order
         self._httpd.page_server = self
         self._thread = threading.Thread(target=self._httpd.serve_forever, daemon=True)
 
@@ -56,6 +58,9 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
+    def log_request(self, code="-", size="-"):
+        self.server.page_server.requests.append(self.path)
+
     def copyfile(self, source, outputfile):
         start = source.tell()
         super().copyfile(source, outputfile)
@@ -66,55 +71,18 @@ class BrowserError(Exception):
     pass
 
 
-class Chromium:
-    """A headless Chromium with a fresh, empty profile, and one page to drive."""
+class Tab:
+    """One page of the browser, driven through a DevTools connection of its own."""
 
-    def __init__(self, width=1024, height=800, timeout=60):
+    def __init__(self, socket_url, timeout):
         self.timeout = timeout
         self.errors = []
         self.events = []
         self._id = 0
-        self._profile = tempfile.mkdtemp(prefix="page-test-profile-")
-        args = [CHROMIUM, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                "--disable-background-networking", "--disable-component-update",
-                "--disable-sync", "--user-data-dir=" + self._profile,
-                "--remote-debugging-port=0", f"--window-size={width},{height}", "about:blank"]
-        if os.geteuid() == 0:
-            args.insert(1, "--no-sandbox")  # Chromium's sandbox refuses to run as root
-        self._log = open(os.path.join(self._profile, "chromium.log"), "wb")
-        self._proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=self._log,
-                                      stderr=subprocess.STDOUT)
-        try:
-            self._ws = websocket.create_connection(self._page_socket(), timeout=timeout,
-                                                   suppress_origin=True)
-            for domain in ("Runtime", "Log", "Page"):
-                self.call(domain + ".enable")
-        except Exception:
-            self.close()
-            raise
-
-    def _page_socket(self):
-        port_file = os.path.join(self._profile, "DevToolsActivePort")
-        deadline = time.monotonic() + self.timeout
-        while time.monotonic() < deadline:
-            if self._proc.poll() is not None:
-                raise BrowserError(f"chromium exited with status {self._proc.returncode}")
-            if os.path.exists(port_file):
-                with open(port_file) as f:
-                    port = f.readline().strip()
-                if port:
-                    with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list") as r:
-                        for target in json.load(r):
-                            if target.get("type") == "page":
-                                return target["webSocketDebuggerUrl"]
-            time.sleep(0.05)
-        raise BrowserError("chromium did not open its DevTools port")
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
+        self._ws = websocket.create_connection(socket_url, timeout=timeout,
+                                               suppress_origin=True)
+        for domain in ("Runtime", "Log", "Page"):
+            self.call(domain + ".enable")
 
     def close(self):
         if getattr(self, "_ws", None):
@@ -123,15 +91,6 @@ class Chromium:
             except Exception:
                 pass
             self._ws = None
-        if self._proc.poll() is None:
-            self._proc.terminate()
-            try:
-                self._proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self._proc.kill()
-                self._proc.wait()
-        self._log.close()
-        shutil.rmtree(self._profile, ignore_errors=True)
 
     # ---- The protocol ----
 
@@ -217,3 +176,73 @@ class Chromium:
         self.call("Input.dispatchKeyEvent", **down)
         self.call("Input.dispatchKeyEvent", type="keyUp", key=key, code=code,
                   windowsVirtualKeyCode=vk, modifiers=modifiers)
+
+
+class Chromium(Tab):
+    """A headless Chromium with a fresh, empty profile, and its first page to drive."""
+
+    def __init__(self, width=1024, height=800, timeout=60):
+        self._tabs = []
+        self.timeout = timeout
+        self._profile = tempfile.mkdtemp(prefix="page-test-profile-")
+        args = [CHROMIUM, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update",
+                "--disable-sync", "--user-data-dir=" + self._profile,
+                "--remote-debugging-port=0", f"--window-size={width},{height}", "about:blank"]
+        if os.geteuid() == 0:
+            args.insert(1, "--no-sandbox")  # Chromium's sandbox refuses to run as root
+        self._log = open(os.path.join(self._profile, "chromium.log"), "wb")
+        self._proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=self._log,
+                                      stderr=subprocess.STDOUT)
+        try:
+            Tab.__init__(self, self._page_socket(), timeout)
+        except Exception:
+            self.close()
+            raise
+
+    def _page_socket(self):
+        port_file = os.path.join(self._profile, "DevToolsActivePort")
+        deadline = time.monotonic() + self.timeout
+        while time.monotonic() < deadline:
+            if self._proc.poll() is not None:
+                raise BrowserError(f"chromium exited with status {self._proc.returncode}")
+            if os.path.exists(port_file):
+                with open(port_file) as f:
+                    port = f.readline().strip()
+                if port:
+                    self._port = port
+                    with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list") as r:
+                        for target in json.load(r):
+                            if target.get("type") == "page":
+                                return target["webSocketDebuggerUrl"]
+            time.sleep(0.05)
+        raise BrowserError("chromium did not open its DevTools port")
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def new_tab(self):
+        """Another page of this browser, blank until opened."""
+        request = urllib.request.Request(
+            f"http://127.0.0.1:{self._port}/json/new?about:blank", method="PUT")
+        with urllib.request.urlopen(request) as r:
+            tab = Tab(json.load(r)["webSocketDebuggerUrl"], self.timeout)
+        self._tabs.append(tab)
+        return tab
+
+    def close(self):
+        for tab in self._tabs:
+            tab.close()
+        Tab.close(self)
+        if self._proc.poll() is None:
+            self._proc.terminate()
+            try:
+                self._proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self._proc.kill()
+                self._proc.wait()
+        self._log.close()
+        shutil.rmtree(self._profile, ignore_errors=True)

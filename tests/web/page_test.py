@@ -8,7 +8,10 @@ byte the font the native fontsnatch captures; a second load of the page finds it
 graphdemo runs through its twelve scenes with keys typed into the page, to its closing
 banner, and the canvas shows at the last frame of ten of the scenes exactly what the
 native build draws for the same seed, keys and font (native-bin/demo_frames). An arrow key and an F key reach
-the program as two reads; the display's own keys (speed, pause) do not. The forget button takes font.dat away. The console shows no
+the program as two reads; the display's own keys (speed, pause) do not. The forget button takes font.dat away. Two tabs
+of the browser share its storage: a run ending in one keeps the font.dat the other
+captured meanwhile, and a forget in one stays when the other's run ends. `?run=` starts
+only the page's own programs, never a name every object inherits. The console shows no
 error. The driver file the page serves is
 the native build's (so the web build's CRC-32 is zlib's).
 
@@ -269,6 +272,62 @@ def run_graphdemo(b, url, shots):
     return pictures
 
 
+def start_and_wait(tab, program, text, what):
+    tab.evaluate(f"document.getElementById('run-{program}').click()")
+    tab.wait_for(f"document.getElementById('text').textContent.includes({text!r})", what=what)
+
+
+def stop_and_wait(tab, program):
+    tab.evaluate("document.getElementById('stop').click()")
+    tab.wait_for(f"page.running() === null && document.getElementById('status')"
+                 f".textContent.startsWith('{program} ended')", what=f"{program} to stop")
+
+
+def two_tabs(a, url):
+    """Tab a runs graphdemo from before tab b captures the font to after; then b forgets
+    the font while a runs graphdemo again. Each tab keeps only what its own run wrote, so
+    neither ending of a's runs undoes what b did."""
+    stored = lambda: a.evaluate(STORED_FONT, await_promise=True)
+    a.open(url)
+    a.wait_for("window.page && page.timings.ready", what="the page to load in tab a")
+    check(stored() is None, "two tabs: font.dat is stored before the test")
+    start_and_wait(a, "graphdemo", TITLE, "graphdemo's banner in tab a")
+
+    b = a.new_tab()
+    b.open(url)
+    b.wait_for("window.page && page.timings.ready", what="the page to load in tab b")
+    start_and_wait(b, "fontsnatch", "Font Snaching complete...", "fontsnatch's end in tab b")
+    b.key("Enter")
+    b.wait_for("page.running() === null && document.getElementById('font-status').dataset.size === '32768'",
+               what="fontsnatch to end in tab b, its font.dat stored")
+    stop_and_wait(a, "graphdemo")
+    check(stored() is not None,
+          "two tabs: a run ending in tab a deleted the font.dat tab b captured meanwhile")
+
+    start_and_wait(a, "graphdemo", TITLE, "graphdemo's banner in tab a, again")
+    check("NOT found" not in text_of(a, "text"), "tab a's second run found no font.dat")
+    b.evaluate("document.getElementById('forget').click()")
+    b.wait_for("document.getElementById('font-status').dataset.size === '0'",
+               what="the forget button in tab b")
+    stop_and_wait(a, "graphdemo")
+    check(stored() is None, "two tabs: a forget in tab b was undone when tab a's run ended")
+    check(not b.errors, "tab b's console shows errors:\n  " + "\n  ".join(b.errors))
+
+
+def inherited_names(b, server):
+    """`?run=` with a name that every object has: the page starts nothing, loads no
+    script of that name, and says nothing went wrong."""
+    for name in ("toString", "constructor", "__proto__", "hasOwnProperty"):
+        served = len(server.requests)
+        b.open(server.url(f"?run={name}"))
+        b.wait_for("window.page && page.timings.ready", what=f"the page with ?run={name}")
+        status = text_of(b, "status")
+        check(status == "Choose a program." and b.evaluate("page.running()") is None,
+              f"?run={name} started something: {status!r}")
+        asked = [path for path in server.requests[served:] if name in path.split("?")[0]]
+        check(not asked, f"?run={name} made the page ask for {asked}")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--page", required=True)
@@ -307,6 +366,8 @@ def main():
                        what="the forget button to take font.dat away")
             check(b.evaluate(STORED_FONT, await_promise=True) is None,
                   "font.dat is still in the browser's storage after the forget button")
+            two_tabs(b, url)
+            inherited_names(b, server)
             check(not b.errors, "the console shows errors:\n  " + "\n  ".join(b.errors))
         print(f"page: first load with fontsnatch {first_load} bytes served; "
               + ", ".join(f"{k} {v:.0f} ms" for k, v in timings.items()))

@@ -13,6 +13,7 @@
 //            looks at one, so under pc::Run a Ctrl-C ends the run only as a second one.
 #include "pc/headless.h"
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -47,9 +48,11 @@ class Headless final : public Backend {
 
   void FrameCopied(std::size_t bytes) override {
     ++record_.frame_count;
+    const std::chrono::nanoseconds copy_started = time_;
+    time_ += pc::PeriodBus::CopyCost(bytes);
     if (!options_.record && !gif_) return;
     Frame f = CurrentPicture(Machine());
-    RecordGif(f, bytes);
+    RecordGif(f, copy_started);
     if (!options_.record) return;
     record_.events.push_back("frame " + std::to_string(record_.frame_count));
     if (record_.frames.size() < options_.keep_frames) {
@@ -93,35 +96,52 @@ class Headless final : public Backend {
 
   std::uint32_t TimeOfDaySeed() override { return options_.seed; }
 
+  // The period time of the frames copied, so that runs repeat exactly; a program waiting
+  // on the clock without copying frames moves it on itself, after a grace of reads.
+  std::chrono::nanoseconds SinceStart() override {
+    constexpr int kFreeReads = 100;
+    if (record_.frame_count != frames_at_last_read_) {
+      frames_at_last_read_ = record_.frame_count;
+      idle_reads_ = 0;
+    } else if (++idle_reads_ > kFreeReads) {
+      time_ += std::chrono::milliseconds(1);
+    }
+    return time_;
+  }
+
   void Shutdown() override { FinishGif(); }
 
   Options options_;
   Record record_;
   std::deque<Scripted> keys_;
   bool last_is_extra_ = false;
+  std::chrono::nanoseconds time_{0};  // the run's period time: copies, and waits on the clock
+  std::size_t frames_at_last_read_ = 0;
+  int idle_reads_ = 0;
 
  private:
   // The period time a program would have taken: the copies' cost, back to back.
-  void RecordGif(const Frame& f, std::size_t bytes) {
+  // Each frame shown from the start of its copy, at the run's period time.
+  void RecordGif(const Frame& f, std::chrono::nanoseconds at) {
     if (!gif_ || gif_done_) return;
     gif::Recorder& r = gif_->recorder();
+    const gif::Clock::time_point t{std::chrono::duration_cast<gif::Clock::duration>(at)};
     if (!r.Active()) {
-      if (!gif_->Start(f, gif_clock_, record_.gif_error)) gif_done_ = true;
+      if (!gif_->Start(f, t, record_.gif_error)) gif_done_ = true;
     } else {
-      r.Add(f, gif_clock_);
+      r.Add(f, t);
     }
-    gif_clock_ += pc::PeriodBus::CopyCost(bytes);
   }
 
   void FinishGif() {
     if (!gif_ || gif_done_ || !gif_->recorder().Active()) return;
     gif_done_ = true;
-    record_.gif_written = gif_->Finish(gif_clock_, record_.gif_error);
+    const gif::Clock::time_point end{std::chrono::duration_cast<gif::Clock::duration>(time_)};
+    record_.gif_written = gif_->Finish(end, record_.gif_error);
   }
 
   std::optional<gif::FileRecorder> gif_;
   bool gif_done_ = false;  // one recording per backend
-  gif::Clock::time_point gif_clock_{};
 
   static std::string Hex(std::uint8_t v) {
     static const char* d = "0123456789abcdef";

@@ -14,12 +14,15 @@
 // on the main thread throw Stop.
 //
 // The display's own keys (pc/shared/hotkeys.h) are taken by the render thread before the keys
-// reach the queue: it toggles fullscreen, takes screenshots and records what it presents;
-// speed and pause go to the shared Controls, which the main thread looks at in each copy.
+// reach the queue: it toggles fullscreen, and hands screenshots and the recording of what
+// it presents to its captures (pc/capture/captures.h); speed and pause go to the shared
+// Controls, which the main thread looks at in each copy.
 //
 // Losing the display (the X server gone, the window destroyed by another client) ends the
 // run in order too: Xlib's own handlers would exit() from the render thread, with the
-// main thread still running (pc/backends/window/x11.h).
+// main thread still running (pc/backends/window/x11.h). A render thread that a display
+// server which stopped answering keeps inside a library is given a second at the end and
+// then left behind; every wait on it also looks for signals.
 #include "pc/backends/window/window.h"
 
 #include <SDL.h>
@@ -33,22 +36,18 @@
 #include <cstring>
 #include <condition_variable>
 #include <deque>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
-#include "pc/capture_file.h"
+#include "pc/capture/captures.h"
 #include "pc/core/displays.h"
 #include "pc/core/settings.h"
 #include "pc/picture.h"
-#include "pc/gif.h"
 #include "pc/shared/hotkeys.h"
 #include "pc/shared/keymap.h"
 #include "pc/shared/picture.h"
-#include "pc/png.h"
 #include "pc/tty/tty.h"
 #include "pc/backends/window/sdl_keys.h"
 #include "pc/backends/window/x11.h"
@@ -96,6 +95,7 @@ struct Shared {
   std::deque<Key> keys;        // pressed in the window, oldest first
   bool closed = false;         // the user closed the window
   bool lost = false;           // the display went away: the render thread is gone for good
+  bool finished = false;       // the render thread has nothing more to do
   std::uint64_t mode_done = 0; // number of the last mode request carried out
   std::string error;           // why the last mode request failed, if it did
   // Main thread -> render thread.
@@ -113,38 +113,53 @@ std::atomic<Shared*> g_shared{nullptr};
 // never returns from Xlib after it.
 void OnDisplayLost();
 
+// The render thread: SDL from start-up to the end, on one thread. Once a refresh it takes
+// the events, carries out a mode request and presents the picture.
 class RenderThread {
  public:
-  explicit RenderThread(Shared& shared) : sh_(shared) {}
+  // The state is shared, not borrowed: a render thread left behind in a library that
+  // never returns (see Window::Shutdown) must not outlive it.
+  explicit RenderThread(std::shared_ptr<Shared> shared) : own_(std::move(shared)), sh_(*own_) {}
   // Screenshots being written and a recording, finished (they touch no display).
-  void FinishCaptures() {
-    ReportScreenshots(true);
-    FinishRecording();
-  }
+  void FinishCaptures() { captures_->Shutdown(); }
   void operator()();
 
  private:
+  // ---- Start and end ----
+  void Run();
+  bool StartSdl(std::string& why);
+  void Started(bool ok, const std::string& why);
+  void End();
+  // ---- Each refresh ----
+  void PumpEvents();
+  void TakeModeRequest(std::uint64_t& done);
+  // ---- Events ----
   void Handle(const SDL_Event& e);
-  void ApplyMode(std::uint8_t mode);
+  void WindowDestroyed();
+  void Closed();
+  void KeyDown(const SDL_KeyboardEvent& e);
+  void TextInput(const char* text);
+  void PushKey(Key k);
+  // ---- The window and what draws into it ----
+  std::string ApplyMode(std::uint8_t mode);  // the reason when it fails
+  void OpenWindow(std::uint8_t mode);
+  window::Size FittedSize(std::uint8_t mode) const;
+  void ChooseRenderer();
+  bool EnsureTexture(int w, int h);
   void CloseWindow();
+  void ForgetWindow();
+  // ---- A picture on the glass ----
   void Present();
+  void PresentToTexture(bool fresh);
   void PresentToSurface();
-  // The display's own keys, and what the window does for them.
+  display::Rect Placement(int area_w, int area_h) const;
+  // ---- The display's own keys ----
   bool HotkeyDown(const SDL_KeyboardEvent& e);
   void HotkeyUp(const SDL_KeyboardEvent& e);
   void ToggleFullscreen();
-  void Screenshot();
-  void ReportScreenshots(bool wait);  // those written by now, or all of them
-  void ToggleRecording();
-  void FinishRecording();
   void UpdateTitle();
-  display::Rect Placement(int area_w, int area_h) const;
-  void PushKey(Key k) {
-    std::lock_guard lock(sh_.mutex);
-    sh_.keys.push_back(k);
-    sh_.changed.notify_all();
-  }
 
+  std::shared_ptr<Shared> own_;
   Shared& sh_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -158,14 +173,9 @@ class RenderThread {
   bool dirty_ = true;
   bool destroyed_ = false;  // another client destroyed the window
   bool fullscreen_ = PlatformSettings().fullscreen;
-  // On the heap: this object is moved into its thread, a recorder cannot be.
-  std::unique_ptr<gif::Recorder> recorder_ = std::make_unique<gif::Recorder>();
-  struct Saved {
-    std::string path, error;
-  };
-  std::deque<std::future<Saved>> saving_;  // screenshots being written, oldest first
-  std::string note_;  // a word in the title for a while ("screenshot saved")
-  Clock::time_point note_until_{};
+  // On the heap: this object is moved into its thread, the captures cannot be.
+  std::unique_ptr<capture::Captures> captures_ =
+      std::make_unique<capture::Captures>(PlatformSettings().capture_folder, pc::ProgramName());
   std::string title_;
 };
 
@@ -186,33 +196,21 @@ void OnDisplayLost() {
   WakeWaits();  // the main thread may be waiting for a key on the terminal
 }
 
+// ---- Start and end ----
+
 void RenderThread::operator()() {
+  Run();
+  std::lock_guard lock(sh_.mutex);
+  sh_.finished = true;
+  sh_.changed.notify_all();
+}
+
+void RenderThread::Run() {
   t_render = this;
   pthread_setname_np(pthread_self(), "pc-render");
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C is the platform's business
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
-  std::string why = ok ? "" : SDL_GetError();
-  if (ok) {
-    // SDL falls back to drivers that show nothing; those are no display to us.
-    const std::string driver = SDL_GetCurrentVideoDriver();
-    if (driver == "offscreen" || driver == "dummy") {
-      SDL_Quit();
-      ok = false;
-      const char* display = std::getenv("DISPLAY");
-      why = "SDL reaches no display server";
-      if (display != nullptr && *display != '\0') why += std::string(" at DISPLAY=") + display;
-    } else if (driver == "x11") {
-      x11::GuardConnection(OnDisplayLost);
-    }
-  }
-  {
-    std::lock_guard lock(sh_.mutex);
-    sh_.started = true;
-    sh_.usable = ok;
-    sh_.error = why;
-    sh_.changed.notify_all();
-  }
+  std::string why;
+  const bool ok = StartSdl(why);
+  Started(ok, why);
   if (!ok) return;
 
   std::uint64_t requests_done = 0;
@@ -223,35 +221,54 @@ void RenderThread::operator()() {
     // window has gone by the time the server reads it, and Xlib ends the process at
     // SDL_Quit for that. A refresh (1/70 s) is as soon as anything must be seen.
     std::this_thread::sleep_until(next_tick);
-    SDL_Event e;
-    while (SDL_PollEvent(&e) != 0) Handle(e);
-
-    std::uint64_t requests;
-    std::uint8_t mode;
+    PumpEvents();
     {
-      std::unique_lock lock(sh_.mutex);
+      std::lock_guard lock(sh_.mutex);
       if (sh_.quit) break;
-      requests = sh_.mode_requests;
-      mode = sh_.mode;
       if (pc::PendingSignal() != 0) sh_.changed.notify_all();  // wake a key wait
     }
-    if (requests != requests_done) {
-      ApplyMode(mode);
-      requests_done = requests;
-      std::lock_guard lock(sh_.mutex);
-      sh_.mode_done = requests;
-      sh_.changed.notify_all();
-    }
-
-    ReportScreenshots(false);
-    UpdateTitle();
+    TakeModeRequest(requests_done);
     const auto now = Clock::now();
+    captures_->Poll(now);
+    UpdateTitle();
     if (now >= next_tick) {
       Present();
       next_tick += kRefresh;
       if (next_tick <= now) next_tick = now + kRefresh;  // fell behind: do not race to catch up
     }
   }
+  End();
+}
+
+bool RenderThread::StartSdl(std::string& why) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C is the platform's business
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    why = SDL_GetError();
+    return false;
+  }
+  // SDL falls back to drivers that show nothing; those are no display to us.
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if (driver == "offscreen" || driver == "dummy") {
+    SDL_Quit();
+    const char* display = std::getenv("DISPLAY");
+    why = "SDL reaches no display server";
+    if (display != nullptr && *display != '\0') why += std::string(" at DISPLAY=") + display;
+    return false;
+  }
+  if (driver == "x11") x11::GuardConnection(OnDisplayLost);
+  return true;
+}
+
+void RenderThread::Started(bool ok, const std::string& why) {
+  std::lock_guard lock(sh_.mutex);
+  sh_.started = true;
+  sh_.usable = ok;
+  sh_.error = why;
+  sh_.changed.notify_all();
+}
+
+void RenderThread::End() {
   FinishCaptures();  // every way out passes here: the recording is never left cut off
   // After the window was destroyed under it, SDL's clean-up would make requests about it
   // with Xlib's exiting error handler back in place; the process is ending anyway.
@@ -260,26 +277,43 @@ void RenderThread::operator()() {
   SDL_Quit();
 }
 
+// ---- Each refresh ----
+
+void RenderThread::PumpEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e) != 0) Handle(e);
+}
+
+void RenderThread::TakeModeRequest(std::uint64_t& done) {
+  std::uint64_t requests;
+  std::uint8_t mode;
+  {
+    std::lock_guard lock(sh_.mutex);
+    requests = sh_.mode_requests;
+    mode = sh_.mode;
+  }
+  if (requests == done) return;
+  std::string error = ApplyMode(mode);
+  done = requests;
+  std::lock_guard lock(sh_.mutex);
+  sh_.error = std::move(error);
+  sh_.mode_done = requests;
+  sh_.changed.notify_all();
+}
+
+// ---- Events ----
+
 void RenderThread::Handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_SYSWMEVENT:
-      if (x11::WindowDestroyed(e, window_)) {
-        CloseWindow();
-        x11::Sync();
-        destroyed_ = true;
-        std::lock_guard lock(sh_.mutex);
-        sh_.closed = true;
-        sh_.changed.notify_all();
-      }
+      if (x11::WindowDestroyed(e, window_)) WindowDestroyed();
       break;
     case SDL_QUIT:
-      if (window_ == nullptr) break;
-      [[fallthrough]];
+      if (window_ != nullptr) Closed();
+      break;
     case SDL_WINDOWEVENT:
-      if (e.type == SDL_QUIT || e.window.event == SDL_WINDOWEVENT_CLOSE) {
-        std::lock_guard lock(sh_.mutex);
-        sh_.closed = true;
-        sh_.changed.notify_all();
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+        Closed();
       } else {
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) sh_.controls.EndFastForward();
         dirty_ = true;  // exposed, resized, restored: draw again
@@ -288,99 +322,144 @@ void RenderThread::Handle(const SDL_Event& e) {
     case SDL_KEYUP:
       HotkeyUp(e.key);
       break;
-    case SDL_KEYDOWN: {
-      const SDL_Keysym& k = e.key.keysym;
-      if (HotkeyDown(e.key)) break;
-      if ((k.mod & KMOD_CTRL) != 0 && k.sym == SDLK_c) {
-        if (e.key.repeat == 0) pc::RaiseInterrupt();  // held down is still one Ctrl-C
-        std::lock_guard lock(sh_.mutex);
-        sh_.changed.notify_all();
-        break;
-      }
-      if (auto key = window::KeyFromKeysym(k.sym, k.mod)) PushKey(*key);
-      break;
-    }
-    case SDL_TEXTINPUT:
-      // Characters: the PC reads their codes. Only ASCII has the same code on the PC.
-      for (const char* p = e.text.text; *p != '\0'; ++p) {
-        if (auto key = keymap::Character(static_cast<unsigned char>(*p))) PushKey(*key);
-      }
-      break;
+    case SDL_KEYDOWN: KeyDown(e.key); break;
+    case SDL_TEXTINPUT: TextInput(e.text.text); break;
     default:
       break;
   }
 }
 
-void RenderThread::ApplyMode(std::uint8_t mode) {
-  std::string error;
-  FinishRecording();  // a recording holds one mode's pictures
+void RenderThread::WindowDestroyed() {
+  ForgetWindow();
+  x11::Sync();
+  destroyed_ = true;
+  Closed();
+}
+
+void RenderThread::Closed() {
+  std::lock_guard lock(sh_.mutex);
+  sh_.closed = true;
+  sh_.changed.notify_all();
+}
+
+void RenderThread::KeyDown(const SDL_KeyboardEvent& e) {
+  if (HotkeyDown(e)) return;
+  const SDL_Keysym& k = e.keysym;
+  if ((k.mod & KMOD_CTRL) != 0 && k.sym == SDLK_c) {
+    if (e.repeat == 0) pc::RaiseInterrupt();  // held down is still one Ctrl-C
+    std::lock_guard lock(sh_.mutex);
+    sh_.changed.notify_all();
+    return;
+  }
+  if (auto key = window::KeyFromKeysym(k.sym, k.mod)) PushKey(*key);
+}
+
+void RenderThread::TextInput(const char* text) {
+  // Characters: the PC reads their codes. Only ASCII has the same code on the PC.
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (auto key = keymap::Character(static_cast<unsigned char>(*p))) PushKey(*key);
+  }
+}
+
+void RenderThread::PushKey(Key k) {
+  std::lock_guard lock(sh_.mutex);
+  sh_.keys.push_back(k);
+  sh_.changed.notify_all();
+}
+
+// ---- The window and what draws into it ----
+
+std::string RenderThread::ApplyMode(std::uint8_t mode) {
+  captures_->FinishRecording(Clock::now());  // a recording holds one mode's pictures
   if (mode == kModeText) {
     CloseWindow();
-  } else {
-    const int w = ModeWidth(mode), h = ModeHeight(mode);
-    if (window_ == nullptr) {
-      window::Size size = window::InitialSize(mode);
-      SDL_Rect desk{};
-      if (SDL_GetDisplayUsableBounds(0, &desk) == 0 && (size.w > desk.w || size.h > desk.h)) {
-        const display::Rect fit = display::Letterbox(desk.w * 9 / 10, desk.h * 9 / 10);
-        size = {fit.w, fit.h};  // a small desktop: as large as fits, still 4:3
-      }
-      const Uint32 flags =
-          SDL_WINDOW_RESIZABLE | (fullscreen_ ? Uint32(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
-      window_ = SDL_CreateWindow(pc::ProgramName(), SDL_WINDOWPOS_CENTERED,
-                                 SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
-      title_.clear();
-      if (window_ != nullptr) {
-        SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
-        SDL_SetWindowMinimumSize(window_, 320, 240);
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (renderer_ != nullptr && RasterizedByProcessor(renderer_)) {
-          // Scaling each frame ourselves into the window's surface costs a fraction of
-          // that; the surface must then go straight to the display, not through another
-          // such OpenGL texture.
-          SDL_DestroyRenderer(renderer_);
-          renderer_ = nullptr;
-          SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-          SDL_Surface* surface = SDL_GetWindowSurface(window_);
-          surface_ = surface != nullptr && surface->format->BytesPerPixel == 4;
-        }
-        if (renderer_ == nullptr && !surface_)
-          renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        SDL_RaiseWindow(window_);
-        std::lock_guard lock(sh_.mutex);
-        sh_.keys.clear();  // a fresh window has heard no keys
-      }
-    }
-    if (renderer_ != nullptr && (texture_ == nullptr || tex_w_ != w || tex_h_ != h)) {
-      if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                   SDL_TEXTUREACCESS_STREAMING, w, h);
-      tex_w_ = w;
-      tex_h_ = h;
-    }
-    if (surface_) {
-      tex_w_ = w;
-      tex_h_ = h;
-    } else if (texture_ == nullptr) {
-      error = SDL_GetError();
-      CloseWindow();
-    }
-    dirty_ = true;
+    return "";
   }
+  if (window_ == nullptr) OpenWindow(mode);
+  dirty_ = true;
+  if (EnsureTexture(ModeWidth(mode), ModeHeight(mode))) return "";
+  std::string error = SDL_GetError();
+  CloseWindow();
+  return error;
+}
+
+void RenderThread::OpenWindow(std::uint8_t mode) {
+  const window::Size size = FittedSize(mode);
+  const Uint32 flags =
+      SDL_WINDOW_RESIZABLE | (fullscreen_ ? Uint32(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
+  window_ = SDL_CreateWindow(pc::ProgramName(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             size.w, size.h, flags);
+  title_.clear();
+  if (window_ == nullptr) return;
+  SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
+  SDL_SetWindowMinimumSize(window_, 320, 240);
+  ChooseRenderer();
+  SDL_RaiseWindow(window_);
   std::lock_guard lock(sh_.mutex);
-  sh_.error = error;
+  sh_.keys.clear();  // a fresh window has heard no keys
+}
+
+window::Size RenderThread::FittedSize(std::uint8_t mode) const {
+  window::Size size = window::InitialSize(mode);
+  SDL_Rect desk{};
+  if (SDL_GetDisplayUsableBounds(0, &desk) == 0 && (size.w > desk.w || size.h > desk.h)) {
+    const display::Rect fit = display::Letterbox(desk.w * 9 / 10, desk.h * 9 / 10);
+    size = {fit.w, fit.h};  // a small desktop: as large as fits, still 4:3
+  }
+  return size;
+}
+
+void RenderThread::ChooseRenderer() {
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ != nullptr && RasterizedByProcessor(renderer_)) {
+    // Scaling each frame ourselves into the window's surface costs a fraction of that;
+    // the surface must then go straight to the display, not through another such OpenGL
+    // texture.
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    surface_ = surface != nullptr && surface->format->BytesPerPixel == 4;
+  }
+  if (renderer_ == nullptr && !surface_)
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+}
+
+bool RenderThread::EnsureTexture(int w, int h) {
+  if (surface_) {
+    tex_w_ = w;
+    tex_h_ = h;
+    return true;
+  }
+  if (renderer_ == nullptr) return false;
+  if (texture_ != nullptr && tex_w_ == w && tex_h_ == h) return true;
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  texture_ =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+  tex_w_ = w;
+  tex_h_ = h;
+  return texture_ != nullptr;
 }
 
 void RenderThread::CloseWindow() {
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
+  ForgetWindow();
+}
+
+void RenderThread::ForgetWindow() {
+  // Alone (another client destroyed the X window): SDL's destroying it would wait for the
+  // window to be unmapped, which under a window manager never comes. Its objects are
+  // left as they are; the run is ending.
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
   surface_ = false;
   tex_w_ = tex_h_ = 0;
 }
+
+// ---- A picture on the glass ----
 
 void RenderThread::Present() {
   if (texture_ == nullptr && !surface_) return;
@@ -391,19 +470,22 @@ void RenderThread::Present() {
     shown_version_ = ~std::uint64_t(0);  // mid-switch: take it again at the next tick
     return;
   }
-  if (fresh) recorder_->Add(shown_, Clock::now());
-  if (surface_) {
+  if (fresh) captures_->Frame(shown_, Clock::now());
+  if (surface_)
     PresentToSurface();
-    return;
-  }
+  else
+    PresentToTexture(fresh);
+}
+
+void RenderThread::PresentToTexture(bool fresh) {
   if (fresh) {
     std::uint32_t lut[256];
     display::DacToArgb(shown_.dac, lut);
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-    display::ConvertFrame(shown_.pixels.data(), tex_w_, tex_h_, lut, static_cast<std::uint32_t*>(pixels),
-                         pitch / 4);
+    display::ConvertFrame(shown_.pixels.data(), tex_w_, tex_h_, lut,
+                          static_cast<std::uint32_t*>(pixels), pitch / 4);
     SDL_UnlockTexture(texture_);
   }
   int ow = 0, oh = 0;
@@ -446,8 +528,9 @@ bool RenderThread::HotkeyDown(const SDL_KeyboardEvent& e) {
   if (sh_.controls.Apply(a)) return true;
   switch (a) {
     case hotkeys::Action::kFullscreen: ToggleFullscreen(); break;
-    case hotkeys::Action::kScreenshot: Screenshot(); break;
-    case hotkeys::Action::kRecord: ToggleRecording(); break;
+    // What the next refresh shows.
+    case hotkeys::Action::kScreenshot: captures_->Screenshot(CurrentPicture(Machine())); break;
+    case hotkeys::Action::kRecord: captures_->ToggleRecording(shown_, Clock::now()); break;
     default: break;
   }
   return true;
@@ -471,68 +554,10 @@ void RenderThread::ToggleFullscreen() {
   dirty_ = true;
 }
 
-void RenderThread::Screenshot() {
-  // What the next refresh shows. Compressing 1600x1200 takes several refreshes: done
-  // beside the display, not in it.
-  saving_.push_back(std::async(std::launch::async, [picture = CurrentPicture(Machine())] {
-    Saved s;
-    s.path = capture::SaveScreenshot(picture, PlatformSettings().capture_folder,
-                                     pc::ProgramName(), s.error);
-    return s;
-  }));
-}
-
-void RenderThread::ReportScreenshots(bool wait) {
-  while (!saving_.empty() &&
-         (wait || saving_.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
-    const Saved s = saving_.front().get();
-    saving_.pop_front();
-    if (s.path.empty()) {
-      std::fprintf(stderr, "%s: no screenshot: %s\n", pc::ProgramName(), s.error.c_str());
-      continue;
-    }
-    std::fprintf(stderr, "%s: screenshot saved as %s\n", pc::ProgramName(), s.path.c_str());
-    note_ = "screenshot saved";
-    note_until_ = Clock::now() + std::chrono::seconds(2);
-  }
-}
-
-void RenderThread::ToggleRecording() {
-  if (recorder_->Active()) {
-    FinishRecording();
-    return;
-  }
-  const std::string& folder = PlatformSettings().capture_folder;
-  std::string error;
-  if (!display::Complete(shown_) || !capture::MakeFolder(folder, error) ||
-      !recorder_->Start(folder, shown_, Clock::now(), error)) {
-    if (error.empty()) error = "nothing shown yet";
-    std::fprintf(stderr, "%s: no recording: %s\n", pc::ProgramName(), error.c_str());
-    return;
-  }
-  std::fprintf(stderr, "%s: recording into %s\n", pc::ProgramName(), folder.c_str());
-}
-
-void RenderThread::FinishRecording() {
-  if (!recorder_->Active()) return;
-  const std::string& folder = PlatformSettings().capture_folder;
-  std::string error;
-  int n = 0;
-  if (recorder_->Finish(Clock::now(), error))
-    n = capture::NameWithNextNumber(*recorder_->File(), folder, pc::ProgramName(), ".gif", error);
-  if (n == 0) {
-    std::fprintf(stderr, "%s: recording lost: %s\n", pc::ProgramName(), error.c_str());
-    return;
-  }
-  std::fprintf(stderr, "%s: recording saved as %s/%s (%d frames)\n", pc::ProgramName(),
-               folder.c_str(), capture::NumberedName(pc::ProgramName(), n, ".gif").c_str(),
-               recorder_->FramesWritten());
-}
-
 void RenderThread::UpdateTitle() {
   if (window_ == nullptr) return;
-  if (!note_.empty() && Clock::now() >= note_until_) note_.clear();
-  std::string title = hotkeys::Title(pc::ProgramName(), sh_.controls, recorder_->Active(), note_);
+  std::string title = hotkeys::Title(pc::ProgramName(), sh_.controls, captures_->Recording(),
+                                     captures_->Note(Clock::now()));
   if (title == title_) return;
   SDL_SetWindowTitle(window_, title.c_str());
   title_ = std::move(title);
@@ -561,7 +586,16 @@ class Window final : public Backend {
     std::unique_ptr<Window> w(new Window);
     {
       std::unique_lock lock(w->sh_.mutex);
-      w->sh_.changed.wait(lock, [&] { return w->sh_.started || w->sh_.lost; });
+      // A display server that does not answer (stopped, say) keeps SDL waiting: a signal
+      // must still end the run, which has not begun.
+      while (!w->sh_.changed.wait_for(lock, kWakeCheck,
+                                      [&] { return w->sh_.started || w->sh_.lost; })) {
+        if (pc::PendingSignal() != 0) {
+          lock.unlock();
+          w->Shutdown(std::chrono::milliseconds(0));
+          EndBySignal();
+        }
+      }
       if (w->sh_.usable && !w->sh_.lost) return w;
       why = w->sh_.lost ? std::string("no window can be opened (the display connection was lost)")
                         : "no window can be opened (" + w->sh_.error + ")";
@@ -573,6 +607,8 @@ class Window final : public Backend {
 
   ~Window() override { Shutdown(); }
 
+  void Shutdown() override { Shutdown(kRenderThreadEnd); }
+
   void ModeSet(std::uint8_t mode) override {
     CheckOpen();  // a window closed during a capture ends it, as during a scene
     std::string error;
@@ -581,8 +617,14 @@ class Window final : public Backend {
       sh_.mode = mode;
       const std::uint64_t request = ++sh_.mode_requests;
       // The switch is done when the window is open (or closed): keys typed from then on
-      // go to the right place.
-      sh_.changed.wait(lock, [&] { return sh_.mode_done >= request || sh_.lost; });
+      // go to the right place. A display server that stopped answering keeps it from
+      // being done; a signal ends the wait.
+      while (!sh_.changed.wait_for(lock, kWakeCheck,
+                                   [&] { return sh_.mode_done >= request || sh_.lost; })) {
+        lock.unlock();
+        pc::ThrowIfStopped();
+        lock.lock();
+      }
       if (sh_.lost) {
         lock.unlock();
         CheckOpen();
@@ -639,19 +681,29 @@ class Window final : public Backend {
 
   std::uint32_t TimeOfDaySeed() override { return ClockSeed(); }
 
-  void Shutdown() override {
+  // Waits up to `limit` for the render thread to finish (its captures first, then SDL).
+  // One that does not is left behind, inside a library waiting for a display server
+  // that will not answer, and the process ends without the exit handlers, which could
+  // wait for that library's locks.
+  void Shutdown(std::chrono::milliseconds limit) {
     if (thread_.joinable()) {
-      bool lost;
+      bool finished;
       {
         // Under the lock: the render thread quits SDL only after it has seen `quit`.
-        std::lock_guard lock(sh_.mutex);
-        lost = sh_.lost;
+        std::unique_lock lock(sh_.mutex);
         sh_.quit = true;
+        // A render thread that lost the display never comes back; nor can a thread join
+        // itself (an exit() from inside a library on it).
+        if (!sh_.lost && thread_.get_id() != std::this_thread::get_id())
+          sh_.changed.wait_for(lock, limit, [&] { return sh_.finished; });
+        finished = sh_.finished;
       }
-      // A render thread that lost the display never comes back; nor can a thread join
-      // itself (an exit() from inside a library on it).
-      if (lost || thread_.get_id() == std::this_thread::get_id()) thread_.detach();
-      else thread_.join();
+      if (finished) {
+        thread_.join();
+      } else {
+        thread_.detach();
+        SkipExitHandlers();
+      }
     }
     Shared* self = &sh_;
     g_shared.compare_exchange_strong(self, nullptr);
@@ -665,7 +717,26 @@ class Window final : public Backend {
     g_shared.store(&sh_);
     keyboard_.SetCheck([](void* self) { static_cast<Window*>(self)->CheckOpen(); }, this);
     // The render thread only passes the word of a signal on.
-    thread_ = tty::StartHelperThread(RenderThread(sh_));
+    thread_ = tty::StartHelperThread(RenderThread(own_));
+  }
+
+  // How often a wait on the render thread looks for a signal when nothing wakes it.
+  static constexpr std::chrono::milliseconds kWakeCheck{100};
+  // How long the render thread is given to finish at the end: its captures and SDL's
+  // clean-up take a fraction of it.
+  static constexpr std::chrono::milliseconds kRenderThreadEnd{1000};
+
+  // A signal before the run began: the process ends by it, as a second signal does.
+  [[noreturn]] static void EndBySignal() {
+    const int sig = pc::PendingSignal();
+    try {
+      pc::ThrowIfStopped();
+    } catch (const Stop& stop) {
+      if (!stop.message.empty()) std::fprintf(stderr, "%s\n", stop.message.c_str());
+    }
+    std::fflush(stderr);
+    ::raise(sig);  // the second time: the handler ends the process by it
+    std::_Exit(128 + sig);
   }
 
   // The render thread looks at its requests once a refresh (1/70 s): nothing wakes it.
@@ -681,7 +752,8 @@ class Window final : public Backend {
     }
   }
 
-  Shared sh_;
+  std::shared_ptr<Shared> own_ = std::make_shared<Shared>();
+  Shared& sh_ = *own_;
   std::thread thread_;
   bool graphics_ = false;  // a graphics mode is on: the window is open and has the keys
   tty::Keyboard keyboard_;

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +19,7 @@
 #include "pc/core/backend.h"
 #include "pc/core/settings.h"
 #include "pc/shared/picture.h"
+#include "pc/capture/captures.h"
 #include "pc/capture_file.h"
 #include "pc/picture.h"
 #include "pc/gif.h"
@@ -63,14 +66,16 @@ Played Play(const std::string& path) {
   for (int i = 0; i < gif->ImageCount; ++i) {
     const SavedImage& im = gif->SavedImages[i];
     const ColorMapObject* map = im.ImageDesc.ColorMap ? im.ImageDesc.ColorMap : gif->SColorMap;
+    GraphicsControlBlock gcb{};
+    DGifSavedExtensionToGCB(gif, i, &gcb);
     for (int y = 0; y < im.ImageDesc.Height; ++y)
       for (int x = 0; x < im.ImageDesc.Width; ++x) {
-        const GifColorType c = map->Colors[im.RasterBits[y * im.ImageDesc.Width + x]];
+        const int index = im.RasterBits[y * im.ImageDesc.Width + x];
+        if (index == gcb.TransparentColor) continue;  // what was there shows through
+        const GifColorType c = map->Colors[index];
         canvas[std::size_t(im.ImageDesc.Top + y) * std::size_t(gif->SWidth) +
                std::size_t(im.ImageDesc.Left + x)] = {c.Red, c.Green, c.Blue};
       }
-    GraphicsControlBlock gcb{};
-    DGifSavedExtensionToGCB(gif, i, &gcb);
     out.frames.push_back(canvas);
     out.delays.push_back(gcb.DelayTime);
     out.local_table.push_back(im.ImageDesc.ColorMap != nullptr);
@@ -178,7 +183,62 @@ TEST_F(Capture, HeadlessBackendRecordsTheFramesAtPeriodSpeed) {
   int total = 0;
   for (int d : played.delays) total += d;
   EXPECT_EQ(total, 98);  // 70 copies of 14 ms; the last one is shown for its own copy's time
-  EXPECT_EQ(played.frames.back()[69], pc::DefaultPalette(pc::kMode13h)[70]);
+  // That last copy is shown for 1/100 s of the whole, which players would stretch to
+  // 1/10 s: it gives its time to the one before, as every picture too short to be seen does.
+  for (std::size_t i = 0; i < played.delays.size(); ++i) EXPECT_GE(played.delays[i], 2) << i;
+  EXPECT_EQ(played.frames.back()[68], pc::DefaultPalette(pc::kMode13h)[69]);
+  EXPECT_EQ(played.frames.back()[69], pc::DefaultPalette(pc::kMode13h)[0]);
+}
+
+// A delay holds at most 655.35 s; a picture shown longer plays for its whole time all the
+// same, as frames that change nothing after it.
+TEST_F(Capture, PicturesShownLongerThanADelayCanHoldPlayForTheirWholeTime) {
+  struct Case {
+    const char* what;
+    std::vector<std::int64_t> shown;  // 1/100 s each picture is shown, the last until the end
+  };
+  const Case cases[] = {
+      {"a long one between short ones", {100, 70000, 100}},
+      {"paused long, then stopped", {100, 70000}},
+      {"exactly what a delay holds", {65535, 100}},
+      {"one more than a delay holds", {65536, 100}},
+      {"several delays' worth", {200000, 3, 250000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto t0 = Clock::time_point{} + 1h;
+    pc::gif::FileRecorder rec("long.gif");
+    std::vector<std::vector<pc::Rgb>> want;
+    auto t = t0;
+    std::string error;
+    for (std::size_t i = 0; i < c.shown.size(); ++i) {
+      pc::Picture p = Blank();
+      p.pixels[i * 1000] = std::uint8_t(i + 1);
+      if (i == 0) {
+        ASSERT_TRUE(rec.Start(p, t, error)) << error;
+      } else {
+        rec.recorder().Add(p, t);
+      }
+      want.push_back(Seen(p));
+      t += std::chrono::milliseconds(c.shown[i] * 10);
+    }
+    ASSERT_TRUE(rec.Finish(t, error)) << error;
+    const Played played = Play("long.gif");
+    // What a player shows, and for how long: runs of equal frames joined.
+    std::vector<std::vector<pc::Rgb>> seen;
+    std::vector<std::int64_t> lasted;
+    for (std::size_t i = 0; i < played.frames.size(); ++i) {
+      EXPECT_GE(played.delays[i], 2) << "frame " << i;
+      EXPECT_LE(played.delays[i], 65535) << "frame " << i;
+      if (seen.empty() || seen.back() != played.frames[i]) {
+        seen.push_back(played.frames[i]);
+        lasted.push_back(0);
+      }
+      lasted.back() += played.delays[i];
+    }
+    EXPECT_TRUE(seen == want) << seen.size() << " pictures played of " << want.size();
+    EXPECT_EQ(lasted, c.shown);
+  }
 }
 
 struct ReadPng {
@@ -269,11 +329,12 @@ TEST_F(Capture, ScreenshotNeverFollowsASymlinkOrReplacesAFile) {
   fs::create_symlink("../precious", "shots/prog-0001.png");
   { std::ofstream("shots/prog-0002-4x3.png") << "someone else's"; }
   std::string error;
-  // 0001 is taken by the link; 0002's raw name is free but its twin is not.
-  EXPECT_EQ(pc::capture::SaveScreenshot(Blank(), "shots", "prog", error), "");
-  EXPECT_NE(error.find("prog-0002-4x3.png"), std::string::npos) << error;
+  // 0001 is taken by the link; 0002's raw name is free but its twin is not: a number is
+  // taken only with both its names, and 0002's raw name is left free.
   EXPECT_EQ(pc::capture::SaveScreenshot(Blank(), "shots", "prog", error), "shots/prog-0003.png")
       << error;
+  EXPECT_FALSE(fs::exists("shots/prog-0002.png"));
+  EXPECT_TRUE(fs::exists("shots/prog-0003-4x3.png"));
   std::ifstream in("precious");
   std::string text;
   std::getline(in, text);
@@ -284,11 +345,114 @@ TEST_F(Capture, ScreenshotNeverFollowsASymlinkOrReplacesAFile) {
   for (const std::string& name : Files("shots")) EXPECT_NE(name.front(), '.') << name;
 }
 
-TEST_F(Capture, ScreenshotIntoAFolderThatCannotBeMadeSaysWhy) {
-  { std::ofstream("file") << "x"; }
+TEST_F(Capture, AScreenshotWhoseTwinCannotBeNamedLeavesNoHalf) {
+  // A folder where the raw name just fits and its twin's name ("-4x3" longer) does not.
+  const long name_max = pathconf(".", _PC_NAME_MAX);
+  ASSERT_GT(name_max, 20);
+  const std::string program(std::size_t(name_max) - std::string("-0001.png").size(), 'p');
   std::string error;
-  EXPECT_EQ(pc::capture::SaveScreenshot(Blank(), "file/shots", "prog", error), "");
-  EXPECT_NE(error.find("file/shots"), std::string::npos) << error;
+  EXPECT_EQ(pc::capture::SaveScreenshot(Blank(), ".", program, error), "");
+  EXPECT_NE(error.find(std::strerror(ENAMETOOLONG)), std::string::npos) << error;
+  EXPECT_TRUE(Files(".").empty());  // neither the raw file nor a temporary
+}
+
+// A capture folder that cannot be used is a message naming it, never an exception: the
+// display's thread that takes the capture must go on.
+TEST_F(Capture, AFolderThatCannotBeUsedIsNamedInTheMessage) {
+  { std::ofstream("file") << "x"; }
+  fs::create_symlink("loop", "loop");
+  fs::create_directory("locked");
+  fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_write);
+  const std::string long_name(300, 'n');
+  struct Case {
+    const char* what;
+    std::string folder;
+  };
+  std::vector<Case> cases = {
+      {"a file in the way", "file"},  {"under a file", "file/shots"},
+      {"a loop of symlinks", "loop"}, {"under a loop", "loop/shots"},
+      {"a name too long", long_name}, {"under a name too long", long_name + "/shots"},
+  };
+  if (geteuid() != 0) {  // root enters any folder
+    cases.push_back({"no search permission", "locked/shots"});
+    cases.push_back({"deeper without search permission", "locked/a/b"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    bool made = true;
+    EXPECT_NO_THROW(made = pc::capture::MakeFolder(c.folder, error));
+    EXPECT_FALSE(made);
+    EXPECT_NE(error.find(c.folder), std::string::npos) << error;
+    error.clear();
+    std::string path = "x";
+    EXPECT_NO_THROW(path = pc::capture::SaveScreenshot(Blank(), c.folder, "prog", error));
+    EXPECT_EQ(path, "");
+    EXPECT_NE(error.find(c.folder), std::string::npos) << error;
+  }
+  fs::permissions("locked", fs::perms::owner_all);
+}
+
+// The captures a display owns: what it says of each, and the recording finished at the end.
+TEST_F(Capture, ADisplaysCapturesSayWhatBecameOfThem) {
+  fs::create_symlink("loop", "loop");
+  const std::string kLoop =
+      "cannot make the capture folder loop: " + std::string(std::strerror(ELOOP));
+  struct Case {
+    std::string folder;
+    std::vector<std::string> said;  // in order
+  };
+  const Case cases[] = {
+      {"caps",
+       {"prog: recording into caps", "prog: recording saved as caps/prog-0001.gif (2 frames)",
+        "prog: recording into caps", "prog: screenshot saved as caps/prog-0001.png",
+        "prog: recording saved as caps/prog-0002.gif (1 frames)"}},
+      {"loop",
+       {"prog: no recording: " + kLoop, "prog: no recording: " + kLoop,
+        "prog: no recording: " + kLoop, "prog: no screenshot: " + kLoop}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    std::vector<std::string> said;
+    const auto t0 = Clock::now();
+    pc::Picture second = Blank();
+    second.pixels[5] = 9;
+    {
+      pc::capture::Captures captures(c.folder, "prog",
+                                     [&](const std::string& line) { said.push_back(line); });
+      captures.ToggleRecording(Blank(), t0);
+      captures.Frame(second, t0 + 1s);
+      captures.ToggleRecording(second, t0 + 2s);  // finished
+      EXPECT_FALSE(captures.Recording());
+      captures.ToggleRecording(second, t0 + 3s);
+      captures.Screenshot(second);
+      // Destroyed mid-recording: the screenshot is waited for, the recording finished.
+    }
+    EXPECT_EQ(said, c.said);
+  }
+  EXPECT_EQ(Files("caps"), (std::vector<std::string>{"prog-0001-4x3.png", "prog-0001.gif",
+                                                     "prog-0001.png", "prog-0002.gif"}));
+  std::vector<std::string> said;
+  pc::capture::Captures captures("caps", "prog",
+                                 [&](const std::string& line) { said.push_back(line); });
+  captures.Screenshot(pc::Picture{});
+  captures.ToggleRecording(pc::Picture{}, Clock::now());
+  captures.Shutdown();
+  EXPECT_EQ(said, (std::vector<std::string>{
+                      "prog: no recording: nothing shown yet",
+                      "prog: no screenshot: nothing to take a screenshot of in text mode"}));
+}
+
+TEST_F(Capture, ABrokenPngIsRefusedWithoutLibpngsOwnWords) {
+  pc::Picture p = Blank();
+  ASSERT_TRUE(pc::headless::SaveIndexedPng(p, "whole.png"));
+  const auto size = fs::file_size("whole.png");
+  fs::copy_file("whole.png", "cut.png");
+  fs::resize_file("cut.png", size / 2);
+  pc::headless::Frame frame;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(pc::headless::LoadIndexedPng("cut.png", frame));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(Capture, TwoProgramsTakingScreenshotsIntoOneFolderNeverOverwriteEachOther) {

@@ -1,13 +1,13 @@
-// The pieces of the interactive backends: terminal bytes to PC keys, the period bus,
-// the window's letterbox, key mapping and pixel conversion; and a real program on a
-// pseudo-terminal, to see the terminal switched for single keys and restored after.
+// The terminal as keyboard and text screen: terminal bytes to PC keys, the terminal's
+// answers picked out of them, and a real program on a pseudo-terminal, to see the terminal
+// switched for single keys and restored after.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -22,13 +22,12 @@
 
 #include "pc/core/run.h"
 #include "pc/tty/tty.h"
-#include "pc/backends/window/sdl_keys.h"
-#include "pc/backends/window/window.h"
 #include "pc/picture.h"
 
 namespace {
 
 using pc::Key;
+using Wait = pc::tty::KeyDecoder::Wait;
 using namespace std::chrono_literals;
 
 // Keys as "97" for a character and "0:72" for a key read in two halves.
@@ -132,7 +131,7 @@ TEST(KeyDecoder, EscapeWaitsForTheRestOfASequence) {
   pc::tty::KeyDecoder d(true);
   d.Feed("x\x1b");
   EXPECT_EQ(Show(DecodeAll(d)), "120");
-  EXPECT_TRUE(d.Incomplete());  // a lone Esc, or the start of a sequence?
+  EXPECT_EQ(d.Incomplete(), Wait::kKey);  // a lone Esc, or the start of a sequence?
   d.Feed("[");
   EXPECT_EQ(Show(DecodeAll(d)), "");
   d.Feed("B");
@@ -142,156 +141,188 @@ TEST(KeyDecoder, EscapeWaitsForTheRestOfASequence) {
   EXPECT_EQ(Show(DecodeAll(d)), "");
   d.Flush();  // nothing followed: it was the Esc key
   EXPECT_EQ(Show(DecodeAll(d)), "27");
-  EXPECT_FALSE(d.Incomplete());
+  EXPECT_EQ(d.Incomplete(), Wait::kNothing);
 
   d.Feed("\x1b[");  // a sequence cut off for good: Esc and the bytes as typed
   d.Flush();
   EXPECT_EQ(Show(DecodeAll(d)), "27 91");
 }
 
+// What a terminal sends that is not typing: its answers and string sequences.
+TEST(KeyDecoder, WhatTheTerminalSaysOfItselfIsNoKey) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* keys;
+  };
+  const std::string digits(24, '1');
+  const Case cases[] = {
+      {"DCS up to ST", "a\x1bP>|term(380)\x1b\\b", "97 98"},
+      {"DCS full of keys", "\x1bP1$r0;1;2;3;4;5;6;7;8;9;10;11;12m\rq\x1b\\", ""},
+      {"APC (an image protocol's answer)", "\x1b_Gi=31;OK\x1b\\x", "120"},
+      {"OSC up to BEL", "\x1b]11;rgb:0000/1111/2222\ax", "120"},
+      {"OSC up to ST", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\x", "120"},
+      {"PM and SOS", "\x1b^private\x1b\\\x1bXstring\x1b\\x", "120"},
+      {"BEL ends no DCS", "\x1bPab\acd\x1b\\x", "120"},
+      {"CAN and SUB cancel a string", "\x1bPabc\x18x\x1b_de\x1ay", "120 121"},
+      {"an ESC in a string ends it and begins what follows", "\x1bPab\x1b[Ax", "0:72 120"},
+      {"a long answer", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", ""},
+      {"longer than any key, though it ends like one", "\x1b[1;2;3;4;5;6;7;8;9~x", "120"},
+      {"a long one cut by a control byte", "\x1b[" + digits + "\x01x", "1 120"},
+      {"a short one cut by a control byte", "\x1b[12\x01x", "1 120"},
+      {"a key right after an answer", "\x1b[?62;4c\x1b[B", "0:80"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::tty::KeyDecoder d(true);
+    d.Feed(c.bytes);
+    EXPECT_EQ(Show(DecodeAll(d)), c.keys);
+    EXPECT_TRUE(d.Empty());
+  }
+}
+
+// The keys depend on the bytes alone: the same bytes fed in two reads cut anywhere, or
+// one byte a read, give the keys of one read; and what is held back stays small.
+TEST(KeyDecoder, TheSameBytesGiveTheSameKeysHoweverTheReadsCutThem) {
+  const std::vector<std::string> inputs = {
+      "a\x1b[A\x1bOQ\x1b[15~\x7f\r",
+      "\x1b\x1b[A\x1bx\x1b[[A\x1b[1;5C",
+      "ab\x1b[?62;4cd",
+      "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28cq",
+      "\x1bP>|term(380)\x1b\\k\x1b]11;rgb:0/0/0\a\x1b_Gi=1;OK\x1b\\z",
+      "\x1bPab\x1b[Ax\x1bPcd\x18y",
+      "\x1b[12\x01\x1b[" + std::string(30, '5') + "~w",
+      "\x1b[1;2;3;4;5;6;7;8;9~\x1b[24~",
+  };
+  const auto decode = [](const std::vector<std::string_view>& reads) {
+    pc::tty::KeyDecoder d(true);
+    std::vector<Key> keys;
+    for (std::string_view r : reads) {
+      d.Feed(r);
+      for (const Key& k : DecodeAll(d)) keys.push_back(k);
+      EXPECT_LE(d.Held(), 2 + pc::tty::KeyDecoder::kLongestKeySequence);
+    }
+    d.Flush();
+    for (const Key& k : DecodeAll(d)) keys.push_back(k);
+    EXPECT_TRUE(d.Empty());
+    return Show(keys);
+  };
+  for (const std::string& in : inputs) {
+    SCOPED_TRACE(testing::PrintToString(in));
+    const std::string_view all = in;
+    const std::string once = decode({all});
+    for (std::size_t cut = 0; cut <= in.size(); ++cut)
+      EXPECT_EQ(decode({all.substr(0, cut), all.substr(cut)}), once) << "cut at " << cut;
+    std::vector<std::string_view> bytes;
+    for (std::size_t i = 0; i < in.size(); ++i) bytes.push_back(all.substr(i, 1));
+    EXPECT_EQ(decode(bytes), once) << "a byte a read";
+  }
+}
+
+// How long what is held back waits: a lone Esc or the start of a key's sequence a short
+// while, a sequence or string under way a longer one; and while an answer is owed, every
+// start of one waits as long.
+TEST(KeyDecoder, WhatTheHeldBytesWaitFor) {
+  struct Case {
+    const char* bytes;
+    bool owed;
+    Wait waits;
+  };
+  const Case cases[] = {
+      {"", false, Wait::kNothing},
+      {"a", false, Wait::kNothing},
+      {"\x1b", false, Wait::kKey},
+      {"\x1b[", false, Wait::kKey},
+      {"\x1bO", false, Wait::kKey},
+      {"\x1b[[", false, Wait::kKey},
+      {"\x1b[1", false, Wait::kSequence},
+      {"\x1b[?6", false, Wait::kSequence},
+      {"\x1bP", false, Wait::kSequence},
+      {"\x1b]11;rgb", false, Wait::kSequence},
+      {"\x1bPab\x1b", false, Wait::kSequence},
+      {"\x1b", true, Wait::kSequence},
+      {"\x1b[", true, Wait::kSequence},
+      {"\x1b[A", true, Wait::kNothing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)) + (c.owed ? " owed" : ""));
+    pc::tty::KeyDecoder d(true);
+    if (c.owed) d.ExpectAnswer("\x1b[?", 'c');
+    d.Feed(c.bytes);
+    DecodeAll(d);
+    EXPECT_EQ(d.Incomplete(), c.waits);
+  }
+  // Its time over, a sequence or string cut off is dropped; Esc, Alt+[ and Alt+O read
+  // as typed.
+  for (const char* cut : {"\x1b[?6", "\x1b[1;", "\x1bPab", "\x1bPab\x1b", "\x1b]1"}) {
+    pc::tty::KeyDecoder d(true);
+    d.Feed(cut);
+    DecodeAll(d);
+    d.Flush();
+    EXPECT_EQ(Show(DecodeAll(d)), "") << testing::PrintToString(std::string(cut));
+    d.Feed("x");
+    EXPECT_EQ(Show(DecodeAll(d)), "120") << testing::PrintToString(std::string(cut));
+  }
+}
+
+// An answer the terminal owes (its question was given up on) is dropped however late and
+// however cut, is owed once, and the keys around it are kept.
+TEST(KeyDecoder, AnAnswerOwedIsDroppedWhenItComes) {
+  const std::vector<std::vector<std::string>> pieces = {
+      {"\x1b", "[?62;4c"},
+      {"\x1b[", "?6", "2;4c"},
+      {"a\x1b[?64;1;2;6;9;15;16", ";17;18;21;22;28cb"},
+  };
+  for (const auto& reads : pieces) {
+    SCOPED_TRACE(testing::PrintToString(reads));
+    pc::tty::KeyDecoder d(true);
+    d.ExpectAnswer("\x1b[?", 'c');
+    std::vector<Key> keys;
+    for (const std::string& r : reads) {
+      d.Feed(r);
+      for (const Key& k : DecodeAll(d)) keys.push_back(k);
+    }
+    EXPECT_FALSE(d.AnswerOwed());
+    EXPECT_EQ(d.Incomplete(), Wait::kNothing);
+    d.Feed("\x1b");  // owed no longer: the Esc key waits only its short while
+    EXPECT_EQ(d.Incomplete(), Wait::kKey);
+    const std::string shown = Show(keys);
+    EXPECT_TRUE(shown.empty() || shown == "97 98") << shown;
+  }
+}
+
+TEST(FindReply, TheAnswerIsPickedOutOfTheBytesTypedAroundIt) {
+  using pc::tty::Span;
+  struct Case {
+    const char* typed;
+    const char* start;
+    char final;
+    std::optional<Span> found;
+  };
+  const Case cases[] = {
+      {"\x1b[?62;4c", "\x1b[?", 'c', Span{0, 8}},
+      {"ab\x1b[?63;4cd", "\x1b[?", 'c', Span{2, 8}},
+      {"ab\x1b[?6", "\x1b[?", 'c', std::nullopt},       // not whole yet
+      {"\x1b[?6x\x1b[?1c", "\x1b[?", 'c', Span{5, 5}},  // the first is broken off
+      {"\x1b[A\x1b[?1;2c", "\x1b[?", 'c', Span{3, 7}},  // after a key
+      {"\x1b[?c", "\x1b[?", 'c', Span{0, 4}},           // no parameters
+      {"\x1b[0c", "\x1b[?", 'c', std::nullopt},         // another answer
+      {"\x1b[?2;0;640;480S", "\x1b[?", 'S', Span{0, 15}},
+      {"\x1b[?2;0;640;480S", "\x1b[?", 'c', std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.typed)));
+    EXPECT_EQ(pc::tty::FindReply(c.typed, c.start, c.final), c.found);
+  }
+}
+
 TEST(KeyDecoder, PipeBytesAreKeysAsTheyCome) {
   pc::tty::KeyDecoder d(false);
   d.Feed(std::string("\x1b[A\r\n\x7f\0", 7));
   EXPECT_EQ(Show(DecodeAll(d)), "27 91 65 13 10 127 0:0");
-  EXPECT_FALSE(d.Incomplete());
+  EXPECT_EQ(d.Incomplete(), Wait::kNothing);
 }
 
-TEST(PeriodBus, ACopyCostsItsSizeAtIsaSpeedAndBackToBackCopiesDoNotDrift) {
-  using pc::PeriodBus;
-  EXPECT_EQ(PeriodBus::CopyCost(64000), 14ms);
-  EXPECT_EQ(PeriodBus::CopyCost(32000), 7ms);
-  EXPECT_EQ(PeriodBus::CopyCost(307200), 67200us);
-
-  PeriodBus bus;
-  const auto t0 = pc::tty::Clock::now();
-  EXPECT_EQ(bus.CopyEnds(64000, t0), t0 + 14ms);
-  // Woken 300 us late: the next copy still starts where the last one ended.
-  EXPECT_EQ(bus.CopyEnds(64000, t0 + 14300us), t0 + 28ms);
-  // The program spent its own time in between: the copy starts when it is made.
-  EXPECT_EQ(bus.CopyEnds(64000, t0 + 100ms), t0 + 114ms);
-}
-
-TEST(Window, PictureIsTheLargestCentred4To3Rectangle) {
-  using pc::display::Rect;
-  struct Case {
-    int w, h;
-    Rect r;
-  };
-  const Case cases[] = {
-      {960, 720, {0, 0, 960, 720}},
-      {1200, 720, {120, 0, 960, 720}},   // bars left and right
-      {800, 800, {0, 100, 800, 600}},    // bars above and below
-      {1001, 750, {0, 0, 1000, 750}},    // a column too many: 1000 is 4:3 of 750
-      {321, 240, {0, 0, 320, 240}},
-      {0, 0, {0, 0, 0, 0}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-    EXPECT_EQ(pc::display::Letterbox(c.w, c.h), c.r);
-  }
-  EXPECT_EQ(pc::window::InitialSize(pc::kMode13h), (pc::window::Size{960, 720}));
-  EXPECT_EQ(pc::window::InitialSize(pc::kMode12h), (pc::window::Size{640, 480}));
-}
-
-TEST(Window, KeysWithoutTextMapToPcCodes) {
-  struct Case {
-    SDL_Keycode sym;
-    Uint16 mod;
-    const char* key;  // "" when the key comes as text input instead
-  };
-  const Case cases[] = {
-      {SDLK_RETURN, 0, "13"},       {SDLK_KP_ENTER, KMOD_NUM, "13"},
-      {SDLK_ESCAPE, 0, "27"},       {SDLK_BACKSPACE, 0, "8"},
-      {SDLK_TAB, KMOD_SHIFT, "9"},  {SDLK_UP, 0, "0:72"},
-      {SDLK_F1, 0, "0:59"},         {SDLK_F10, 0, "0:68"},
-      {SDLK_F11, 0, "0:133"},       {SDLK_F12, 0, "0:134"},
-      {SDLK_PAGEDOWN, 0, "0:81"},   {SDLK_DELETE, 0, "0:83"},
-      {SDLK_KP_8, 0, "0:72"},       {SDLK_KP_PERIOD, 0, "0:83"},
-      {SDLK_KP_8, KMOD_NUM, ""},    // Num Lock: the digit comes as text
-      {SDLK_a, 0, ""},              {SDLK_a, KMOD_SHIFT, ""},
-      {SDLK_a, KMOD_LCTRL, "1"},    {SDLK_z, KMOD_RCTRL, "26"},
-      {SDLK_a, KMOD_LCTRL | KMOD_LALT, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(SDL_GetKeyName(c.sym) + std::string(" mod ") + std::to_string(c.mod));
-    const auto k = pc::window::KeyFromKeysym(c.sym, c.mod);
-    EXPECT_EQ(k ? Show({*k}) : "", c.key);
-  }
-}
-
-TEST(Window, KeysAndModifiersAsTheDisplaysOwnKeysSeeThem) {
-  using pc::hotkeys::Trigger;
-  struct Case {
-    SDL_Keycode sym;
-    Trigger trigger;
-  };
-  for (const Case& c : {Case{SDLK_RETURN, Trigger::kEnter}, Case{SDLK_KP_ENTER, Trigger::kEnter},
-                        Case{SDLK_F5, Trigger::kF5}, Case{SDLK_F11, Trigger::kF11},
-                        Case{SDLK_F12, Trigger::kF12}, Case{SDLK_PAUSE, Trigger::kPause},
-                        Case{SDLK_LALT, Trigger::kAlt}, Case{SDLK_RALT, Trigger::kAlt},
-                        Case{SDLK_F4, Trigger::kOther}, Case{SDLK_RETURN2, Trigger::kOther}})
-    EXPECT_EQ(pc::window::HotkeyFromKeysym(c.sym), c.trigger) << SDL_GetKeyName(c.sym);
-  const pc::hotkeys::Mods m = pc::window::HotkeyMods(KMOD_RCTRL | KMOD_LSHIFT | KMOD_NUM);
-  EXPECT_TRUE(m.ctrl && m.shift && !m.alt);
-  EXPECT_TRUE(pc::window::HotkeyMods(KMOD_RALT).alt);
-}
-
-TEST(Window, FrameGoesThroughTheDacIntoRowsOfTheTexturePitch) {
-  pc::Palette dac{};
-  dac[1] = {255, 0, 0};
-  dac[2] = {0x12, 0x34, 0x56};
-  dac[255] = {1, 2, 3};
-  std::uint32_t lut[256];
-  pc::display::DacToArgb(dac, lut);
-  const std::uint8_t memory[] = {0, 1, 2,  //
-                                 255, 2, 1};
-  std::vector<std::uint32_t> pixels(2 * 4, 0xdeadbeef);  // rows padded to 4 pixels
-  pc::display::ConvertFrame(memory, 3, 2, lut, pixels.data(), 4);
-  EXPECT_EQ(pixels, (std::vector<std::uint32_t>{0xff000000, 0xffff0000, 0xff123456, 0xdeadbeef,
-                                                0xff010203, 0xff123456, 0xffff0000, 0xdeadbeef}));
-}
-
-// The picture scaled into a rectangle of a larger one: each pixel shows the source pixel
-// nearest its centre, and nothing outside the rectangle is touched.
-TEST(Window, FrameScalesIntoItsRectangleWithTheNearestPixel) {
-  std::uint32_t lut[256];
-  for (int i = 0; i < 256; ++i) lut[i] = 0xff000000u + std::uint32_t(i);
-  const std::uint8_t memory[] = {1, 2,  //
-                                 3, 4};
-  struct Case {
-    const char* what;
-    pc::display::Rect to;
-    int pitch, rows;
-    std::vector<std::uint32_t> expected;  // 0 stands for "untouched"
-  };
-  const Case cases[] = {
-      {"twice, everywhere", {0, 0, 4, 4}, 4, 4,
-       {1, 1, 2, 2,  //
-        1, 1, 2, 2,  //
-        3, 3, 4, 4,  //
-        3, 3, 4, 4}},
-      // Centres on a boundary between source pixels (the middle column, the one row)
-      // show the right and the lower one.
-      {"three wide, one high, offset", {1, 0, 3, 1}, 5, 2,
-       {0, 3, 4, 4, 0,  //
-        0, 0, 0, 0, 0}},
-      {"down to one pixel", {0, 1, 1, 1}, 2, 2,
-       {0, 0,  //
-        4, 0}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::vector<std::uint32_t> pixels(std::size_t(c.pitch * c.rows), 0xff000000u);
-    pc::display::ScaleFrame(memory, 2, 2, lut, c.to, pixels.data(), c.pitch);
-    std::vector<std::uint32_t> expected;
-    for (std::uint32_t v : c.expected) expected.push_back(0xff000000u + v);
-    EXPECT_EQ(pixels, expected);
-  }
-}
-
-// A display's writer and the giving back of the screen: no write begins once the screen
-// is given back or the program was continued since, and the giving back waits for a
-// write in progress.
 TEST(ScreenWriting, NoPictureAfterTheScreenIsGivenBack) {
   pc::SetScreenRestore("\n");
   const unsigned continued = pc::TimesContinued();
@@ -525,6 +556,28 @@ TEST_F(OnTerminal, AStalledTerminalCostsFramesNotTheRun) {
   }
 }
 
+// A terminal that has stopped taking output for good: the first signal still ends the
+// run, in its own way, the screen's give-back tried for a bounded while only; the modes
+// are given back all the same.
+TEST_F(OnTerminal, AStalledTerminalDoesNotHoldUpTheEnding) {
+  Spawn({PCPROBE, "animate"},
+        {"PCSIM_DISPLAY=terminal", "PCSIM_TERMINAL=symbols", "TERM=xterm-256color"});
+  ASSERT_NE(Expect("\x1b[?1049h"), std::string::npos) << testing::PrintToString(out_);
+  ASSERT_TRUE(KeyModeOn());
+  // Not reading from now on: the terminal's buffer fills with frames.
+  int queued = -1;
+  for (int i = 0; i < 500; ++i) {
+    int now = 0;
+    ioctl(master_, FIONREAD, &now);
+    if (now > 0 && now == queued) break;  // full: nothing more gets in
+    queued = now;
+    usleep(20'000);
+  }
+  kill(pid_, SIGTERM);
+  EXPECT_EQ(ExitStatus(), 1000 + SIGTERM);
+  ExpectTerminalAsBefore();
+}
+
 TEST_F(OnTerminal, AFormNotListedIsNamedAndTheTerminalAskedAllTheSame) {
   Spawn({PCPROBE, "text"}, {"PCSIM_DISPLAY=terminal", "PCSIM_TERMINAL=pictures", "TERM=xterm"});
   EXPECT_NE(Expect("pcprobe: ignoring PCSIM_TERMINAL=pictures (sixels, kitty, iterm, symbols, 256 or 16)"),
@@ -536,6 +589,83 @@ TEST_F(OnTerminal, AFormNotListedIsNamedAndTheTerminalAskedAllTheSame) {
   EXPECT_NE(Expect("done"), std::string::npos) << out_;
   EXPECT_EQ(ExitStatus(), 0);
   ExpectTerminalAsBefore();
+}
+
+// The terminal's answer to the display's question, however cut and however late (up to
+// its wait and as long again), and what else the terminal says of itself, is no key; and
+// none of it is left in the terminal's input for the shell, even when the run ends
+// before the answer comes.
+TEST_F(OnTerminal, TheTerminalsAnswersAreNeverKeysNorLeftForTheShell) {
+  struct Piece {
+    std::chrono::milliseconds after;  // since the question, or the piece before
+    std::string bytes;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Piece> pieces;
+    bool interrupted;  // the pieces end the run with Ctrl-C; else 'q' ends it after them
+  };
+  const std::string long_answer = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+  const Case cases[] = {
+      {"whole", {{0ms, "\x1b[?62;4c"}}, false},
+      // Cut near the end of the wait: the rest comes after it.
+      {"cut after its parameters began", {{400ms, "\x1b[?6"}, {200ms, "2;4c"}}, false},
+      {"cut after ESC", {{450ms, "\x1b"}, {100ms, "[?62;4c"}}, false},
+      {"cut after ESC [", {{450ms, "\x1b["}, {100ms, "?62;4c"}}, false},
+      {"long, after the wait, in reads of 20 bytes and the rest",
+       {{600ms, long_answer.substr(0, 20)}, {50ms, long_answer.substr(20)}},
+       false},
+      {"string sequences before the answer",
+       {{0ms, "\x1bP1$r0;1;2;3;4;5;6;7;8;9;10;11;12;13m\rqqqqqqqqqqqqq\x1b\\"},
+        {50ms, "\x1b_Gi=1;OK\x1b\\\x1b]11;rgb:0/0/0\a"},
+        {50ms, "\x1b[?62;4c"}},
+       false},
+      {"Ctrl-C just after the question", {{0ms, "\x03"}, {50ms, "\x1b[?62;4c"}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    out_.clear();
+    Spawn({PCPROBE, "text"}, {"PCSIM_DISPLAY=terminal", "TERM=xterm"});
+    // The program's side of the terminal, held open so that what is left in its input
+    // can be looked at once the program has ended.
+    const int peer = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    ASSERT_GE(peer, 0);
+    ASSERT_NE(Expect("\x1b[c"), std::string::npos) << testing::PrintToString(out_);
+    ASSERT_TRUE(KeyModeOn());
+    for (const Piece& p : c.pieces) {
+      std::this_thread::sleep_for(p.after);
+      Send(p.bytes);
+    }
+    if (!c.interrupted) {
+      ASSERT_NE(Expect("ready"), std::string::npos) << testing::PrintToString(out_);
+      Send("q");
+      EXPECT_NE(Expect("done"), std::string::npos) << testing::PrintToString(out_);
+    }
+    EXPECT_EQ(ExitStatus(), c.interrupted ? 1000 + SIGINT : 0);
+    while (ReadSome() && out_.find("done\r\n") == std::string::npos && !c.interrupted) {}
+    ExpectTerminalAsBefore();
+    if (!c.interrupted) {
+      const std::size_t ready = out_.find("ready");
+      ASSERT_NE(ready, std::string::npos);
+      EXPECT_EQ(out_.substr(ready, out_.find("done") + 4 - ready), "ready\r\nkey 113\r\ndone")
+          << testing::PrintToString(out_);
+    }
+    // Whatever is still in the input, line or not.
+    termios raw{};
+    ASSERT_EQ(tcgetattr(peer, &raw), 0);
+    raw.c_lflag &= ~tcflag_t(ICANON);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    ASSERT_EQ(tcsetattr(peer, TCSANOW, &raw), 0);
+    char left[256];
+    const ssize_t n = read(peer, left, sizeof left);
+    EXPECT_LE(n, 0) << "left for the shell: "
+                    << testing::PrintToString(
+                           std::string(left, std::size_t(std::max<ssize_t>(n, 0))));
+    close(peer);
+    close(master_);
+    master_ = -1;
+  }
 }
 
 TEST_F(OnTerminal, CtrlZHandsTheTerminalBackUntilTheProgramContinues) {
@@ -575,7 +705,8 @@ TEST_F(OnTerminal, CtrlZHandsTheTerminalBackUntilTheProgramContinues) {
 
 // A display that borrowed the screen registers the bytes that give it back; every ending
 // writes them, whole and once, after a CAN that ends any sequence cut off midway, and
-// gives the modes back: the program's own end, Ctrl-C, the signals that end it at once
+// gives the modes back: the program's own end, std::quick_exit, an exception that is no
+// std::exception (the misuse ending), Ctrl-C, the signals that end it at once
 // from their handler, and two Ctrl-C in a row.
 TEST_F(OnTerminal, EveryEndingGivesTheBorrowedScreenBack) {
   const std::string restore = "\x18\x1b[0m\x1b[?25h\x1b[?1049l";
@@ -584,9 +715,13 @@ TEST_F(OnTerminal, EveryEndingGivesTheBorrowedScreenBack) {
     std::string keys;  // typed to end it, or
     int sig;           // sent to end it
     int status;        // as ExitStatus() reads it
+    const char* says = nullptr;
   };
   const Case cases[] = {
       {"its own end", "q", 0, 0},
+      {"std::quick_exit", "!", 0, 0},
+      {"a thrown int", "#", 0, pc::kStatusMisuse,
+       "pc: the program threw an exception that is not a std::exception"},
       {"Ctrl-C", "\x03", 0, 1000 + SIGINT},
       {"two Ctrl-C", "\x03\x03", 0, 1000 + SIGINT},
       {"SIGTERM", "", SIGTERM, 1000 + SIGTERM},
@@ -609,6 +744,7 @@ TEST_F(OnTerminal, EveryEndingGivesTheBorrowedScreenBack) {
     if (at != std::string::npos) {
       EXPECT_EQ(out_.find(restore, at + 1), std::string::npos) << "twice";
     }
+    if (c.says != nullptr) { EXPECT_NE(out_.find(c.says), std::string::npos) << out_; }
     ExpectTerminalAsBefore();
     close(master_);
     master_ = -1;

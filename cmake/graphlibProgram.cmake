@@ -1,0 +1,90 @@
+# graphlib_add_program(NAME SOURCES <file>... [TITLE <text>])
+#
+# A program drawn with graphlib. Natively: the executable NAME, with the package's font.dat
+# copied beside it, and the program finding it there (or the installed one) whenever the
+# folder it runs in has no font.dat of its own. Under emcmake, with the web build's
+# install: the same program as a web page, <build>/NAME-page/ (index.html, NAME.js,
+# NAME.wasm, the page's script and style, font.dat), which any static server can host;
+# its title is TITLE, or NAME.
+#
+# Installed with the package (find_package(graphlib) includes it) and used by the
+# project's own page too (web/CMakeLists.txt), so both link with the same options.
+
+get_filename_component(_graphlib_program_dir "${CMAKE_CURRENT_LIST_DIR}" ABSOLUTE)
+
+# How a program becomes a page: its waits yield to the browser (ASYNCIFY), it runs once
+# per module instance (MODULARIZE, a fresh machine for every run; the page calls main),
+# the programs' folder is the browser's IndexedDB (IDBFS), the platform's stops are
+# exceptions caught by pc::Run.
+set(GRAPHLIB_WEB_LINK_OPTIONS
+  -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+  -sMODULARIZE=1 -sENVIRONMENT=web
+  -sINITIAL_MEMORY=16777216 -sALLOW_MEMORY_GROWTH=1
+  -sEXPORTED_RUNTIME_METHODS=FS,ENV,ccall,addRunDependency,removeRunDependency
+  -lidbfs.js -fexceptions)
+
+# The name NAME.js defines for the page: NAME with a capital first letter, anything but
+# letters, digits and _ made _.
+function(graphlib_web_module_name out name)
+  string(MAKE_C_IDENTIFIER "${name}" id)
+  string(SUBSTRING "${id}" 0 1 first)
+  string(TOUPPER "${first}" first)
+  string(SUBSTRING "${id}" 1 -1 rest)
+  set(${out} "${first}${rest}" PARENT_SCOPE)
+endfunction()
+
+function(graphlib_add_program name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TITLE" "SOURCES")
+  if(NOT arg_SOURCES)
+    message(FATAL_ERROR "graphlib_add_program(${name}): no SOURCES given")
+  endif()
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "graphlib_add_program(${name}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT arg_TITLE)
+    set(arg_TITLE "${name}")
+  endif()
+  set(share "${GRAPHLIB_DATA_DIR}")  # set by graphlibConfig.cmake
+  set(font "${share}/font.dat")
+
+  add_executable(${name} ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE graphlib::graphlib graphlib::interactive)
+  if(NOT EMSCRIPTEN)
+    # The fallbacks, named before main: beside the program, then the installed font.
+    set(GRAPHLIB_INSTALLED_FONT "${font}")
+    configure_file("${_graphlib_program_dir}/graphlib_font.cpp.in"
+      "${CMAKE_CURRENT_BINARY_DIR}/${name}_graphlib_font.cpp" @ONLY)
+    target_sources(${name} PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/${name}_graphlib_font.cpp")
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different "${font}" "$<TARGET_FILE_DIR:${name}>/font.dat"
+      VERBATIM)
+    return()
+  endif()
+
+  if(NOT EXISTS "${share}/page/index.html.in")
+    message(FATAL_ERROR "graphlib_add_program(${name}): this graphlib is not the web build's "
+      "(no ${share}/page); install the web build (tools/web.sh) and point CMAKE_PREFIX_PATH at it")
+  endif()
+  set(page "${CMAKE_CURRENT_BINARY_DIR}/${name}-page")
+  graphlib_web_module_name(module "${name}")
+  target_compile_options(${name} PRIVATE -fexceptions)
+  target_link_options(${name} PRIVATE ${GRAPHLIB_WEB_LINK_OPTIONS} -sEXPORT_NAME=${module})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${page}")
+  # Debian's emscripten optimises the page's JavaScript under node, which finds its parser
+  # only in Debian's module folder when told where that is.
+  if(NOT DEFINED ENV{NODE_PATH} AND EXISTS /usr/share/nodejs/acorn)
+    set_target_properties(${name} PROPERTIES
+      CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
+  endif()
+  set(PAGE_TITLE "${arg_TITLE}")
+  set(PAGE_CONFIG "{ programs: [{ name: '${name}', module: '${module}' }], driver: false, font: 'font.dat' }")
+  set(PAGE_FIRST_PROGRAM "${name}")
+  set(PAGE_ABOUT "")
+  configure_file("${share}/page/index.html.in" "${page}/index.html" @ONLY)
+  foreach(file page/page.js page/page.css font.dat)
+    get_filename_component(base "${file}" NAME)
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different "${share}/${file}" "${page}/${base}"
+      VERBATIM)
+  endforeach()
+endfunction()

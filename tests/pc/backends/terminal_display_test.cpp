@@ -1,17 +1,21 @@
 // The terminal display's choices without a terminal: the form a terminal takes, where the
-// picture goes, and the bytes that draw it in each form.
+// picture goes, the bytes that draw it in each form (read back with independent decoders:
+// libsixel's, zlib's, libpng's), the colours of 256 and 16, and the display's own keys.
 #include <gtest/gtest.h>
-
 #include <png.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sixel.h>
 #include <zlib.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pc/backends/terminal/terminal_display.h"
@@ -668,3 +672,20 @@ TEST(TerminalKeys, ADisplayKeyNeverReachesTheProgram) {
 }
 
 }  // namespace keys
+
+namespace helper {
+
+// The drawing thread is a helper thread: the signals a fault or a library's breakpoint
+// raises on it must reach the handler that gives the terminal back (blocked, they end the
+// process at once); the others stay the main thread's.
+TEST(TerminalHelperThread, FaultsAndBreakpointsAreNotBlocked) {
+  sigset_t mask;
+  sigemptyset(&mask);
+  std::thread t = pc::tty::StartHelperThread([&] { pthread_sigmask(SIG_BLOCK, nullptr, &mask); });
+  t.join();
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS})
+    EXPECT_EQ(sigismember(&mask, sig), 0) << strsignal(sig);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGPIPE}) EXPECT_EQ(sigismember(&mask, sig), 1) << strsignal(sig);
+}
+
+}  // namespace helper

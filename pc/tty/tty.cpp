@@ -23,7 +23,8 @@ void BlockAllButFaults(sigset_t& old) {
   sigfillset(&blocked);
   // SIGTRAP and SIGSYS too: a library's breakpoint (GLib's g_error) or a refused system
   // call ends the process at once when blocked, without the give-back.
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) sigdelset(&blocked, sig);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS})
+    sigdelset(&blocked, sig);
   pthread_sigmask(SIG_BLOCK, &blocked, &old);
 }
 

@@ -43,7 +43,8 @@ struct Result {
 double CpuSeconds() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
 }
 
 // Draws on standard output, which is the terminal measured.
@@ -54,11 +55,12 @@ Result Draw(pc::termdisplay::Form form, int scene, double seconds, bool paced) {
   ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws);
   const int cw = ws.ws_xpixel > 0 && ws.ws_col > 0 ? ws.ws_xpixel / ws.ws_col : 0;
   const int ch = ws.ws_ypixel > 0 && ws.ws_row > 0 ? ws.ws_ypixel / ws.ws_row : 0;
-  const auto layout = form == pc::termdisplay::Form::kSixels
-                          ? pc::termdisplay::PlaceSixels(ws.ws_col, ws.ws_row, cw, ch,
-                                                         pc::termdisplay::kDefaultGraphicsSize,
-                                                         pc::display::Height(frames[0]), false)
-                          : pc::termdisplay::Place(ws.ws_col, ws.ws_row, cw, ch, pc::termdisplay::IsPixels(form));
+  const auto layout =
+      form == pc::termdisplay::Form::kSixels
+          ? pc::termdisplay::PlaceSixels(ws.ws_col, ws.ws_row, cw, ch,
+                                         pc::termdisplay::kDefaultGraphicsSize,
+                                         pc::display::Height(frames[0]), false)
+          : pc::termdisplay::Place(ws.ws_col, ws.ws_row, cw, ch, pc::termdisplay::IsPixels(form));
   pc::termdisplay::Encoder encoder(form);
   pc::tty::ScreenWriter writer;
   Result r;
@@ -83,7 +85,8 @@ Result Draw(pc::termdisplay::Form form, int scene, double seconds, bool paced) {
 }
 
 // Draws in a child whose terminal is a new pseudo-terminal of that size, draining it here.
-Result DrawInPty(pc::termdisplay::Form form, int scene, double seconds, bool paced, const winsize& ws) {
+Result DrawInPty(pc::termdisplay::Form form, int scene, double seconds, bool paced,
+                 const winsize& ws) {
   int report[2];
   if (pipe(report) != 0) return {};
   int master = -1;
@@ -115,18 +118,22 @@ Result DrawInPty(pc::termdisplay::Form form, int scene, double seconds, bool pac
 // colour's place in each.
 int Colours() {
   const auto terminal = pc::termdisplay::TerminalPalette();
-  std::printf("| terminal colours | worst error (delta E) | worst colour -> terminal colour | mean error |\n|---|---|---|---|\n");
+  std::printf(
+      "| terminal colours | worst error (delta E) | worst colour -> terminal colour | mean error "
+      "|\n|---|---|---|---|\n");
   for (bool sixteen : {false, true}) {
     pc::Palette dac{};
     for (int i = 0; i < 216; ++i)
-      dac[std::size_t(i)] = {std::uint8_t(i / 36 * 51), std::uint8_t(i / 6 % 6 * 51), std::uint8_t(i % 6 * 51)};
+      dac[std::size_t(i)] = {std::uint8_t(i / 36 * 51), std::uint8_t(i / 6 % 6 * 51),
+                             std::uint8_t(i % 6 * 51)};
     const auto nearest = pc::termdisplay::NearestColours(dac, sixteen);
     double worst = 0, sum = 0;
     int worst_at = 0;
     for (int i = 0; i < 216; ++i) {
       const pc::Rgb c = dac[std::size_t(i)];
-      const double e = pc::termdisplay::LabDistance(std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b,
-                                                   terminal[nearest[std::size_t(i)]]);
+      const double e =
+          pc::termdisplay::LabDistance(std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b,
+                                       terminal[nearest[std::size_t(i)]]);
       sum += e;
       if (e > worst) {
         worst = e;
@@ -135,17 +142,19 @@ int Colours() {
     }
     const pc::Rgb w = dac[std::size_t(worst_at)];
     const std::uint32_t t = terminal[nearest[std::size_t(worst_at)]];
-    std::printf("| %s | %.1f | (%d,%d,%d) -> %d (%u,%u,%u) | %.1f |\n", sixteen ? "16" : "256", worst, w.r, w.g, w.b,
-                nearest[std::size_t(worst_at)], t >> 16, t >> 8 & 0xff, t & 0xff, sum / 216);
+    std::printf("| %s | %.1f | (%d,%d,%d) -> %d (%u,%u,%u) | %.1f |\n", sixteen ? "16" : "256",
+                worst, w.r, w.g, w.b, nearest[std::size_t(worst_at)], t >> 16, t >> 8 & 0xff,
+                t & 0xff, sum / 216);
   }
   return 0;
 }
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: terminal_bench [--pty COLSxROWS:CWxCH] [--scene N] [--seconds S] [--paced] FORM...\n"
-               "  FORM: %s, or all\n",
-               pc::termdisplay::kFormNames.data());
+  std::fprintf(
+      stderr,
+      "usage: terminal_bench [--pty COLSxROWS:CWxCH] [--scene N] [--seconds S] [--paced] FORM...\n"
+      "  FORM: %s, or all\n",
+      pc::termdisplay::kFormNames.data());
   return 2;
 }
 
@@ -194,7 +203,8 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "scene %d, %dx%d cells of %dx%d pixels, %s\n", scene, ws.ws_col, ws.ws_row,
                ws.ws_col ? ws.ws_xpixel / ws.ws_col : 0, ws.ws_row ? ws.ws_ypixel / ws.ws_row : 0,
                paced ? "at most 70 frames a second" : "as fast as taken");
-  std::fprintf(stderr, "%-8s %14s %12s %16s\n", "form", "bytes/frame", "frames/s", "share of a core");
+  std::fprintf(stderr, "%-8s %14s %12s %16s\n", "form", "bytes/frame", "frames/s",
+               "share of a core");
   for (const auto form : forms) {
     Result r;
     if (pty) {
@@ -206,7 +216,8 @@ int main(int argc, char** argv) {
       pc::GiveBackScreen();
     }
     std::fprintf(stderr, "%-8s %14ld %12.1f %15.0f%%\n", pc::termdisplay::FormName(form).data(),
-                 r.frames ? r.bytes / r.frames : 0, r.seconds > 0 ? double(r.frames) / r.seconds : 0.0,
+                 r.frames ? r.bytes / r.frames : 0,
+                 r.seconds > 0 ? double(r.frames) / r.seconds : 0.0,
                  r.seconds > 0 ? 100.0 * r.cpu / r.seconds : 0.0);
   }
   return 0;

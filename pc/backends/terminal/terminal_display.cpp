@@ -97,7 +97,8 @@ Form Detect(const Identity& id) {
   if (id.term_program == "iTerm.app" || id.term_program == "WezTerm") return Form::kIterm;
   if (id.sixels) return Form::kSixels;
   const bool direct = id.term.size() >= 7 && id.term.substr(id.term.size() - 7) == "-direct";
-  if (id.colorterm == "truecolor" || id.colorterm == "24bit" || direct || id.outer_rgb) return Form::kSymbols;
+  if (id.colorterm == "truecolor" || id.colorterm == "24bit" || direct || id.outer_rgb)
+    return Form::kSymbols;
   if (id.term.find("256col") != std::string_view::npos) return Form::k256;
   return Form::k16;
 }
@@ -137,7 +138,8 @@ Layout Place(int cols, int rows, int cell_w, int cell_h, bool pixels) {
   return l;
 }
 
-Layout PlaceSixels(int cols, int rows, int cell_w, int cell_h, Size limit, int picture_rows, bool integer) {
+Layout PlaceSixels(int cols, int rows, int cell_w, int cell_h, Size limit, int picture_rows,
+                   bool integer) {
   if (cell_w <= 0 || cell_h <= 0 || cell_w > 256 || cell_h > 256) {
     cell_w = 10;
     cell_h = 20;
@@ -150,7 +152,8 @@ Layout PlaceSixels(int cols, int rows, int cell_w, int cell_h, Size limit, int p
   if (limit.h > 0) h = std::min(h, limit.h);
   const display::Rect fit = display::Letterbox(w, h);
   const display::Rect whole = display::IntegerScale(w, h, picture_rows);
-  const display::Rect r = integer || std::int64_t(whole.h) * 8 >= std::int64_t(fit.h) * 7 ? whole : fit;
+  const display::Rect r =
+      integer || std::int64_t(whole.h) * 8 >= std::int64_t(fit.h) * 7 ? whole : fit;
   if (r.w <= 0 || r.h <= 0) return {};
   Layout l;
   l.width = r.w;
@@ -166,7 +169,8 @@ Layout PlaceSixels(int cols, int rows, int cell_w, int cell_h, Size limit, int p
 
 std::optional<Size> ParseGraphicsSize(std::string_view reply) {
   constexpr std::string_view kStart = "\x1b[?2;0;";
-  if (reply.size() <= kStart.size() || reply.substr(0, kStart.size()) != kStart || reply.back() != 'S')
+  if (reply.size() <= kStart.size() || reply.substr(0, kStart.size()) != kStart ||
+      reply.back() != 'S')
     return std::nullopt;
   const std::string_view params = reply.substr(kStart.size(), reply.size() - kStart.size() - 1);
   const std::size_t semi = params.find(';');
@@ -213,10 +217,13 @@ std::optional<ModifiedKey> ParseModifiedKey(std::string_view seq) {
 
 std::optional<Size> ParseCellSize(std::string_view reply) {
   constexpr std::string_view kStart = "\x1b[6;";
-  if (reply.size() <= kStart.size() || reply.substr(0, kStart.size()) != kStart || reply.back() != 't')
+  if (reply.size() <= kStart.size() || reply.substr(0, kStart.size()) != kStart ||
+      reply.back() != 't')
     return std::nullopt;
   // The same two numbers as the graphics size's, height first.
-  const auto size = ParseGraphicsSize("\x1b[?2;0;" + std::string(reply.substr(kStart.size(), reply.size() - kStart.size() - 1)) + "S");
+  const auto size = ParseGraphicsSize(
+      "\x1b[?2;0;" + std::string(reply.substr(kStart.size(), reply.size() - kStart.size() - 1)) +
+      "S");
   if (!size || size->w > 256 || size->h > 256) return std::nullopt;
   return Size{size->h, size->w};
 }
@@ -262,17 +269,23 @@ Lab ToLab(std::uint32_t rgb) {
   const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
   const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
   const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
-  auto f = [](double t) { return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0; };
+  auto f = [](double t) {
+    return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0;
+  };
   const double fx = f(x), fy = f(y), fz = f(z);
   return {116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
 }
 double Distance2(const Lab& p, const Lab& q) {
   return (p.l - q.l) * (p.l - q.l) + (p.a - q.a) * (p.a - q.a) + (p.b - q.b) * (p.b - q.b);
 }
-std::uint32_t Packed(const Rgb& c) { return std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b; }
+std::uint32_t Packed(const Rgb& c) {
+  return std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b;
+}
 }  // namespace
 
-double LabDistance(std::uint32_t a, std::uint32_t b) { return std::sqrt(Distance2(ToLab(a), ToLab(b))); }
+double LabDistance(std::uint32_t a, std::uint32_t b) {
+  return std::sqrt(Distance2(ToLab(a), ToLab(b)));
+}
 
 std::array<std::uint8_t, 256> NearestColours(const Palette& dac, bool sixteen) {
   static const auto kLabs = [] {
@@ -303,7 +316,7 @@ struct Encoder::Impl {
   ChafaCanvas* canvas = nullptr;
   Layout layout{};
   std::vector<std::uint32_t> argb;
-  std::vector<std::uint8_t> scaled;   // sixels: the palette entries at the picture's size
+  std::vector<std::uint8_t> scaled;       // sixels: the palette entries at the picture's size
   std::vector<std::uint8_t> rgb, packed;  // kitty and iTerm2: before and after compression
   // The terminal colours of the last DAC (256 and 16 colours).
   bool mapped = false;
@@ -344,8 +357,8 @@ ChafaCanvas* MakeCanvas(Form form, const Layout& l) {
   chafa_canvas_config_set_work_factor(config, 0.2f);
   // chafa's 240 colours are the terminal's; its 16 are not, so those are written as
   // 24-bit colours first and turned into the nearest of the 16 after.
-  chafa_canvas_config_set_canvas_mode(config, form == Form::k256 ? CHAFA_CANVAS_MODE_INDEXED_240
-                                                                 : CHAFA_CANVAS_MODE_TRUECOLOR);
+  chafa_canvas_config_set_canvas_mode(
+      config, form == Form::k256 ? CHAFA_CANVAS_MODE_INDEXED_240 : CHAFA_CANVAS_MODE_TRUECOLOR);
   // Sextants need a recent font; a terminal of 24-bit colour is likely to have one.
   ChafaSymbolMap* symbols = chafa_symbol_map_new();
   int tags = CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID;
@@ -391,7 +404,9 @@ void EncodeSixels(const Picture& picture, const Layout& l, std::vector<std::uint
     if (!used[i]) continue;
     const Rgb& c = picture.dac[std::size_t(i)];
     int e = 0;
-    while (e < colours && !(palette[e * 3] == c.r && palette[e * 3 + 1] == c.g && palette[e * 3 + 2] == c.b)) ++e;
+    while (e < colours &&
+           !(palette[e * 3] == c.r && palette[e * 3 + 1] == c.g && palette[e * 3 + 2] == c.b))
+      ++e;
     if (e == colours) {
       palette[e * 3] = c.r;
       palette[e * 3 + 1] = c.g;
@@ -403,7 +418,8 @@ void EncodeSixels(const Picture& picture, const Layout& l, std::vector<std::uint
   // Nearest source pixel to each pixel's centre: a whole-number factor gives each source
   // pixel the same count, any other spreads the remainder evenly.
   std::vector<int> column(static_cast<std::size_t>(width));
-  for (int x = 0; x < width; ++x) column[std::size_t(x)] = int((std::int64_t(2 * x + 1) * w) / (2 * std::int64_t(width)));
+  for (int x = 0; x < width; ++x)
+    column[std::size_t(x)] = int((std::int64_t(2 * x + 1) * w) / (2 * std::int64_t(width)));
   scaled.resize(std::size_t(width) * std::size_t(height));
   int previous = -1;
   for (int y = 0; y < height; ++y) {
@@ -451,7 +467,8 @@ void EncodeKitty(const Picture& picture, const Layout& l, std::vector<std::uint8
   }
   uLongf packed = compressBound(uLong(raw.size()));
   packed_bytes.resize(packed);
-  if (compress2(packed_bytes.data(), &packed, raw.data(), uLong(raw.size()), Z_BEST_SPEED) != Z_OK) return;
+  if (compress2(packed_bytes.data(), &packed, raw.data(), uLong(raw.size()), Z_BEST_SPEED) != Z_OK)
+    return;
   std::string text;
   AppendBase64(text, packed_bytes.data(), packed);
   constexpr std::size_t kChunk = 4096;
@@ -459,7 +476,8 @@ void EncodeKitty(const Picture& picture, const Layout& l, std::vector<std::uint8
     const bool last = at + kChunk >= text.size();
     if (at == 0) {
       out += "\x1b_Ga=T,f=24,o=z,s=" + std::to_string(w) + ",v=" + std::to_string(h) +
-             ",c=" + std::to_string(l.cols) + ",r=" + std::to_string(l.rows) + ",i=1,p=1,C=1,q=2,m=";
+             ",c=" + std::to_string(l.cols) + ",r=" + std::to_string(l.rows) +
+             ",i=1,p=1,C=1,q=2,m=";
     } else {
       out += "\x1b_Gq=2,m=";
     }
@@ -476,7 +494,8 @@ void AppendPng(png_structp png, png_bytep data, png_size_t n) {
 
 // The mode's own pixels as a paletted PNG, the DAC its palette, stretched by the terminal
 // over the layout's cells.
-void EncodeIterm(const Picture& picture, const Layout& l, std::vector<std::uint8_t>& packed, std::string& out) {
+void EncodeIterm(const Picture& picture, const Layout& l, std::vector<std::uint8_t>& packed,
+                 std::string& out) {
   const int w = display::Width(picture), h = display::Height(picture);
   packed.clear();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -488,10 +507,11 @@ void EncodeIterm(const Picture& picture, const Layout& l, std::vector<std::uint8
     return;
   }
   png_set_write_fn(png, &packed, AppendPng, nullptr);
-  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color colours[256];
-  for (std::size_t i = 0; i < 256; ++i) colours[i] = {picture.dac[i].r, picture.dac[i].g, picture.dac[i].b};
+  for (std::size_t i = 0; i < 256; ++i)
+    colours[i] = {picture.dac[i].r, picture.dac[i].g, picture.dac[i].b};
   png_set_PLTE(png, info, colours, 256);
   png_set_filter(png, 0, PNG_FILTER_NONE);
   png_set_compression_level(png, Z_BEST_SPEED);
@@ -500,8 +520,9 @@ void EncodeIterm(const Picture& picture, const Layout& l, std::vector<std::uint8
     png_write_row(png, picture.pixels.data() + std::size_t(y) * std::size_t(w));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  out += "\x1b]1337;File=inline=1;size=" + std::to_string(packed.size()) + ";width=" +
-         std::to_string(l.cols) + ";height=" + std::to_string(l.rows) + ";preserveAspectRatio=0:";
+  out += "\x1b]1337;File=inline=1;size=" + std::to_string(packed.size()) +
+         ";width=" + std::to_string(l.cols) + ";height=" + std::to_string(l.rows) +
+         ";preserveAspectRatio=0:";
   AppendBase64(out, packed.data(), packed.size());
   out += '\a';
 }
@@ -524,7 +545,9 @@ void To16Colours(std::string_view text, std::unordered_map<std::uint32_t, std::u
     const std::size_t esc = text.find("\x1b[", at);
     if (esc == std::string_view::npos) break;
     std::size_t end = esc + 2;
-    while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == ';')) ++end;
+    while (end < text.size() &&
+           (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == ';'))
+      ++end;
     out.append(text, at, end - at);
     at = end;
     if (end >= text.size() || text[end] != 'm') continue;
@@ -541,8 +564,8 @@ void To16Colours(std::string_view text, std::unordered_map<std::uint32_t, std::u
     for (std::size_t i = 0; i < p.size(); ++i) {
       if (!rewritten.empty()) rewritten += ';';
       if ((p[i] == 38 || p[i] == 48) && i + 4 < p.size() && p[i + 1] == 2) {
-        const int c = index(std::uint32_t(p[i + 2] & 0xff) << 16 | std::uint32_t(p[i + 3] & 0xff) << 8 |
-                            std::uint32_t(p[i + 4] & 0xff));
+        const int c = index(std::uint32_t(p[i + 2] & 0xff) << 16 |
+                            std::uint32_t(p[i + 3] & 0xff) << 8 | std::uint32_t(p[i + 4] & 0xff));
         rewritten += std::to_string((p[i] == 38 ? 30 : 40) + (c < 8 ? c : 60 + c - 8));
         i += 4;
       } else {
@@ -560,9 +583,12 @@ void Encoder::Encode(const Picture& picture, const Layout& layout, std::string& 
   if (!display::Complete(picture) || layout.cols <= 0 || layout.rows <= 0) return;
   if (IsPixels(m.form)) {
     MoveTo(out, layout.row, layout.col);
-    if (m.form == Form::kSixels) EncodeSixels(picture, layout, m.scaled, out);
-    else if (m.form == Form::kKitty) EncodeKitty(picture, layout, m.rgb, m.packed, out);
-    else EncodeIterm(picture, layout, m.packed, out);
+    if (m.form == Form::kSixels)
+      EncodeSixels(picture, layout, m.scaled, out);
+    else if (m.form == Form::kKitty)
+      EncodeKitty(picture, layout, m.rgb, m.packed, out);
+    else
+      EncodeIterm(picture, layout, m.packed, out);
     return;
   }
   if (m.canvas == nullptr || !(layout == m.layout)) {
@@ -601,8 +627,10 @@ void Encoder::Encode(const Picture& picture, const Layout& layout, std::string& 
   // Each row of symbols starts at the picture's left edge, not at the screen's.
   int row = layout.row;
   for (char c : text) {
-    if (c == '\n') MoveTo(out, ++row, layout.col);
-    else out += c;
+    if (c == '\n')
+      MoveTo(out, ++row, layout.col);
+    else
+      out += c;
   }
   out += "\x1b[0m";
   g_string_free(printed, TRUE);
@@ -719,7 +747,8 @@ class TerminalDisplay final : public Backend {
       std::lock_guard lock(mutex_);
       notes.swap(notes_);
     }
-    for (const std::string& note : notes) std::fprintf(stderr, "%s: %s\n", pc::ProgramName(), note.c_str());
+    for (const std::string& note : notes)
+      std::fprintf(stderr, "%s: %s\n", pc::ProgramName(), note.c_str());
   }
 
   // A display key among the terminal's sequences (on the thread that reads the keys):
@@ -733,8 +762,10 @@ class TerminalDisplay final : public Backend {
       case hotkeys::Action::kNone: return false;
       case hotkeys::Action::kFastForward:
         // No terminal reports the release: the key turns host speed on and off.
-        if (self->controls_.FastForward()) self->controls_.EndFastForward();
-        else self->controls_.Apply(action);
+        if (self->controls_.FastForward())
+          self->controls_.EndFastForward();
+        else
+          self->controls_.Apply(action);
         return true;
       case hotkeys::Action::kScreenshot:
       case hotkeys::Action::kRecord: {
@@ -743,9 +774,7 @@ class TerminalDisplay final : public Backend {
         self->changed_.notify_all();
         return true;
       }
-      default:
-        self->controls_.Apply(action);
-        return true;
+      default: self->controls_.Apply(action); return true;
     }
   }
 
@@ -797,7 +826,7 @@ class TerminalDisplay final : public Backend {
   bool quit_ = false;
   std::uint64_t requests_ = 0, done_ = 0;
   unsigned screenshots_ = 0, record_toggles_ = 0;  // asked for by the display's keys
-  std::vector<std::string> notes_;                // what they did, for standard error
+  std::vector<std::string> notes_;                 // what they did, for standard error
   std::thread thread_;
 };
 
@@ -819,7 +848,8 @@ void TerminalDisplay::Draw() {
     {
       std::unique_lock lock(mutex_);
       changed_.wait_until(lock, next, [&] {
-        return quit_ || done_ != requests_ || screenshots_ != screenshots_seen || record_toggles_ != toggles_seen;
+        return quit_ || done_ != requests_ || screenshots_ != screenshots_seen ||
+               record_toggles_ != toggles_seen;
       });
       if (quit_) break;
       screenshots = screenshots_ - screenshots_seen;
@@ -852,7 +882,8 @@ void TerminalDisplay::Draw() {
     }
     const bool changed = TakePicture(Machine(), shown_version, picture);
     if (changed && recorder_.Active()) recorder_.Add(picture, Clock::now());
-    if (g_resized.exchange(0) != 0 || layout.cols == 0 || display::Height(picture) != laid_out_rows) {
+    if (g_resized.exchange(0) != 0 || layout.cols == 0 ||
+        display::Height(picture) != laid_out_rows) {
       laid_out_rows = display::Height(picture);
       const termdisplay::Layout fresh = Measure(laid_out_rows);
       if (!(fresh == layout)) whole = true;
@@ -896,7 +927,8 @@ termdisplay::Size TerminalDisplay::LargestSixels(tty::Keyboard& keyboard) {
   return termdisplay::kDefaultGraphicsSize;
 }
 
-void TerminalDisplay::Capture(const Picture& shown, bool graphics, unsigned screenshots, unsigned toggles) {
+void TerminalDisplay::Capture(const Picture& shown, bool graphics, unsigned screenshots,
+                              unsigned toggles) {
   std::vector<std::string> notes;
   const std::string& folder = PlatformSettings().capture_folder;
   for (unsigned i = 0; i < screenshots; ++i) {
@@ -904,8 +936,11 @@ void TerminalDisplay::Capture(const Picture& shown, bool graphics, unsigned scre
     const std::string path = graphics && display::Complete(shown)
                                  ? capture::SaveScreenshot(shown, folder, pc::ProgramName(), error)
                                  : std::string();
-    if (path.empty()) notes.push_back("no screenshot: " + (error.empty() ? std::string("nothing shown yet") : error));
-    else notes.push_back("screenshot saved as " + path);
+    if (path.empty())
+      notes.push_back("no screenshot: " +
+                      (error.empty() ? std::string("nothing shown yet") : error));
+    else
+      notes.push_back("screenshot saved as " + path);
   }
   if (!graphics && recorder_.Active()) toggles = 1;
   for (unsigned i = 0; i < toggles; ++i) {
@@ -913,17 +948,21 @@ void TerminalDisplay::Capture(const Picture& shown, bool graphics, unsigned scre
       std::string error;
       int n = 0;
       if (recorder_.Finish(Clock::now(), error))
-        n = capture::NameWithNextNumber(*recorder_.File(), folder, pc::ProgramName(), ".gif", error);
-      if (n == 0) notes.push_back("recording lost: " + error);
+        n = capture::NameWithNextNumber(*recorder_.File(), folder, pc::ProgramName(), ".gif",
+                                        error);
+      if (n == 0)
+        notes.push_back("recording lost: " + error);
       else
-        notes.push_back("recording saved as " + folder + "/" + capture::NumberedName(pc::ProgramName(), n, ".gif") +
-                        " (" + std::to_string(recorder_.FramesWritten()) + " frames)");
+        notes.push_back("recording saved as " + folder + "/" +
+                        capture::NumberedName(pc::ProgramName(), n, ".gif") + " (" +
+                        std::to_string(recorder_.FramesWritten()) + " frames)");
       continue;
     }
     std::string error;
     if (!graphics || !display::Complete(shown) || !capture::MakeFolder(folder, error) ||
         !recorder_.Start(folder, shown, Clock::now(), error)) {
-      notes.push_back("no recording: " + (error.empty() ? std::string("nothing shown yet") : error));
+      notes.push_back("no recording: " +
+                      (error.empty() ? std::string("nothing shown yet") : error));
       continue;
     }
     notes.push_back("recording into " + folder);

@@ -86,7 +86,8 @@ Layout Place(int cols, int rows, int cell_w, int cell_h, bool pixels);
 // cell: the largest 4:3 picture, or the largest with every row the same whole number of
 // the terminal's pixel rows when `integer` (PCSIM_SCALE) asks for it or when that one is
 // at least 7/8 as tall. Cells beyond 256 pixels count as unknown.
-Layout PlaceSixels(int cols, int rows, int cell_w, int cell_h, Size limit, int picture_rows, bool integer);
+Layout PlaceSixels(int cols, int rows, int cell_w, int cell_h, Size limit, int picture_rows,
+                   bool integer);
 
 // The terminal's own palettes, as xterm defines them: 0-15 the system colours, 16-231 the
 // 6x6x6 cube, 232-255 the greys.

@@ -41,15 +41,15 @@ TEST(TerminalForm, FromWhatTheTerminalSaysItIs) {
   };
   const Case cases[] = {
       {"xterm-kitty", "truecolor", "", false, Form::kKitty},
-      {"xterm-kitty", "", "", true, Form::kKitty},        // its own protocol is better
+      {"xterm-kitty", "", "", true, Form::kKitty},  // its own protocol is better
       {"xterm-256color", "truecolor", "iTerm.app", false, Form::kIterm},
       {"xterm-256color", "", "WezTerm", true, Form::kIterm},
-      {"xterm", "", "", true, Form::kSixels},             // xterm as a VT340
-      {"tmux-256color", "", "tmux", true, Form::kSixels}, // a tmux built with sixel
+      {"xterm", "", "", true, Form::kSixels},              // xterm as a VT340
+      {"tmux-256color", "", "tmux", true, Form::kSixels},  // a tmux built with sixel
       {"xterm-256color", "truecolor", "", false, Form::kSymbols},
       {"xterm-256color", "24bit", "", false, Form::kSymbols},
       {"xterm-direct", "", "", false, Form::kSymbols},
-      {"tmux-256color", "", "tmux", false, Form::k256},   // KITTY_WINDOW_ID or not, outside
+      {"tmux-256color", "", "tmux", false, Form::k256},  // KITTY_WINDOW_ID or not, outside
       {"screen-256color", "", "", false, Form::k256},
       {"tmux-256color", "", "tmux", false, Form::k256},
       {"xterm", "", "", false, Form::k16},
@@ -79,7 +79,8 @@ TEST(TerminalForm, TmuxFeaturesWithRgb) {
       {"256,RGBX,xRGB", false},
       {"", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(pc::termdisplay::FeaturesListRgb(c.features), c.rgb) << c.features;
+  for (const Case& c : cases)
+    EXPECT_EQ(pc::termdisplay::FeaturesListRgb(c.features), c.rgb) << c.features;
 }
 
 TEST(TerminalForm, CellSizeFromXtwinops) {
@@ -101,9 +102,7 @@ TEST(TerminalForm, CellSizeFromXtwinops) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.reply)));
     const auto got = pc::termdisplay::ParseCellSize(c.reply);
     ASSERT_EQ(got.has_value(), c.size.has_value());
-    if (got) {
-      EXPECT_EQ(*got, *c.size);
-    }
+    if (got) { EXPECT_EQ(*got, *c.size); }
   }
 }
 
@@ -116,9 +115,9 @@ TEST(TerminalForm, LargestGraphicsFromXtsmgraphics) {
   const Case cases[] = {
       {"\x1b[?2;0;1000;1000S", Size{1000, 1000}},
       {"\x1b[?2;0;2000;1200S", Size{2000, 1200}},
-      {"\x1b[?2;1;0S", std::nullopt},   // an error
-      {"\x1b[?2;3;0S", std::nullopt},   // a failure
-      {"\x1b[?1;0;256S", std::nullopt}, // the number of colours, not the size
+      {"\x1b[?2;1;0S", std::nullopt},    // an error
+      {"\x1b[?2;3;0S", std::nullopt},    // a failure
+      {"\x1b[?1;0;256S", std::nullopt},  // the number of colours, not the size
       {"\x1b[?2;0;0;800S", std::nullopt},
       {"\x1b[?2;0;1000S", std::nullopt},
       {"\x1b[?2;0;10a0;800S", std::nullopt},
@@ -130,9 +129,7 @@ TEST(TerminalForm, LargestGraphicsFromXtsmgraphics) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.reply)));
     const auto got = pc::termdisplay::ParseGraphicsSize(c.reply);
     ASSERT_EQ(got.has_value(), c.size.has_value());
-    if (got) {
-      EXPECT_EQ(*got, *c.size);
-    }
+    if (got) { EXPECT_EQ(*got, *c.size); }
   }
 }
 
@@ -201,8 +198,16 @@ TEST(TerminalLayout, SixelPictureOfWholePixelsWithinTheTerminalsLargest) {
       {80, 25, 8, 16, {}, 480, false, {8, 0, 64, 24, 8, 16, 512, 384}},
       // 120x40 cells of 10x20 (1200x780 free): xterm's default largest picture bounds it.
       {120, 40, 10, 20, {1000, 1000}, 200, false, {10, 0, 100, 38, 10, 20, 1000, 750}},
-      {120, 40, 10, 20, {2000, 2000}, 200, false, {8, 0, 104, 39, 10, 20, 1040, 780}},  // 3.9 rows each: 3 is too few
-      {120, 42, 10, 20, {}, 200, false, {6, 0, 107, 40, 10, 20, 1067, 800}},            // 4.1 rows each: 4 is near enough
+      {120,
+       40,
+       10,
+       20,
+       {2000, 2000},
+       200,
+       false,
+       {8, 0, 104, 39, 10, 20, 1040, 780}},  // 3.9 rows each: 3 is too few
+      {120, 42, 10, 20, {}, 200, false, {6, 0, 107, 40, 10, 20, 1067, 800}},  // 4.1 rows each: 4 is
+                                                                              // near enough
       {20, 8, 8, 16, {}, 200, true, {0, 0, 19, 7, 8, 16, 149, 112}},  // too small for whole rows
       // Cells of unknown or impossible size count as 10x20; the picture stays bounded.
       {80, 25, 0, 0, {}, 200, false, {8, 0, 64, 24, 10, 20, 640, 480}},
@@ -214,7 +219,8 @@ TEST(TerminalLayout, SixelPictureOfWholePixelsWithinTheTerminalsLargest) {
     SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows) + " cells of " +
                  std::to_string(c.cell_w) + "x" + std::to_string(c.cell_h) + ", " +
                  std::to_string(c.picture_rows) + " rows");
-    const Layout l = pc::termdisplay::PlaceSixels(c.cols, c.rows, c.cell_w, c.cell_h, c.limit, c.picture_rows, c.integer);
+    const Layout l = pc::termdisplay::PlaceSixels(c.cols, c.rows, c.cell_w, c.cell_h, c.limit,
+                                                  c.picture_rows, c.integer);
     EXPECT_EQ(l, c.layout) << l.col << "," << l.row << " " << l.cols << "x" << l.rows << " "
                            << l.width << "x" << l.height;
   }
@@ -248,7 +254,9 @@ TEST(TerminalEncoder, EachFormDrawsThePictureAtItsPlace) {
     std::string ends;
   };
   const Case cases[] = {
-      {Form::kSymbols, {"\x1b[4;11H", "8;2;255;0;0", "8;2;0;255;0", "8;2;0;0;255", "8;2;255;255;0"}, "\x1b[0m"},
+      {Form::kSymbols,
+       {"\x1b[4;11H", "8;2;255;0;0", "8;2;0;255;0", "8;2;0;0;255", "8;2;255;255;0"},
+       "\x1b[0m"},
       {Form::k256, {"\x1b[4;11H", "8;5;196", "8;5;46", "8;5;21", "8;5;226"}, "\x1b[0m"},
       {Form::k16, {"\x1b[4;11H", "\x1b["}, "\x1b[0m"},
       // Sixel colours are percentages.
@@ -346,10 +354,10 @@ TEST(TerminalSixels, PaletteIsTheDacColoursInUseAndEveryPixelItsOwn) {
   for (std::uint8_t i : scene.pixels)
     in_use.insert({Percent(scene.dac[i].r), Percent(scene.dac[i].g), Percent(scene.dac[i].b)});
   const Layout layouts[] = {
-      pc::termdisplay::PlaceSixels(80, 25, 8, 16, {}, 200, false),   // 1.92 rows each
-      pc::termdisplay::PlaceSixels(80, 25, 8, 16, {}, 200, true),    // 1 each
-      pc::termdisplay::PlaceSixels(120, 42, 10, 20, {}, 200, false), // 4 each
-      pc::termdisplay::PlaceSixels(30, 10, 7, 13, {}, 200, false),   // fewer than the mode's
+      pc::termdisplay::PlaceSixels(80, 25, 8, 16, {}, 200, false),    // 1.92 rows each
+      pc::termdisplay::PlaceSixels(80, 25, 8, 16, {}, 200, true),     // 1 each
+      pc::termdisplay::PlaceSixels(120, 42, 10, 20, {}, 200, false),  // 4 each
+      pc::termdisplay::PlaceSixels(30, 10, 7, 13, {}, 200, false),    // fewer than the mode's
   };
   for (const Layout& l : layouts) {
     SCOPED_TRACE(std::to_string(l.width) + "x" + std::to_string(l.height));
@@ -358,13 +366,15 @@ TEST(TerminalSixels, PaletteIsTheDacColoursInUseAndEveryPixelItsOwn) {
     encoder.Encode(scene, l, out);
     const std::size_t dcs = out.find("\x1bP");
     ASSERT_NE(dcs, std::string::npos);
-    EXPECT_EQ(out.substr(0, dcs), "\x1b[" + std::to_string(l.row + 1) + ";" + std::to_string(l.col + 1) + "H");
+    EXPECT_EQ(out.substr(0, dcs),
+              "\x1b[" + std::to_string(l.row + 1) + ";" + std::to_string(l.col + 1) + "H");
     // The palette as the bytes define it: "#entry;2;r;g;b" in percent.
     std::map<int, std::array<int, 3>> palette;
     for (std::size_t at = out.find('#'); at != std::string::npos; at = out.find('#', at + 1)) {
       int entry, r, g, b, n = 0;
       if (std::sscanf(out.c_str() + at, "#%d;2;%d;%d;%d%n", &entry, &r, &g, &b, &n) == 4 && n > 0) {
-        EXPECT_TRUE(palette.emplace(entry, std::array<int, 3>{r, g, b}).second) << "entry " << entry << " twice";
+        EXPECT_TRUE(palette.emplace(entry, std::array<int, 3>{r, g, b}).second)
+            << "entry " << entry << " twice";
       }
     }
     std::set<std::array<int, 3>> defined;
@@ -374,8 +384,8 @@ TEST(TerminalSixels, PaletteIsTheDacColoursInUseAndEveryPixelItsOwn) {
     unsigned char* pixels = nullptr;
     unsigned char* colours = nullptr;
     int w = 0, h = 0, n = 0;
-    ASSERT_EQ(sixel_decode_raw(reinterpret_cast<unsigned char*>(out.data() + dcs), int(out.size() - dcs),
-                               &pixels, &w, &h, &colours, &n, nullptr),
+    ASSERT_EQ(sixel_decode_raw(reinterpret_cast<unsigned char*>(out.data() + dcs),
+                               int(out.size() - dcs), &pixels, &w, &h, &colours, &n, nullptr),
               SIXEL_OK);
     ASSERT_EQ(w, l.width);
     ASSERT_EQ(h, l.height);
@@ -384,7 +394,8 @@ TEST(TerminalSixels, PaletteIsTheDacColoursInUseAndEveryPixelItsOwn) {
       for (int x = 0; x < w && wrong < 5; ++x) {
         const pc::Rgb want = scene.dac[scene.pixels[std::size_t((2 * y + 1) * 200 / (2 * h) * 320 +
                                                                 (2 * x + 1) * 320 / (2 * w))]];
-        const unsigned char* got = colours + 3 * pixels[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+        const unsigned char* got =
+            colours + 3 * pixels[std::size_t(y) * std::size_t(w) + std::size_t(x)];
         if (Percent(got[0]) != Percent(want.r) || Percent(got[1]) != Percent(want.g) ||
             Percent(got[2]) != Percent(want.b)) {
           ADD_FAILURE() << "pixel " << x << "," << y;
@@ -400,7 +411,8 @@ TEST(TerminalSixels, WholeRowsWhenAskedAndColumnsSpreadEvenly) {
   // Alternate colours in both directions: each run read back is one pixel of the frame.
   pc::Picture p = Bars();
   for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; ++x) p.pixels[std::size_t(y * 320 + x)] = std::uint8_t(1 + x % 2 + 2 * (y % 2));
+    for (int x = 0; x < 320; ++x)
+      p.pixels[std::size_t(y * 320 + x)] = std::uint8_t(1 + x % 2 + 2 * (y % 2));
   const Layout l = pc::termdisplay::PlaceSixels(120, 42, 10, 20, {}, 200, true);
   ASSERT_EQ(l.height, 800);
   pc::termdisplay::Encoder encoder(Form::kSixels);
@@ -409,8 +421,8 @@ TEST(TerminalSixels, WholeRowsWhenAskedAndColumnsSpreadEvenly) {
   const std::size_t dcs = out.find("\x1bP");
   unsigned char *pixels = nullptr, *colours = nullptr;
   int w = 0, h = 0, n = 0;
-  ASSERT_EQ(sixel_decode_raw(reinterpret_cast<unsigned char*>(out.data() + dcs), int(out.size() - dcs), &pixels,
-                             &w, &h, &colours, &n, nullptr),
+  ASSERT_EQ(sixel_decode_raw(reinterpret_cast<unsigned char*>(out.data() + dcs),
+                             int(out.size() - dcs), &pixels, &w, &h, &colours, &n, nullptr),
             SIXEL_OK);
   auto runs = [&](int count, auto at) {
     std::map<int, int> lengths;  // length -> how many runs
@@ -442,7 +454,8 @@ TEST(TerminalSixels, WholeRowsWhenAskedAndColumnsSpreadEvenly) {
 // The kitty form's chunks, their keys checked, and the payload they carry.
 std::string KittyPayload(const std::string& out, std::string& first_keys) {
   std::string payload;
-  for (std::size_t at = out.find("\x1b_G"); at != std::string::npos; at = out.find("\x1b_G", at + 1)) {
+  for (std::size_t at = out.find("\x1b_G"); at != std::string::npos;
+       at = out.find("\x1b_G", at + 1)) {
     const std::size_t semi = out.find(';', at), end = out.find("\x1b\\", at);
     EXPECT_LT(semi, end);
     const std::string keys = out.substr(at + 3, semi - at - 3);
@@ -468,7 +481,8 @@ TEST(TerminalKitty, CompressedRgbOfTheFrameItself) {
   ASSERT_EQ(size, 320u * 200u * 3u);
   for (std::size_t i = 0; i < 320 * 200; ++i) {
     const pc::Rgb c = scene.dac[scene.pixels[i]];
-    ASSERT_EQ((std::array<int, 3>{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]}), (std::array<int, 3>{c.r, c.g, c.b}))
+    ASSERT_EQ((std::array<int, 3>{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]}),
+              (std::array<int, 3>{c.r, c.g, c.b}))
         << "pixel " << i;
   }
 }
@@ -481,7 +495,8 @@ TEST(TerminalIterm, PalettedPngOfTheFrameItself) {
   const std::size_t colon = out.find(':'), end = out.rfind('\a');
   ASSERT_NE(colon, std::string::npos);
   const std::vector<std::uint8_t> file = Base64(out.substr(colon + 1, end - colon - 1));
-  EXPECT_NE(out.find("size=" + std::to_string(file.size()) + ";width=40;height=15;preserveAspectRatio=0:"),
+  EXPECT_NE(out.find("size=" + std::to_string(file.size()) +
+                     ";width=40;height=15;preserveAspectRatio=0:"),
             std::string::npos);
   ASSERT_GT(file.size(), 26u);
   EXPECT_EQ(file[25], 3) << "colour type: paletted";
@@ -495,7 +510,8 @@ TEST(TerminalIterm, PalettedPngOfTheFrameItself) {
   ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
   for (std::size_t i = 0; i < 320 * 200; ++i) {
     const pc::Rgb c = scene.dac[scene.pixels[i]];
-    ASSERT_EQ((std::array<int, 3>{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]}), (std::array<int, 3>{c.r, c.g, c.b}))
+    ASSERT_EQ((std::array<int, 3>{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]}),
+              (std::array<int, 3>{c.r, c.g, c.b}))
         << "pixel " << i;
   }
 }
@@ -511,12 +527,15 @@ TEST(TerminalEncoder, ExtremeReportedSizesStayBounded) {
   };
   for (const Case& c : cases) {
     const int cw = c.xpixel / c.cols, ch = c.ypixel / c.rows;
-    for (Form f : {Form::kSixels, Form::kKitty, Form::kIterm, Form::kSymbols, Form::k256, Form::k16}) {
-      SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows) + " cells, " + std::to_string(c.xpixel) +
-                   "x" + std::to_string(c.ypixel) + " pixels, " + std::string(pc::termdisplay::FormName(f)));
-      const Layout l = f == Form::kSixels
-                           ? pc::termdisplay::PlaceSixels(c.cols, c.rows, cw, ch, {}, 200, false)
-                           : pc::termdisplay::Place(c.cols, c.rows, cw, ch, pc::termdisplay::IsPixels(f));
+    for (Form f :
+         {Form::kSixels, Form::kKitty, Form::kIterm, Form::kSymbols, Form::k256, Form::k16}) {
+      SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows) + " cells, " +
+                   std::to_string(c.xpixel) + "x" + std::to_string(c.ypixel) + " pixels, " +
+                   std::string(pc::termdisplay::FormName(f)));
+      const Layout l =
+          f == Form::kSixels
+              ? pc::termdisplay::PlaceSixels(c.cols, c.rows, cw, ch, {}, 200, false)
+              : pc::termdisplay::Place(c.cols, c.rows, cw, ch, pc::termdisplay::IsPixels(f));
       EXPECT_LE(l.width, pc::termdisplay::kMaxSixelPicture.w);
       EXPECT_LE(l.height, pc::termdisplay::kMaxSixelPicture.h);
       if (!pc::termdisplay::IsPixels(f)) {
@@ -543,24 +562,19 @@ TEST(TerminalColours, NearestByLabDistance) {
     int of256, of16;
   };
   const Case cases[] = {
-      {{0, 0, 0}, 16, 0},
-      {{255, 255, 255}, 231, 15},
-      {{255, 0, 0}, 196, 9},
-      {{0, 153, 255}, 32, 12},     // the blue bar
-      {{51, 102, 51}, 65, 8},      // the green panel: a green, not grey 238
-      {{170, 0, 0}, 124, 1},
-      {{85, 85, 85}, 240, 8},
-      {{170, 170, 170}, 248, 8},
-      {{0, 0, 170}, 19, 4},
-      {{255, 255, 85}, 227, 11},
-      {{8, 8, 8}, 232, 0},
+      {{0, 0, 0}, 16, 0},      {{255, 255, 255}, 231, 15}, {{255, 0, 0}, 196, 9},
+      {{0, 153, 255}, 32, 12},  // the blue bar
+      {{51, 102, 51}, 65, 8},   // the green panel: a green, not grey 238
+      {{170, 0, 0}, 124, 1},   {{85, 85, 85}, 240, 8},     {{170, 170, 170}, 248, 8},
+      {{0, 0, 170}, 19, 4},    {{255, 255, 85}, 227, 11},  {{8, 8, 8}, 232, 0},
   };
   pc::Palette dac{};
   for (std::size_t i = 0; i < std::size(cases); ++i) dac[i] = cases[i].dac;
   const auto of256 = pc::termdisplay::NearestColours(dac, false);
   const auto of16 = pc::termdisplay::NearestColours(dac, true);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(testing::PrintToString(std::array<int, 3>{cases[i].dac.r, cases[i].dac.g, cases[i].dac.b}));
+    SCOPED_TRACE(
+        testing::PrintToString(std::array<int, 3>{cases[i].dac.r, cases[i].dac.g, cases[i].dac.b}));
     EXPECT_EQ(of256[i], cases[i].of256);
     EXPECT_EQ(of16[i], cases[i].of16);
   }
@@ -572,7 +586,8 @@ TEST(TerminalColours, NearestByLabDistance) {
       dac[std::size_t(i)] = {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c)};
     }
     const auto mapped = pc::termdisplay::NearestColours(dac, false);
-    for (int i = 0; i < 240; ++i) EXPECT_EQ(terminal[mapped[std::size_t(i)]], terminal[std::size_t(first + i) % 256]);
+    for (int i = 0; i < 240; ++i)
+      EXPECT_EQ(terminal[mapped[std::size_t(i)]], terminal[std::size_t(first + i) % 256]);
   }
   for (int i = 0; i < 16; ++i) {
     const std::uint32_t c = terminal[std::size_t(i)];
@@ -596,8 +611,8 @@ TEST(TerminalColours, SymbolsUseTheChosenColour) {
       {Form::k16, {170, 0, 0}, {"[41m", ";41m"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(pc::termdisplay::FormName(c.form)) + " " + std::to_string(c.colour.r) + "," +
-                 std::to_string(c.colour.g) + "," + std::to_string(c.colour.b));
+    SCOPED_TRACE(std::string(pc::termdisplay::FormName(c.form)) + " " + std::to_string(c.colour.r) +
+                 "," + std::to_string(c.colour.g) + "," + std::to_string(c.colour.b));
     pc::Picture p = Bars();
     p.dac[7] = c.colour;
     std::fill(p.pixels.begin(), p.pixels.end(), std::uint8_t(7));
@@ -632,7 +647,7 @@ TEST(TerminalKeys, ModifiedFunctionKeysAsXtermReportsThem) {
       {"\x1b[24;5~", Trigger::kF12, true, false, false, A::kFaster},
       {"\x1b[24;3~", Trigger::kF12, false, true, false, A::kFastForward},
       {"\x1b[15;2~", Trigger::kF5, false, false, true, A::kNone},  // Shift+F5: the program's
-      {"\x1b[15~", std::nullopt, false, false, false, A::kNone},    // F5 alone
+      {"\x1b[15~", std::nullopt, false, false, false, A::kNone},   // F5 alone
       {"\x1b[15;1~", std::nullopt, false, false, false, A::kNone},
       {"\x1b[17;5~", std::nullopt, false, false, false, A::kNone},  // Ctrl+F6
       {"\x1b[1;5P", std::nullopt, false, false, false, A::kNone},   // Ctrl+F1
@@ -659,7 +674,8 @@ TEST(TerminalKeys, ADisplayKeyNeverReachesTheProgram) {
   std::vector<std::string> taken;
   auto take = [](void* context, std::string_view seq) {
     const auto key = pc::termdisplay::ParseModifiedKey(seq);
-    if (!key || pc::hotkeys::Decide(key->trigger, key->mods) == pc::hotkeys::Action::kNone) return false;
+    if (!key || pc::hotkeys::Decide(key->trigger, key->mods) == pc::hotkeys::Action::kNone)
+      return false;
     static_cast<std::vector<std::string>*>(context)->emplace_back(seq);
     return true;
   };
@@ -685,7 +701,8 @@ TEST(TerminalHelperThread, FaultsAndBreakpointsAreNotBlocked) {
   t.join();
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS})
     EXPECT_EQ(sigismember(&mask, sig), 0) << strsignal(sig);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGPIPE}) EXPECT_EQ(sigismember(&mask, sig), 1) << strsignal(sig);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGPIPE})
+    EXPECT_EQ(sigismember(&mask, sig), 1) << strsignal(sig);
 }
 
 }  // namespace helper

@@ -21,8 +21,11 @@ set(GRAPHLIB_WEB_LINK_OPTIONS
   -sMODULARIZE=1 -sENVIRONMENT=web
   -sINITIAL_MEMORY=16777216 -sALLOW_MEMORY_GROWTH=1
   -sEXPORTED_RUNTIME_METHODS=FS,ENV,ccall,addRunDependency,removeRunDependency
-  -lidbfs.js -fexceptions)
-
+  -lidbfs.js -fexceptions
+  # What a visitor downloads, a little smaller: the smallest allocator (the library
+  # allocates its back buffer once), 64-bit integers passed as they are, no fallbacks
+  # for browsers older than these.
+  -sMALLOC=emmalloc -sWASM_BIGINT=1 -sTEXTDECODER=2 -sSUPPORT_ERRNO=0)
 # The name NAME.js defines for the page: NAME with a capital first letter, anything but
 # letters, digits and _ made _.
 function(graphlib_web_module_name out name)
@@ -77,6 +80,10 @@ function(graphlib_add_program name)
       CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
   endif()
   set(PAGE_TITLE "${arg_TITLE}")
+  string(REPLACE "&" "&amp;" PAGE_TITLE "${PAGE_TITLE}")  # the title as HTML text
+  string(REPLACE "<" "&lt;" PAGE_TITLE "${PAGE_TITLE}")
+  string(REPLACE ">" "&gt;" PAGE_TITLE "${PAGE_TITLE}")
+  string(REPLACE "\"" "&quot;" PAGE_TITLE "${PAGE_TITLE}")
   set(PAGE_CONFIG "{ programs: [{ name: '${name}', module: '${module}' }], driver: false, font: 'font.dat' }")
   set(PAGE_FIRST_PROGRAM "${name}")
   set(PAGE_ABOUT "")

@@ -71,3 +71,13 @@ add_custom_command(TARGET example_gifs POST_BUILD
           GALLERY_KEYS=300:27 $<TARGET_FILE:record_guide_first_program>
   WORKING_DIRECTORY ${GALLERY_FONT_DIR}
   VERBATIM)
+
+# Without the tests, only what a user runs is built by default; the recording builds and
+# the picture tool are built when example_gifs or guide_pictures asks for them.
+if(NOT GRAPH_TESTS)
+  foreach(name ${GALLERY_EXAMPLES} guide_first_program)
+    set_target_properties(record_${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endforeach()
+  set_target_properties(guide_first_program guide_pictures_tool gallery_record
+    PROPERTIES EXCLUDE_FROM_ALL ON)
+endif()

@@ -43,6 +43,11 @@ class TempFile {
   // Takes back the name `path` that LinkAsNew gave: the file is temporary again.
   void Unname(const std::string& path);
 
+  // Removes every temporary file of the process that has no name yet, now; answers how
+  // many there were. For an ending that leaves a thread writing one behind
+  // (async-signal-safe).
+  static int RemoveAllUnnamed();
+
  private:
   TempFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
   std::string path_;

@@ -26,6 +26,8 @@
 // When the platform has to end the program (keyboard input ended, the window was
 // closed, Ctrl-C, a signal, a lost display) it throws pc::Stop out of the call that
 // noticed it; pc::Run turns that into a message on standard error and an exit status.
+// A program's own catch (...) around platform calls would swallow it: catch what it
+// means, or catch (const pc::Stop&) { throw; } first.
 // A call the program must not make (an unknown video mode, a copy larger than the
 // mode's video memory) is checked in every build and ends the run the same way, with
 // kStatusMisuse and a line naming the call.
@@ -213,20 +215,25 @@ template <typename Body>
   requires std::is_invocable_v<Body&> && (!std::is_convertible_v<Body, int (*)()>)
 int Run(Body&& body) {
   using B = std::remove_reference_t<Body>;
-  struct Restore {
-    void* saved;
-    ~Restore() { detail::run_body = saved; }
-  } restore{detail::run_body};
-  detail::run_body = const_cast<void*>(static_cast<const void*>(std::addressof(body)));
-  return Run(+[]() -> int {
-    B& b = *static_cast<B*>(detail::run_body);
-    if constexpr (std::is_void_v<std::invoke_result_t<B&>>) {
-      std::invoke(b);
-      return 0;
-    } else {
-      return static_cast<int>(std::invoke(b));
-    }
-  });
+  if constexpr (std::is_function_v<B>) {
+    B* function = &body;  // a function of another type than int(): called through a pointer
+    return Run([function] { return function(); });
+  } else {
+    struct Restore {
+      void* saved;
+      ~Restore() { detail::run_body = saved; }
+    } restore{detail::run_body};
+    detail::run_body = const_cast<void*>(static_cast<const void*>(std::addressof(body)));
+    return Run(+[]() -> int {
+      B& b = *static_cast<B*>(detail::run_body);
+      if constexpr (std::is_void_v<std::invoke_result_t<B&>>) {
+        std::invoke(b);
+        return 0;
+      } else {
+        return static_cast<int>(std::invoke(b));
+      }
+    });
+  }
 }
 
 }  // namespace pc

@@ -47,13 +47,17 @@ constexpr int kSlots = 32;  // a recording and the screenshots being written
 Slot g_slots[kSlots];
 
 // Async-signal-safe.
-void RemoveTemporaries() {
+int RemoveTemporaries() {
+  int removed = 0;
   for (Slot& slot : g_slots)
-    if (slot.state.load() == 2) ::unlink(slot.path);
+    if (slot.state.load() == 2 && ::unlink(slot.path) == 0) ++removed;
+  return removed;
 }
 
+void RemoveTemporariesAction() { RemoveTemporaries(); }
+
 int Remember(const std::string& path) {
-  static const bool installed = (pc::AtFatalSignal(RemoveTemporaries), true);
+  static const bool installed = (pc::AtFatalSignal(RemoveTemporariesAction), true);
   (void)installed;
   if (path.size() >= PATH_MAX) return -1;  // mkstemps took it, so it will not happen
   for (int i = 0; i < kSlots; ++i) {
@@ -73,6 +77,8 @@ void Forget(int slot) {
 }  // namespace
 
 mode_t NewFileMode() { return 0666 & ~ProcessUmask(); }
+
+int TempFile::RemoveAllUnnamed() { return RemoveTemporaries(); }
 
 std::optional<TempFile> TempFile::Create(const std::string& folder, std::string& error) {
   std::string pattern = (folder.empty() ? std::string(".") : folder) + "/.capture-XXXXXX.tmp";

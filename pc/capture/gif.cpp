@@ -159,6 +159,12 @@ void Recorder::Flush() {
   const bool local = written_.dac != global_;
   std::optional<ColourMap> map;
   if (local) map.emplace(written_.dac);
+  // giflib keeps its own copy of the last local table and drops the pointer, unfreed,
+  // when an image without one follows: free it first.
+  if (!local && gif_->Image.ColorMap != nullptr) {
+    GifFreeMapObject(gif_->Image.ColorMap);
+    gif_->Image.ColorMap = nullptr;
+  }
   if (!PutControl(part(0), NO_TRANSPARENT_COLOR) ||
       EGifPutImageDesc(gif_, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, false,
                        local ? map->map : nullptr) != GIF_OK) {

@@ -54,7 +54,8 @@ bool WriteTo(std::FILE* f, int width, int height, int color_type,
 }
 
 // The monitor form's RGB rows.
-std::vector<std::uint8_t> MonitorRows(const Picture& frame, PngLayout layout, int& out_w, int& out_h) {
+std::vector<std::uint8_t> MonitorRows(const Picture& frame, PngLayout layout, int& out_w,
+                                      int& out_h) {
   const int w = display::Width(frame);
   const int h = display::Height(frame);
   out_w = w * layout.scale;
@@ -100,7 +101,6 @@ bool SaveAs(const std::string& path, WriteFn write) {
 }
 
 }  // namespace
-
 
 bool SavePng(const Picture& frame, const std::string& path, PngLayout layout) {
   if (!display::Complete(frame) || layout.scale < 1) return false;
@@ -170,8 +170,7 @@ std::string SaveScreenshot(const Picture& picture, const std::string& folder,
   auto raw = TempFile::Create(folder, error);
   auto big = raw ? TempFile::Create(folder, error) : std::nullopt;
   if (!big) return "";
-  const PngLayout layout =
-      ScreenshotLayout(display::Width(picture), display::Height(picture));
+  const PngLayout layout = ScreenshotLayout(display::Width(picture), display::Height(picture));
   if (!WriteIndexed(picture, *raw) || !WriteMonitor(picture, layout, *big)) {
     error = "cannot write a screenshot into " + folder;
     return "";

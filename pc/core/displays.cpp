@@ -53,9 +53,10 @@ void UseInteractiveBackend() {
   }
   // With PCSIM_DISPLAY=none no window was asked for, so there is nothing to explain.
   if (chosen == DisplayChoice::kAuto) {
-    why_no_window += "; run it where a window can be opened (on a desktop, or with DISPLAY"
-                     " naming a running X server), or with standard output a terminal, to"
-                     " see them";
+    why_no_window +=
+        "; run it where a window can be opened (on a desktop, or with DISPLAY"
+        " naming a running X server), or with standard output a terminal, to"
+        " see them";
   }
   InstallBackend(MakeNoDisplayBackend(chosen == DisplayChoice::kAuto ? why_no_window : ""));
 }

@@ -127,8 +127,8 @@ std::string Escaped(std::string_view value) {
 
 Settings ParseSettings(const char* (*get)(const char*)) {
   Settings s;
-  s.display = ParseWord("PCSIM_DISPLAY", get("PCSIM_DISPLAY"), kDisplays,
-                        "auto, window, terminal or none");
+  s.display =
+      ParseWord("PCSIM_DISPLAY", get("PCSIM_DISPLAY"), kDisplays, "auto, window, terminal or none");
   s.speed_percent = ParseSpeed(get("PCSIM_SPEED"));
   s.period_speed = s.speed_percent != speed::kHostSpeed;
   s.fullscreen = ParseWord("PCSIM_FULLSCREEN", get("PCSIM_FULLSCREEN"), kFullscreen, "yes or no");
@@ -143,9 +143,8 @@ Settings ParseSettings(const char* (*get)(const char*)) {
 }
 
 const Settings& PlatformSettings() {
-  static const Settings settings = ParseSettings([](const char* name) -> const char* {
-    return std::getenv(name);
-  });
+  static const Settings settings =
+      ParseSettings([](const char* name) -> const char* { return std::getenv(name); });
   return settings;
 }
 

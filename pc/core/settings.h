@@ -34,11 +34,11 @@ inline constexpr std::string_view kTerminalForms[] = {"sixels",  "kitty", "iterm
                                                       "symbols", "256",   "16"};
 
 struct Settings {
-  DisplayChoice display = DisplayChoice::kAuto;                     // PCSIM_DISPLAY
-  bool period_speed = true;  // a 64000-byte block copy costs about 14 ms, as on an ISA card
-  int speed_percent = 100;   // PCSIM_SPEED; speed::kHostSpeed when !period_speed
-  bool fullscreen = false;   // PCSIM_FULLSCREEN: the window starts fullscreen
-  Scaling scaling = Scaling::kFit;                                  // PCSIM_SCALE
+  DisplayChoice display = DisplayChoice::kAuto;  // PCSIM_DISPLAY
+  bool period_speed = true;         // a 64000-byte block copy costs about 14 ms, as on an ISA card
+  int speed_percent = 100;          // PCSIM_SPEED; speed::kHostSpeed when !period_speed
+  bool fullscreen = false;          // PCSIM_FULLSCREEN: the window starts fullscreen
+  Scaling scaling = Scaling::kFit;  // PCSIM_SCALE
   std::string capture_folder = "capture";  // PCSIM_CAPTURE: screenshots and recordings
   // PCSIM_SEED: what the time-of-day seed reads as, in place of the clock (repeatable runs).
   std::optional<std::uint32_t> seed;

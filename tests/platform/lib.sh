@@ -110,14 +110,21 @@ use_window_manager() {
 }
 
 # find_window NAME: the id of the visible window of that program (its title is the name,
-# then the speed and more after " - "; waits up to 20 s). Asked again and again rather
-# than with --sync: xdotool ends with an X error when a window it looks at goes away
-# meanwhile (SDL makes and drops windows of its own while it opens one).
+# then the speed and more after " - "; waits up to 20 s), once it is the same for a while.
+# Asked again and again rather than with --sync: xdotool ends with an X error when a
+# window it looks at goes away meanwhile (SDL makes and drops windows of its own while it
+# opens one).
 find_window() {
-  local id i
+  local id again i
   for ((i = 0; i < 100; i++)); do
     id=$(xdotool search --onlyvisible --name "^$1( - .*)?\$" 2>/dev/null | head -n1)
-    [[ -n "$id" ]] && break
+    if [[ -n "$id" ]]; then
+      # SDL may make the window again for the renderer it picks: the one that stays.
+      sleep 0.2
+      again=$(xdotool search --onlyvisible --name "^$1( - .*)?\$" 2>/dev/null | head -n1)
+      [[ "$again" == "$id" ]] && break
+      id=
+    fi
     sleep 0.2
   done
   [[ -n "$id" ]] || fail "no window named $1 appeared"

@@ -62,7 +62,9 @@ for sig in QUIT SEGV ABRT; do
   [[ -n "$(find capture -name '.capture-*')" ]] || fail "SIG$sig: no temporary file while recording"
   kill -"$sig" "$pid"
   end_probe 10
-  expect_eq "SIG$sig: status" "$((128 + $(kill -l "$sig")))" "$RC"
+  # A sanitizer's handler, there before ours, reports the crash and ends by its own way.
+  grep -q 'Sanitizer:DEADLYSIGNAL' err.txt ||
+    expect_eq "SIG$sig: status" "$((128 + $(kill -l "$sig")))" "$RC"
   expect_eq "SIG$sig: temporary files left" "" "$(find capture -name '.*')"
 done
 echo PASS

@@ -2,7 +2,7 @@
 # Ending graphdemo from the window during a scene: closing the window (status 3),
 # Ctrl-C typed into it and SIGINT (status 130). Each ends the program promptly, also
 # when the X server has stopped answering (stopped by SIGSTOP) at the start or during a
-# scene: the first SIGINT ends the run.
+# scene: the first SIGINT ends the run (a recording under way is dropped).
 . "$(dirname "$0")/lib.sh"
 DEMO=$1
 XCLOSE=$2
@@ -28,13 +28,22 @@ done
 
 [[ -n $XVFB_PID ]] || skip "no X server of our own to stop"
 CLEANUP+=("kill -CONT $XVFB_PID")
-for when in start scene; do
+# A recording under way cannot be finished then: it is dropped, said so, and leaves no
+# temporary file.
+for when in start scene recording; do
+  rm -rf capture
   printf x | "$DEMO" >out.txt 2>err.txt &
   pid=$!
-  if [[ $when == scene ]]; then
+  said="graphdemo: interrupted"
+  if [[ $when != start ]]; then
     wid=$(find_window graphdemo)
     focus "$wid"
     sleep 0.3
+  fi
+  if [[ $when == recording ]]; then
+    xdotool key ctrl+shift+F5
+    until_ok 5 grep -q 'recording into' err.txt || fail "no recording started"
+    said=$'graphdemo: recording into capture\ngraphdemo: the display does not answer: the captures under way are lost\n'$said
   fi
   kill -STOP "$XVFB_PID"
   sleep 1  # the window's start-up, or its drawing, waits for the server by now
@@ -43,6 +52,7 @@ for when in start scene; do
   wait_exit "$pid" 5
   kill -CONT "$XVFB_PID"
   expect_eq "frozen at the $when: status" 130 "$RC"
-  expect_eq "frozen at the $when: stderr" "graphdemo: interrupted" "$(cat err.txt)"
+  expect_eq "frozen at the $when: stderr" "$said" "$(cat err.txt)"
+  [[ ! -d capture ]] || expect_eq "frozen at the $when: files left" "" "$(ls -A capture)"
 done
 echo PASS

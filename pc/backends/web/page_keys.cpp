@@ -11,15 +11,16 @@ std::optional<Named> NamedFromKeyName(std::string_view name) {
     Named key;
   };
   static constexpr Entry kNames[] = {
-      {"Enter", Named::kEnter},       {"Escape", Named::kEscape},   {"Esc", Named::kEscape},
-      {"Backspace", Named::kBackspace}, {"Tab", Named::kTab},
-      {"ArrowUp", Named::kUp},        {"ArrowDown", Named::kDown},
-      {"ArrowLeft", Named::kLeft},    {"ArrowRight", Named::kRight},
-      {"Up", Named::kUp},             {"Down", Named::kDown},
-      {"Left", Named::kLeft},         {"Right", Named::kRight},
-      {"Home", Named::kHome},         {"End", Named::kEnd},
-      {"PageUp", Named::kPageUp},     {"PageDown", Named::kPageDown},
-      {"Insert", Named::kInsert},     {"Delete", Named::kDelete},   {"Del", Named::kDelete},
+      {"Enter", Named::kEnter},       {"Escape", Named::kEscape},
+      {"Esc", Named::kEscape},        {"Backspace", Named::kBackspace},
+      {"Tab", Named::kTab},           {"ArrowUp", Named::kUp},
+      {"ArrowDown", Named::kDown},    {"ArrowLeft", Named::kLeft},
+      {"ArrowRight", Named::kRight},  {"Up", Named::kUp},
+      {"Down", Named::kDown},         {"Left", Named::kLeft},
+      {"Right", Named::kRight},       {"Home", Named::kHome},
+      {"End", Named::kEnd},           {"PageUp", Named::kPageUp},
+      {"PageDown", Named::kPageDown}, {"Insert", Named::kInsert},
+      {"Delete", Named::kDelete},     {"Del", Named::kDelete},
   };
   for (const Entry& e : kNames)
     if (e.name == name) return e.key;

@@ -204,7 +204,6 @@ void UseInteractiveBackend() {
 
 // ---- What the page calls ----
 
-
 extern "C" {
 
 // Where the page writes a key's name for web_key_name: 32 bytes, the name and a zero.
@@ -251,7 +250,8 @@ EMSCRIPTEN_KEEPALIVE void web_set_program(const char* name) { pc::g_program = na
 EMSCRIPTEN_KEEPALIVE int web_hotkey(const char* name, int ctrl, int alt, int shift) {
   namespace hk = pc::hotkeys;
   if (pc::g_web == nullptr) return 0;
-  const hk::Action a = hk::Decide(pc::web::TriggerFromName(name), {ctrl != 0, alt != 0, shift != 0});
+  const hk::Action a =
+      hk::Decide(pc::web::TriggerFromName(name), {ctrl != 0, alt != 0, shift != 0});
   if (a == hk::Action::kNone) return 0;
   if (a == hk::Action::kFullscreen) return 2;
   if (hk::IsDisplays(a)) {

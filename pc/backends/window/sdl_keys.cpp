@@ -13,7 +13,9 @@ std::optional<Key> KeyFromKeysym(std::int32_t sym, std::uint16_t mod) {
   auto named = [](Named n) { return std::optional<Key>(keymap::ToPc(n)); };
   const bool numlock = (mod & KMOD_NUM) != 0;
   switch (sym) {
-    case SDLK_RETURN: case SDLK_KP_ENTER: case SDLK_RETURN2: return named(Named::kEnter);
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_RETURN2: return named(Named::kEnter);
     case SDLK_ESCAPE: return named(Named::kEscape);
     case SDLK_BACKSPACE: return named(Named::kBackspace);
     case SDLK_TAB: return named(Named::kTab);
@@ -55,12 +57,14 @@ std::optional<Key> KeyFromKeysym(std::int32_t sym, std::uint16_t mod) {
 
 hotkeys::Trigger HotkeyFromKeysym(std::int32_t sym) {
   switch (sym) {
-    case SDLK_RETURN: case SDLK_KP_ENTER: return hotkeys::Trigger::kEnter;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return hotkeys::Trigger::kEnter;
     case SDLK_F5: return hotkeys::Trigger::kF5;
     case SDLK_F11: return hotkeys::Trigger::kF11;
     case SDLK_F12: return hotkeys::Trigger::kF12;
     case SDLK_PAUSE: return hotkeys::Trigger::kPause;
-    case SDLK_LALT: case SDLK_RALT: return hotkeys::Trigger::kAlt;
+    case SDLK_LALT:
+    case SDLK_RALT: return hotkeys::Trigger::kAlt;
     default: return hotkeys::Trigger::kOther;
   }
 }

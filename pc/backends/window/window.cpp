@@ -42,6 +42,7 @@
 #include <thread>
 
 #include "pc/capture/captures.h"
+#include "pc/capture_file.h"
 #include "pc/core/displays.h"
 #include "pc/core/settings.h"
 #include "pc/picture.h"
@@ -703,6 +704,10 @@ class Window final : public Backend {
       } else {
         thread_.detach();
         SkipExitHandlers();
+        // Its captures cannot be finished; what they wrote so far goes.
+        if (capture::TempFile::RemoveAllUnnamed() > 0)
+          std::fprintf(stderr, "%s: the display does not answer: the captures under way are lost\n",
+                       pc::ProgramName());
       }
     }
     Shared* self = &sh_;

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <set>
 #include <thread>
 
@@ -493,82 +492,6 @@ TEST_F(Capture, TwoProgramsTakingScreenshotsIntoOneFolderNeverOverwriteEachOther
   EXPECT_EQ(of[0], kShots);
   EXPECT_EQ(of[1], kShots);
   EXPECT_EQ(Files("shared").size(), std::size_t(4 * kShots));
-}
-
-TEST(IntegerScale, EveryRowTheSameWholeNumberOfRowsOrFitWhenNoneFits) {
-  using pc::display::Rect;
-  struct Case {
-    int w, h, rows;
-    Rect want;
-  };
-  for (const Case& c : {
-           Case{960, 720, 200, {80, 60, 800, 600}},      // 3 rows each (fit would be 3.6)
-           Case{1280, 1024, 200, {106, 112, 1067, 800}}, // 4; the width to the nearest
-           Case{1000, 400, 200, {233, 0, 533, 400}},     // the height decides
-           Case{320, 240, 200, {26, 20, 267, 200}},      // 1 row each
-           Case{1280, 960, 480, {0, 0, 1280, 960}},      // 640x480: 2
-           Case{1279, 960, 480, {319, 240, 640, 480}},   // one column short of 2
-           Case{300, 150, 200, {50, 0, 200, 150}},       // too small for 1: fit
-       }) {
-    EXPECT_EQ(pc::display::IntegerScale(c.w, c.h, c.rows), c.want) << c.w << "x" << c.h;
-  }
-}
-
-TEST(Speed, StepsFromAnySpeedAndHostSpeedAboveTheLast) {
-  using namespace pc::speed;
-  struct Case {
-    int from, slower, faster;
-  };
-  for (const Case& c : {Case{100, 75, 150}, Case{25, 25, 50}, Case{400, 200, kHostSpeed},
-                        Case{kHostSpeed, 400, kHostSpeed}, Case{60, 50, 75}, Case{10, 10, 25},
-                        Case{1000, 400, kHostSpeed}}) {
-    EXPECT_EQ(Slower(c.from), c.slower) << c.from;
-    EXPECT_EQ(Faster(c.from), c.faster) << c.from;
-  }
-  EXPECT_EQ(Name(150), "150%");
-  EXPECT_EQ(Name(kHostSpeed), "host speed");
-}
-
-TEST(Settings, ValuesAndTheDefaultsForBadOnes) {
-  struct Case {
-    const char* name;
-    const char* value;
-    std::function<bool(const pc::Settings&)> holds;
-  };
-  const Case cases[] = {
-      {"PCSIM_SPEED", "period", [](auto& s) { return s.speed_percent == 100 && s.period_speed; }},
-      {"PCSIM_SPEED", "host", [](auto& s) { return s.speed_percent == 0 && !s.period_speed; }},
-      {"PCSIM_SPEED", "50", [](auto& s) { return s.speed_percent == 50 && s.period_speed; }},
-      {"PCSIM_SPEED", "250%", [](auto& s) { return s.speed_percent == 250; }},
-      {"PCSIM_SPEED", "0", [](auto& s) { return s.speed_percent == 100; }},
-      {"PCSIM_SPEED", "fast", [](auto& s) { return s.speed_percent == 100; }},
-      {"PCSIM_SPEED", "50x", [](auto& s) { return s.speed_percent == 100; }},
-      {"PCSIM_FULLSCREEN", "yes", [](auto& s) { return s.fullscreen; }},
-      {"PCSIM_FULLSCREEN", "1", [](auto& s) { return !s.fullscreen; }},
-      {"PCSIM_SCALE", "integer", [](auto& s) { return s.scaling == pc::Scaling::kInteger; }},
-      {"PCSIM_SCALE", "int", [](auto& s) { return s.scaling == pc::Scaling::kFit; }},
-      {"PCSIM_CAPTURE", "/tmp/shots", [](auto& s) { return s.capture_folder == "/tmp/shots"; }},
-      {"PCSIM_CAPTURE", "", [](auto& s) { return s.capture_folder == "capture"; }},
-      {"PCSIM_SEED", "0", [](auto& s) { return s.seed == 0u; }},
-      {"PCSIM_SEED", "4294967295", [](auto& s) { return s.seed == 4294967295u; }},
-      {"PCSIM_SEED", "4294967296", [](auto& s) { return !s.seed; }},
-      {"PCSIM_SEED", "-1", [](auto& s) { return !s.seed; }},
-      {"PCSIM_SEED", "12x", [](auto& s) { return !s.seed; }},
-      {"PCSIM_SEED", "", [](auto& s) { return !s.seed; }},
-  };
-  static const Case* current = nullptr;
-  for (const Case& c : cases) {
-    current = &c;
-    ::testing::internal::CaptureStderr();
-    const pc::Settings s = pc::ParseSettings([](const char* name) -> const char* {
-      return std::string(name) == current->name ? current->value : nullptr;
-    });
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(c.holds(s)) << c.name << "=" << c.value;
-    if (!said.empty()) {
-      EXPECT_NE(said.find(c.name), std::string::npos) << said;
-    }
-  }
 }
 
 TEST(Hotkeys, TheDisplaysKeysAndThoseLeftToTheProgram) {

@@ -158,6 +158,10 @@ TEST(Clock, OnARealMachineItIsTheWallClock) {
   pc::headless::Install();
 }
 
+int g_plain_calls = 0;
+void ReturnsNothing() { ++g_plain_calls; }
+long ReturnsLong() { return 9; }
+
 TEST(Run, TakesAnyCallableAndCountsNothingReturnedAsZero) {
   pc::headless::Install();
   int calls = 0;
@@ -173,6 +177,10 @@ TEST(Run, TakesAnyCallableAndCountsNothingReturnedAsZero) {
   EXPECT_EQ(counter.n, 2);
   const std::function<int()> f = [&] { return calls * 10; };
   EXPECT_EQ(pc::Run(f), 20);
+  // Functions of other types than int().
+  EXPECT_EQ(pc::Run(ReturnsNothing), 0);
+  EXPECT_EQ(g_plain_calls, 1);
+  EXPECT_EQ(pc::Run(ReturnsLong), 9);
   // The platform's stop and a nested run end as with a plain function.
   pc::headless::QueueKeys("a");
   EXPECT_EQ(pc::Run([&] {

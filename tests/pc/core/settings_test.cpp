@@ -2,6 +2,7 @@
 // gets on standard error.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -10,6 +11,61 @@
 #include "pc/core/settings.h"
 
 namespace {
+
+TEST(Speed, StepsFromAnySpeedAndHostSpeedAboveTheLast) {
+  using namespace pc::speed;
+  struct Case {
+    int from, slower, faster;
+  };
+  for (const Case& c : {Case{100, 75, 150}, Case{25, 25, 50}, Case{400, 200, kHostSpeed},
+                        Case{kHostSpeed, 400, kHostSpeed}, Case{60, 50, 75}, Case{10, 10, 25},
+                        Case{1000, 400, kHostSpeed}}) {
+    EXPECT_EQ(Slower(c.from), c.slower) << c.from;
+    EXPECT_EQ(Faster(c.from), c.faster) << c.from;
+  }
+  EXPECT_EQ(Name(150), "150%");
+  EXPECT_EQ(Name(kHostSpeed), "host speed");
+}
+
+TEST(Settings, ValuesAndTheDefaultsForBadOnes) {
+  struct Case {
+    const char* name;
+    const char* value;
+    std::function<bool(const pc::Settings&)> holds;
+  };
+  const Case cases[] = {
+      {"PCSIM_SPEED", "period", [](auto& s) { return s.speed_percent == 100 && s.period_speed; }},
+      {"PCSIM_SPEED", "host", [](auto& s) { return s.speed_percent == 0 && !s.period_speed; }},
+      {"PCSIM_SPEED", "50", [](auto& s) { return s.speed_percent == 50 && s.period_speed; }},
+      {"PCSIM_SPEED", "250%", [](auto& s) { return s.speed_percent == 250; }},
+      {"PCSIM_SPEED", "0", [](auto& s) { return s.speed_percent == 100; }},
+      {"PCSIM_SPEED", "fast", [](auto& s) { return s.speed_percent == 100; }},
+      {"PCSIM_SPEED", "50x", [](auto& s) { return s.speed_percent == 100; }},
+      {"PCSIM_FULLSCREEN", "yes", [](auto& s) { return s.fullscreen; }},
+      {"PCSIM_FULLSCREEN", "1", [](auto& s) { return !s.fullscreen; }},
+      {"PCSIM_SCALE", "integer", [](auto& s) { return s.scaling == pc::Scaling::kInteger; }},
+      {"PCSIM_SCALE", "int", [](auto& s) { return s.scaling == pc::Scaling::kFit; }},
+      {"PCSIM_CAPTURE", "/tmp/shots", [](auto& s) { return s.capture_folder == "/tmp/shots"; }},
+      {"PCSIM_CAPTURE", "", [](auto& s) { return s.capture_folder == "capture"; }},
+      {"PCSIM_SEED", "0", [](auto& s) { return s.seed == 0u; }},
+      {"PCSIM_SEED", "4294967295", [](auto& s) { return s.seed == 4294967295u; }},
+      {"PCSIM_SEED", "4294967296", [](auto& s) { return !s.seed; }},
+      {"PCSIM_SEED", "-1", [](auto& s) { return !s.seed; }},
+      {"PCSIM_SEED", "12x", [](auto& s) { return !s.seed; }},
+      {"PCSIM_SEED", "", [](auto& s) { return !s.seed; }},
+  };
+  static const Case* current = nullptr;
+  for (const Case& c : cases) {
+    current = &c;
+    ::testing::internal::CaptureStderr();
+    const pc::Settings s = pc::ParseSettings([](const char* name) -> const char* {
+      return std::string(name) == current->name ? current->value : nullptr;
+    });
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(c.holds(s)) << c.name << "=" << c.value;
+    if (!said.empty()) { EXPECT_NE(said.find(c.name), std::string::npos) << said; }
+  }
+}
 
 struct Env {
   const char* name;
@@ -56,9 +112,12 @@ TEST(Settings, NumbersAreDigitsOnlyAndBadValuesAreSaidEscapedInOneLine) {
       {{"PCSIM_TERMINAL", "symbols"}, nullptr},
       {{"PCSIM_TERMINAL", "pictures\x07"}, "pictures\\x07"},
   };
-  const std::string expected[] = {
-      "auto, window, terminal or none", "period, host or a percentage 1 to 10000", "yes or no",
-      "fit or integer", "a number 0 to 4294967295", "sixels, kitty, iterm, symbols, 256 or 16"};
+  const std::string expected[] = {"auto, window, terminal or none",
+                                  "period, host or a percentage 1 to 10000",
+                                  "yes or no",
+                                  "fit or integer",
+                                  "a number 0 to 4294967295",
+                                  "sixels, kitty, iterm, symbols, 256 or 16"};
   for (const Case& c : cases) {
     std::string said;
     const pc::Settings s = Parse(c.env, said);
@@ -67,8 +126,8 @@ TEST(Settings, NumbersAreDigitsOnlyAndBadValuesAreSaidEscapedInOneLine) {
       EXPECT_EQ(said, "") << name << "=" << c.env.value;
       continue;
     }
-    const std::string start = std::string(pc::ProgramName()) + ": ignoring " + name + "=" +
-                              c.shown + " (";
+    const std::string start =
+        std::string(pc::ProgramName()) + ": ignoring " + name + "=" + c.shown + " (";
     EXPECT_EQ(said.rfind(start, 0), 0u) << said;
     bool listed = false;
     for (const std::string& e : expected) listed = listed || said == start + e + ")\n";

@@ -75,9 +75,9 @@ TEST(KeyMap, PageKeyNamesAsTheDisplaysOwnKeys) {
     Trigger trigger;
   };
   const Case cases[] = {
-      {"Enter", Trigger::kEnter}, {"F5", Trigger::kF5},         {"F11", Trigger::kF11},
-      {"F12", Trigger::kF12},     {"Pause", Trigger::kPause},   {"Alt", Trigger::kAlt},
-      {"AltGraph", Trigger::kAlt}, {"F6", Trigger::kOther},     {"enter", Trigger::kOther},
+      {"Enter", Trigger::kEnter},  {"F5", Trigger::kF5},       {"F11", Trigger::kF11},
+      {"F12", Trigger::kF12},      {"Pause", Trigger::kPause}, {"Alt", Trigger::kAlt},
+      {"AltGraph", Trigger::kAlt}, {"F6", Trigger::kOther},    {"enter", Trigger::kOther},
       {"", Trigger::kOther},
   };
   for (const Case& c : cases) EXPECT_EQ(pc::web::TriggerFromName(c.name), c.trigger) << c.name;

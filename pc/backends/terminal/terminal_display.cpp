@@ -816,7 +816,8 @@ class TerminalDisplay final : public Backend {
   pc::PeriodBus bus_;
   tty::ScreenWriter writer_;
   hotkeys::Controls controls_{PlatformSettings().speed_percent};
-  gif::Recorder recorder_;  // drawing thread
+  gif::Recorder recorder_;         // drawing thread
+  std::uint8_t recording_mode_ = 0;  // the mode recorded
   bool borrowed_ = false;  // main thread: the alternate screen is ours
   std::vector<std::string> held_lines_;
 
@@ -881,7 +882,11 @@ void TerminalDisplay::Draw() {
       whole = true;
     }
     const bool changed = TakePicture(Machine(), shown_version, picture);
-    if (changed && recorder_.Active()) recorder_.Add(picture, Clock::now());
+    if (changed && recorder_.Active()) {
+      // A recording holds one mode's pictures: another mode ends it.
+      if (picture.mode != recording_mode_) Capture(picture, false, 0, 0);
+      else recorder_.Add(picture, Clock::now());
+    }
     if (g_resized.exchange(0) != 0 || layout.cols == 0 ||
         display::Height(picture) != laid_out_rows) {
       laid_out_rows = display::Height(picture);
@@ -965,6 +970,7 @@ void TerminalDisplay::Capture(const Picture& shown, bool graphics, unsigned scre
                       (error.empty() ? std::string("nothing shown yet") : error));
       continue;
     }
+    recording_mode_ = shown.mode;
     notes.push_back("recording into " + folder);
   }
   if (notes.empty()) return;

@@ -816,7 +816,7 @@ class TerminalDisplay final : public Backend {
   pc::PeriodBus bus_;
   tty::ScreenWriter writer_;
   hotkeys::Controls controls_{PlatformSettings().speed_percent};
-  gif::Recorder recorder_;         // drawing thread
+  gif::Recorder recorder_;           // drawing thread
   std::uint8_t recording_mode_ = 0;  // the mode recorded
   bool borrowed_ = false;  // main thread: the alternate screen is ours
   std::vector<std::string> held_lines_;
@@ -884,8 +884,10 @@ void TerminalDisplay::Draw() {
     const bool changed = TakePicture(Machine(), shown_version, picture);
     if (changed && recorder_.Active()) {
       // A recording holds one mode's pictures: another mode ends it.
-      if (picture.mode != recording_mode_) Capture(picture, false, 0, 0);
-      else recorder_.Add(picture, Clock::now());
+      if (picture.mode != recording_mode_)
+        Capture(picture, false, 0, 0);
+      else
+        recorder_.Add(picture, Clock::now());
     }
     if (g_resized.exchange(0) != 0 || layout.cols == 0 ||
         display::Height(picture) != laid_out_rows) {

@@ -38,7 +38,10 @@ grep -q "recording saved as $SCRATCH/cap/pcprobe-0001.gif" err.txt || fail "no w
 
 # A capture folder that cannot be made (a file in its way): named on standard error, the
 # run goes on and ends as before.
+# A server of its own: the first one may still be going away.
 "${T[@]}" kill-server
+T=(tmux -L keys-again -f /dev/null)
+CLEANUP+=("${T[*]} kill-server 2>/dev/null")
 : >in-the-way
 "${T[@]}" new-session -d -x 100 -y 30 \
   "env -u DISPLAY -u PCSIM_DISPLAY PCSIM_TERMINAL=symbols PCSIM_CAPTURE=$SCRATCH/in-the-way $PROBE bars 2>$SCRATCH/err2.txt; echo status=\$?; sleep 60" ||

@@ -359,7 +359,7 @@ FloorRun FloorOf(Floor floor) {
 // benchmark records its round in the counter "round".
 void Register(int rounds) {
   for (int round = 1; round <= rounds; ++round) {
-    auto add = [round](const std::string& name, std::function<void(benchmark::State&)> run) {
+    auto add = [round](const std::string& name, const std::function<void(benchmark::State&)>& run) {
       benchmark::RegisterBenchmark(name.c_str(), [round, run](benchmark::State& state) {
         run(state);
         state.counters["round"] = round;

@@ -13,7 +13,7 @@ tool_no_options "$@"
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ROOT/tools/setup.sh"
 need_packages build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev \
-  libgif-dev libchafa-dev
+  libgif-dev libchafa-dev libsixel-dev
 seconds=${1:-0.2}
 
 "$ROOT/tools/web.sh" --build-only >/dev/null

@@ -27,7 +27,7 @@ ROOT="$root"
 . "$root/tools/setup.sh"
 # The toolkit's own needs, Google Benchmark, and the two peer libraries.
 need_packages build-essential cmake pkg-config python3 libsdl2-dev libx11-dev libpng-dev zlib1g-dev \
-  libgif-dev libchafa-dev \
+  libgif-dev libchafa-dev libsixel-dev \
   libgtest-dev libbenchmark-dev liballegro4-dev libsdl2-gfx-dev
 build="${BENCH_BUILD:-$root/build-bench}"
 rounds="${BENCH_ROUNDS:-7}"

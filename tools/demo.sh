@@ -12,7 +12,7 @@ tool_help "$@"
 [[ $# -eq 0 ]] || tool_reject "unexpected argument $1 (it takes none)"
 
 need_packages build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev \
-  libgif-dev libchafa-dev
+  libgif-dev libchafa-dev libsixel-dev
 build "$ROOT/build-demo" -DGRAPH_TESTS=OFF
 
 cd "$ROOT/build-demo/bin"

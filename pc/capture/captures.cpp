@@ -35,11 +35,11 @@ void Captures::Poll(Clock::time_point now) {
          saving_.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
     Saved s = saving_.front().get();
     saving_.pop_front();
-    Report(std::move(s), now);
+    Report(s, now);
   }
 }
 
-void Captures::Report(Saved s, Clock::time_point now) {
+void Captures::Report(const Saved& s, Clock::time_point now) {
   if (s.path.empty()) {
     say_(program_ + ": no screenshot: " + s.error);
     return;
@@ -92,7 +92,7 @@ void Captures::Shutdown() {
   while (!saving_.empty()) {
     Saved s = saving_.front().get();
     saving_.pop_front();
-    Report(std::move(s), now);
+    Report(s, now);
   }
   FinishRecording(now);
 }

@@ -57,7 +57,7 @@ class Captures {
   struct Saved {
     std::string path, error;
   };
-  void Report(Saved s, Clock::time_point now);
+  void Report(const Saved& s, Clock::time_point now);
 
   std::string folder_, program_;
   Say say_;

@@ -21,7 +21,10 @@ namespace pc::tty {
 void BlockAllButFaults(sigset_t& old) {
   sigset_t blocked;
   sigfillset(&blocked);
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&blocked, sig);
+  // SIGTRAP and SIGSYS too: a library's breakpoint (GLib's g_error) or a refused system
+  // call ends the process at once when blocked, without the give-back.
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS})
+    sigdelset(&blocked, sig);
   pthread_sigmask(SIG_BLOCK, &blocked, &old);
 }
 
@@ -258,7 +261,9 @@ std::optional<Key> KeyDecoder::ControlSequence() {
 
 std::optional<Key> KeyDecoder::TakeSequence(std::size_t len) {
   const std::string_view seq = std::string_view(pending_).substr(0, len);
-  const auto key = EndsAnOwedAnswer(seq) ? std::nullopt : KeyFromEscapeSequence(seq);
+  // An answer owed, or a display's own key: no key of the program's.
+  const bool taken = EndsAnOwedAnswer(seq) || (take_ != nullptr && take_(take_context_, seq));
+  const auto key = taken ? std::nullopt : KeyFromEscapeSequence(seq);
   Drop(len);
   return key;
 }

@@ -47,7 +47,7 @@ using Clock = std::chrono::steady_clock;
 // ---- Signals (the run's own are in pc/core/run.h) ----
 
 // Blocks every signal on this thread but the faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
-// SIGABRT); `old` gets the mask before.
+// SIGABRT, SIGTRAP, SIGSYS); `old` gets the mask before.
 void BlockAllButFaults(sigset_t& old);
 // Starts a display's helper thread (drawing, rendering). The signals stay the main
 // thread's, whose waits look at them; a fault on the helper is still handled as on the
@@ -112,8 +112,16 @@ class KeyDecoder {
   void ExpectAnswer(std::string_view reply_start, char reply_final);
   bool AnswerOwed() const { return !owed_.empty(); }
   void ForgetAnswers() { owed_.clear(); }
+  // A display's own keys (modified function keys): each complete escape sequence is
+  // offered to `take` first; one it takes (true) is no key of the program's.
+  void SetDisplayKeys(bool (*take)(void*, std::string_view), void* context) {
+    take_ = take;
+    take_context_ = context;
+  }
 
  private:
+  bool (*take_)(void*, std::string_view) = nullptr;
+  void* take_context_ = nullptr;
   enum class Skip { kNone, kControl, kString, kOsc };
   struct Owed {
     std::string start;
@@ -173,6 +181,10 @@ class Keyboard {
   void SetCheck(void (*check)(void*), void* context) {
     check_ = check;
     check_context_ = context;
+  }
+  // See KeyDecoder::SetDisplayKeys; `take` runs on the thread that reads the keys.
+  void SetDisplayKeys(bool (*take)(void*, std::string_view), void* context) {
+    decoder_.SetDisplayKeys(take, context);
   }
   // Gives the terminal's modes back as they were (a window takes the keys); keys typed
   // meanwhile stay for the next Wait. At the end of the run pc::Run gives it back whole.

@@ -5,46 +5,61 @@
 //            terminal and TERM is not dumb. The terminal's form of picture is PCSIM_TERMINAL
 //            (read by the settings), else what the terminal says it is (TERM, COLORTERM,
 //            TERM_PROGRAM) and its answer to Primary Device Attributes, which lists sixel
-//            graphics. The keyboard is switched to single keys at once, so keys typed
-//            while the banner prints are kept and not echoed. A drawing thread starts.
+//            graphics; for sixels, the terminal's largest picture (XTSMGRAPHICS); inside
+//            tmux, whether its client has 24-bit colour. The keyboard is switched to single
+//            keys at once, so keys typed while the banner prints are kept and not echoed.
+//            A drawing thread starts.
 // EVENTS     Keys from the terminal (tty::Keyboard, escape sequences decoded in pc/tty/);
 //            Ctrl-C is the terminal's SIGINT. A resize (SIGWINCH) draws the picture again
-//            at the new size.
+//            at the new size. The display's own keys (pc/shared/hotkeys) where the
+//            terminal reports modified function keys: taken before they become keys,
+//            speed at once, screenshots and recordings by the drawing thread.
 // PICTURE    A graphics mode borrows the terminal's alternate screen with the cursor
 //            hidden; the bytes that give it back are registered with the one restore path
 //            (pc::SetScreenRestore), which writes them on every way out, and text mode
 //            hands the screen back through the same path, so the closing banner lands in
 //            the user's own screen. Up to 70 times a second the drawing thread takes the
-//            picture when it changed, turns it into the terminal's form with chafa and
-//            writes it through a tty::ScreenWriter. A write takes as long as the terminal
+//            picture when it changed, turns it into the terminal's form (sixels with
+//            libsixel, kitty's zlib RGB, iTerm2's PNG, symbols with chafa) and writes it
+//            through a tty::ScreenWriter. A write takes as long as the terminal
 //            needs; frames that come meanwhile are dropped, never queued, so a slow link
 //            costs frames, not the program's pace.
 // ENDING     Shutdown stops the drawing thread (a write in progress is cut short), gives
 //            the screen back and writes the text lines held meanwhile: lines a program
 //            writes while a graphics mode is on would be lost on the alternate screen.
-// LIMITATIONS None of the display's own keys (fullscreen, screenshots, recordings,
-//            speed, pause): the terminal's keys are the program's, and the speed stays
-//            what PCSIM_SPEED set. No integer scaling (PCSIM_SCALE is the window's).
+// LIMITATIONS No fullscreen and no pause (terminals send nothing for Pause); host speed
+//            is switched on and off (no terminal reports a key let go). The display's keys
+//            act when the program next looks for a key. PCSIM_SCALE=integer applies to
+//            sixels alone (the other pixel forms are scaled by the terminal).
 #include "pc/backends/terminal/terminal_display.h"
 
 #include <chafa.h>
+#include <png.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sixel.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cctype>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
+#include "pc/capture_file.h"
 #include "pc/core/backend.h"
+#include "pc/gif.h"
+#include "pc/png.h"
 #include "pc/core/displays.h"
 #include "pc/core/settings.h"
 #include "pc/shared/picture.h"
@@ -82,7 +97,8 @@ Form Detect(const Identity& id) {
   if (id.term_program == "iTerm.app" || id.term_program == "WezTerm") return Form::kIterm;
   if (id.sixels) return Form::kSixels;
   const bool direct = id.term.size() >= 7 && id.term.substr(id.term.size() - 7) == "-direct";
-  if (id.colorterm == "truecolor" || id.colorterm == "24bit" || direct) return Form::kSymbols;
+  if (id.colorterm == "truecolor" || id.colorterm == "24bit" || direct || id.outer_rgb)
+    return Form::kSymbols;
   if (id.term.find("256col") != std::string_view::npos) return Form::k256;
   return Form::k16;
 }
@@ -106,15 +122,192 @@ Layout Place(int cols, int rows, int cell_w, int cell_h, bool pixels) {
   }
   if (pixels && rows > 1) --rows;
   if (cols <= 0 || rows <= 0) return {};
-  const display::Rect r = display::Letterbox(cols * cell_w, rows * cell_h);
+  // Symbols finer than the mode's pixels show nothing more, and cost the converter.
+  const int use_cols = pixels ? cols : std::min(cols, kMaxSymbolCols);
+  const int use_rows = pixels ? rows : std::min(rows, kMaxSymbolRows);
+  const display::Rect r =
+      display::Letterbox(int(std::min<std::int64_t>(std::int64_t(use_cols) * cell_w, 1 << 30)),
+                         int(std::min<std::int64_t>(std::int64_t(use_rows) * cell_h, 1 << 30)));
   Layout l;
-  l.cols = std::clamp((r.w + cell_w / 2) / cell_w, 1, cols);
-  l.rows = std::clamp((r.h + cell_h / 2) / cell_h, 1, rows);
+  l.cols = std::clamp(int((std::int64_t(r.w) + cell_w / 2) / cell_w), 1, use_cols);
+  l.rows = std::clamp(int((std::int64_t(r.h) + cell_h / 2) / cell_h), 1, use_rows);
   l.col = (cols - l.cols) / 2;
   l.row = (rows - l.rows) / 2;
   l.cell_w = cell_w;
   l.cell_h = cell_h;
   return l;
+}
+
+Layout PlaceSixels(int cols, int rows, int cell_w, int cell_h, Size limit, int picture_rows,
+                   bool integer) {
+  if (cell_w <= 0 || cell_h <= 0 || cell_w > 256 || cell_h > 256) {
+    cell_w = 10;
+    cell_h = 20;
+  }
+  if (rows > 1) --rows;  // a picture that ends on the last row scrolls the screen
+  if (cols <= 0 || rows <= 0) return {};
+  const int area_w = cols * cell_w, area_h = rows * cell_h;  // at most 65535 * 256
+  int w = std::min(area_w, kMaxSixelPicture.w), h = std::min(area_h, kMaxSixelPicture.h);
+  if (limit.w > 0) w = std::min(w, limit.w);
+  if (limit.h > 0) h = std::min(h, limit.h);
+  const display::Rect fit = display::Letterbox(w, h);
+  const display::Rect whole = display::IntegerScale(w, h, picture_rows);
+  const display::Rect r =
+      integer || std::int64_t(whole.h) * 8 >= std::int64_t(fit.h) * 7 ? whole : fit;
+  if (r.w <= 0 || r.h <= 0) return {};
+  Layout l;
+  l.width = r.w;
+  l.height = r.h;
+  l.cols = std::min(cols, (r.w + cell_w - 1) / cell_w);
+  l.rows = std::min(rows, (r.h + cell_h - 1) / cell_h);
+  l.col = (area_w - r.w) / 2 / cell_w;
+  l.row = (area_h - r.h) / 2 / cell_h;
+  l.cell_w = cell_w;
+  l.cell_h = cell_h;
+  return l;
+}
+
+std::optional<Size> ParseGraphicsSize(std::string_view reply) {
+  constexpr std::string_view kStart = "\x1b[?2;0;";
+  if (reply.size() <= kStart.size() || reply.substr(0, kStart.size()) != kStart ||
+      reply.back() != 'S')
+    return std::nullopt;
+  const std::string_view params = reply.substr(kStart.size(), reply.size() - kStart.size() - 1);
+  const std::size_t semi = params.find(';');
+  if (semi == std::string_view::npos) return std::nullopt;
+  auto number = [](std::string_view digits) -> int {
+    if (digits.empty() || digits.size() > 6) return -1;
+    int v = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return -1;
+      v = v * 10 + (c - '0');
+    }
+    return v;
+  };
+  const int w = number(params.substr(0, semi)), h = number(params.substr(semi + 1));
+  if (w <= 0 || h <= 0) return std::nullopt;
+  return Size{w, h};
+}
+
+std::optional<ModifiedKey> ParseModifiedKey(std::string_view seq) {
+  if (seq.size() < 6 || seq.substr(0, 2) != "\x1b[" || seq.back() != '~') return std::nullopt;
+  const std::string_view params = seq.substr(2, seq.size() - 3);
+  const std::size_t semi = params.find(';');
+  if (semi == std::string_view::npos || semi == 0 || semi + 1 >= params.size()) return std::nullopt;
+  auto number = [](std::string_view digits) {
+    int v = 0;
+    if (digits.empty() || digits.size() > 3) return -1;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return -1;
+      v = v * 10 + (c - '0');
+    }
+    return v;
+  };
+  const int code = number(params.substr(0, semi)), m = number(params.substr(semi + 1)) - 1;
+  if (m < 1 || m > 15) return std::nullopt;  // 1 is no modifier; 8 and up add Meta
+  hotkeys::Trigger trigger;
+  switch (code) {
+    case 15: trigger = hotkeys::Trigger::kF5; break;
+    case 23: trigger = hotkeys::Trigger::kF11; break;
+    case 24: trigger = hotkeys::Trigger::kF12; break;
+    default: return std::nullopt;
+  }
+  return ModifiedKey{trigger, {(m & 4) != 0, (m & 2) != 0, (m & 1) != 0}};
+}
+
+std::optional<Size> ParseCellSize(std::string_view reply) {
+  constexpr std::string_view kStart = "\x1b[6;";
+  if (reply.size() <= kStart.size() || reply.substr(0, kStart.size()) != kStart ||
+      reply.back() != 't')
+    return std::nullopt;
+  // The same two numbers as the graphics size's, height first.
+  const auto size = ParseGraphicsSize(
+      "\x1b[?2;0;" + std::string(reply.substr(kStart.size(), reply.size() - kStart.size() - 1)) +
+      "S");
+  if (!size || size->w > 256 || size->h > 256) return std::nullopt;
+  return Size{size->h, size->w};
+}
+
+bool FeaturesListRgb(std::string_view features) {
+  while (!features.empty()) {
+    const std::size_t comma = features.find(',');
+    std::string_view item = features.substr(0, comma);
+    while (!item.empty() && (item.back() == '\n' || item.back() == ' ')) item.remove_suffix(1);
+    if (item == "RGB") return true;
+    if (comma == std::string_view::npos) break;
+    features.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+std::array<std::uint32_t, 256> TerminalPalette() {
+  std::array<std::uint32_t, 256> p{};
+  constexpr std::uint32_t kSystem[16] = {0x000000, 0xcd0000, 0x00cd00, 0xcdcd00, 0x0000ee, 0xcd00cd,
+                                         0x00cdcd, 0xe5e5e5, 0x7f7f7f, 0xff0000, 0x00ff00, 0xffff00,
+                                         0x5c5cff, 0xff00ff, 0x00ffff, 0xffffff};
+  for (int i = 0; i < 16; ++i) p[std::size_t(i)] = kSystem[i];
+  constexpr std::uint32_t kLevel[6] = {0, 95, 135, 175, 215, 255};
+  for (int i = 0; i < 216; ++i)
+    p[std::size_t(16 + i)] = kLevel[i / 36] << 16 | kLevel[i / 6 % 6] << 8 | kLevel[i % 6];
+  for (int i = 0; i < 24; ++i) {
+    const std::uint32_t v = std::uint32_t(8 + 10 * i);
+    p[std::size_t(232 + i)] = v << 16 | v << 8 | v;
+  }
+  return p;
+}
+
+namespace {
+struct Lab {
+  double l, a, b;
+};
+Lab ToLab(std::uint32_t rgb) {
+  auto linear = [](std::uint32_t c) {
+    const double v = double(c & 0xff) / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  const double r = linear(rgb >> 16), g = linear(rgb >> 8), b = linear(rgb);
+  const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+  const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+  auto f = [](double t) {
+    return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0;
+  };
+  const double fx = f(x), fy = f(y), fz = f(z);
+  return {116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
+}
+double Distance2(const Lab& p, const Lab& q) {
+  return (p.l - q.l) * (p.l - q.l) + (p.a - q.a) * (p.a - q.a) + (p.b - q.b) * (p.b - q.b);
+}
+std::uint32_t Packed(const Rgb& c) {
+  return std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b;
+}
+}  // namespace
+
+double LabDistance(std::uint32_t a, std::uint32_t b) {
+  return std::sqrt(Distance2(ToLab(a), ToLab(b)));
+}
+
+std::array<std::uint8_t, 256> NearestColours(const Palette& dac, bool sixteen) {
+  static const auto kLabs = [] {
+    std::array<Lab, 256> labs{};
+    const auto palette = TerminalPalette();
+    for (std::size_t i = 0; i < 256; ++i) labs[i] = ToLab(palette[i]);
+    return labs;
+  }();
+  const int first = sixteen ? 0 : 16, end = sixteen ? 16 : 256;
+  std::array<std::uint8_t, 256> nearest{};
+  for (std::size_t i = 0; i < 256; ++i) {
+    const Lab c = ToLab(Packed(dac[i]));
+    int best = first;
+    double best_d = Distance2(c, kLabs[std::size_t(first)]);
+    for (int t = first + 1; t < end; ++t)
+      if (const double d = Distance2(c, kLabs[std::size_t(t)]); d < best_d) {
+        best_d = d;
+        best = t;
+      }
+    nearest[i] = std::uint8_t(best);
+  }
+  return nearest;
 }
 
 struct Encoder::Impl {
@@ -123,12 +316,23 @@ struct Encoder::Impl {
   ChafaCanvas* canvas = nullptr;
   Layout layout{};
   std::vector<std::uint32_t> argb;
+  std::vector<std::uint8_t> scaled;       // sixels: the palette entries at the picture's size
+  std::vector<std::uint8_t> rgb, packed;  // kitty and iTerm2: before and after compression
+  // The terminal colours of the last DAC (256 and 16 colours).
+  bool mapped = false;
+  Palette mapped_dac{};
+  std::uint32_t mapped_lut[256] = {};
+  std::unordered_map<std::uint32_t, std::uint8_t> nearest16;  // chafa's colours to the 16
+  std::string sixteen;
 };
 
 Encoder::Encoder(Form form) : impl_(new Impl) {
   impl_->form = form;
   // The fallback knows every sequence chafa can write; the form has been chosen already.
   impl_->term = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+  // chafa's helper threads halve a frame's wall time but double its processor time; one
+  // frame in a 70th of a second is all the display needs.
+  chafa_set_n_threads(1);
 }
 
 Encoder::~Encoder() {
@@ -147,45 +351,246 @@ ChafaCanvas* MakeCanvas(Form form, const Layout& l) {
   chafa_canvas_config_set_geometry(config, l.cols, l.rows);
   // The DAC's colours as they are: no contrast or saturation boost.
   chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
-  switch (form) {
-    case Form::kSixels:
-      chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
-      chafa_canvas_config_set_cell_geometry(config, l.cell_w, l.cell_h);
-      break;
-    case Form::kKitty:
-    case Form::kIterm:
-      // The terminal scales these to the cells itself: a picture of about the mode's
-      // 320 columns at 4:3 loses nothing of it and is a fraction of the bytes of one at
-      // the cells' full size.
-      chafa_canvas_config_set_pixel_mode(
-          config, form == Form::kKitty ? CHAFA_PIXEL_MODE_KITTY : CHAFA_PIXEL_MODE_ITERM2);
-      chafa_canvas_config_set_cell_geometry(config, std::clamp((320 + l.cols - 1) / l.cols, 1, l.cell_w),
-                                            std::clamp((240 + l.rows - 1) / l.rows, 1, l.cell_h));
-      break;
-    default: {
-      chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
-      chafa_canvas_config_set_canvas_mode(config, form == Form::kSymbols ? CHAFA_CANVAS_MODE_TRUECOLOR
-                                                  : form == Form::k256   ? CHAFA_CANVAS_MODE_INDEXED_240
-                                                                         : CHAFA_CANVAS_MODE_INDEXED_16);
-      // Sextants need a recent font; a terminal of 24-bit colour is likely to have one.
-      ChafaSymbolMap* symbols = chafa_symbol_map_new();
-      int tags = CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID;
-      if (form == Form::kSymbols) tags |= CHAFA_SYMBOL_TAG_SEXTANT;
-      chafa_symbol_map_add_by_tags(symbols, ChafaSymbolTags(tags));
-      chafa_canvas_config_set_symbol_map(config, symbols);
-      chafa_symbol_map_unref(symbols);
-      break;
-    }
-  }
+  chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+  // Measured at 120x40 cells: a fifth of chafa's work draws the same bytes within a few
+  // percent at a third of its time.
+  chafa_canvas_config_set_work_factor(config, 0.2f);
+  // chafa's 240 colours are the terminal's; its 16 are not, so those are written as
+  // 24-bit colours first and turned into the nearest of the 16 after.
+  chafa_canvas_config_set_canvas_mode(
+      config, form == Form::k256 ? CHAFA_CANVAS_MODE_INDEXED_240 : CHAFA_CANVAS_MODE_TRUECOLOR);
+  // Sextants need a recent font; a terminal of 24-bit colour is likely to have one.
+  ChafaSymbolMap* symbols = chafa_symbol_map_new();
+  int tags = CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID;
+  if (form == Form::kSymbols) tags |= CHAFA_SYMBOL_TAG_SEXTANT;
+  chafa_symbol_map_add_by_tags(symbols, ChafaSymbolTags(tags));
+  chafa_canvas_config_set_symbol_map(config, symbols);
+  chafa_symbol_map_unref(symbols);
   ChafaCanvas* canvas = chafa_canvas_new(config);
   chafa_canvas_config_unref(config);
   return canvas;
+}
+
+void AppendBase64(std::string& out, const std::uint8_t* data, std::size_t n) {
+  gchar* text = g_base64_encode(data, n);
+  out += text;
+  g_free(text);
+}
+
+int AppendSixels(char* data, int size, void* priv) {
+  static_cast<std::string*>(priv)->append(data, std::size_t(size));
+  return 0;
+}
+
+// The picture in sixels: its palette the DAC colours it uses (one entry per colour), each
+// terminal pixel the nearest of the picture's.
+void EncodeSixels(const Picture& picture, const Layout& l, std::vector<std::uint8_t>& scaled,
+                  std::string& out) {
+  const int w = display::Width(picture), h = display::Height(picture);
+  int width = l.width, height = l.height;
+  if (width <= 0 || height <= 0) {  // a layout of cells only
+    const display::Rect r = display::Letterbox(std::min(l.cols * l.cell_w, kMaxSixelPicture.w),
+                                               std::min(l.rows * l.cell_h, kMaxSixelPicture.h));
+    width = r.w;
+    height = r.h;
+  }
+  if (width <= 0 || height <= 0) return;
+  bool used[256] = {};
+  for (std::uint8_t p : picture.pixels) used[p] = true;
+  std::uint8_t entry[256] = {};
+  unsigned char palette[256 * 3];
+  int colours = 0;
+  for (int i = 0; i < 256; ++i) {
+    if (!used[i]) continue;
+    const Rgb& c = picture.dac[std::size_t(i)];
+    int e = 0;
+    while (e < colours &&
+           !(palette[e * 3] == c.r && palette[e * 3 + 1] == c.g && palette[e * 3 + 2] == c.b))
+      ++e;
+    if (e == colours) {
+      palette[e * 3] = c.r;
+      palette[e * 3 + 1] = c.g;
+      palette[e * 3 + 2] = c.b;
+      ++colours;
+    }
+    entry[i] = std::uint8_t(e);
+  }
+  // Nearest source pixel to each pixel's centre: a whole-number factor gives each source
+  // pixel the same count, any other spreads the remainder evenly.
+  std::vector<int> column(static_cast<std::size_t>(width));
+  for (int x = 0; x < width; ++x)
+    column[std::size_t(x)] = int((std::int64_t(2 * x + 1) * w) / (2 * std::int64_t(width)));
+  scaled.resize(std::size_t(width) * std::size_t(height));
+  int previous = -1;
+  for (int y = 0; y < height; ++y) {
+    const int row = int((std::int64_t(2 * y + 1) * h) / (2 * std::int64_t(height)));
+    std::uint8_t* dst = scaled.data() + std::size_t(y) * std::size_t(width);
+    if (row == previous) {
+      std::copy_n(dst - width, width, dst);
+      continue;
+    }
+    const std::uint8_t* src = picture.pixels.data() + std::size_t(row) * std::size_t(w);
+    for (int x = 0; x < width; ++x) dst[x] = entry[src[column[std::size_t(x)]]];
+    previous = row;
+  }
+  sixel_output_t* output = nullptr;
+  sixel_dither_t* dither = nullptr;
+  if (SIXEL_FAILED(sixel_output_new(&output, AppendSixels, &out, nullptr))) return;
+  if (SIXEL_FAILED(sixel_dither_new(&dither, colours, nullptr))) {
+    sixel_output_unref(output);
+    return;
+  }
+  sixel_output_set_8bit_availability(output, 0);
+  sixel_output_set_palette_type(output, SIXEL_PALETTETYPE_RGB);
+  sixel_output_set_encode_policy(output, SIXEL_ENCODEPOLICY_FAST);
+  sixel_output_set_gri_arg_limit(output, 0);  // runs longer than 255 in one repeat
+  sixel_dither_set_palette(dither, palette);
+  sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
+  sixel_dither_set_diffusion_type(dither, SIXEL_DIFFUSE_NONE);
+  sixel_encode(scaled.data(), width, height, 8, dither, output);
+  sixel_dither_unref(dither);
+  sixel_output_unref(output);
+}
+
+// The mode's own pixels as zlib-compressed RGB, in chunks of the protocol's size, placed
+// on the layout's cells; q=2: the terminal answers nothing.
+void EncodeKitty(const Picture& picture, const Layout& l, std::vector<std::uint8_t>& raw,
+                 std::vector<std::uint8_t>& packed_bytes, std::string& out) {
+  const int w = display::Width(picture), h = display::Height(picture);
+  raw.resize(std::size_t(w) * std::size_t(h) * 3);
+  std::uint8_t* rgb = raw.data();
+  for (std::uint8_t p : picture.pixels) {
+    const Rgb& c = picture.dac[p];
+    *rgb++ = c.r;
+    *rgb++ = c.g;
+    *rgb++ = c.b;
+  }
+  uLongf packed = compressBound(uLong(raw.size()));
+  packed_bytes.resize(packed);
+  if (compress2(packed_bytes.data(), &packed, raw.data(), uLong(raw.size()), Z_BEST_SPEED) != Z_OK)
+    return;
+  std::string text;
+  AppendBase64(text, packed_bytes.data(), packed);
+  constexpr std::size_t kChunk = 4096;
+  for (std::size_t at = 0; at < text.size() || at == 0; at += kChunk) {
+    const bool last = at + kChunk >= text.size();
+    if (at == 0) {
+      out += "\x1b_Ga=T,f=24,o=z,s=" + std::to_string(w) + ",v=" + std::to_string(h) +
+             ",c=" + std::to_string(l.cols) + ",r=" + std::to_string(l.rows) +
+             ",i=1,p=1,C=1,q=2,m=";
+    } else {
+      out += "\x1b_Gq=2,m=";
+    }
+    out += last ? "0;" : "1;";
+    out.append(text, at, kChunk);
+    out += "\x1b\\";
+  }
+}
+
+void AppendPng(png_structp png, png_bytep data, png_size_t n) {
+  auto* v = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+  v->insert(v->end(), data, data + n);
+}
+
+// The mode's own pixels as a paletted PNG, the DAC its palette, stretched by the terminal
+// over the layout's cells.
+void EncodeIterm(const Picture& picture, const Layout& l, std::vector<std::uint8_t>& packed,
+                 std::string& out) {
+  const int w = display::Width(picture), h = display::Height(picture);
+  packed.clear();
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    packed.clear();
+    return;
+  }
+  png_set_write_fn(png, &packed, AppendPng, nullptr);
+  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color colours[256];
+  for (std::size_t i = 0; i < 256; ++i)
+    colours[i] = {picture.dac[i].r, picture.dac[i].g, picture.dac[i].b};
+  png_set_PLTE(png, info, colours, 256);
+  png_set_filter(png, 0, PNG_FILTER_NONE);
+  png_set_compression_level(png, Z_BEST_SPEED);
+  png_write_info(png, info);
+  for (int y = 0; y < h; ++y)
+    png_write_row(png, picture.pixels.data() + std::size_t(y) * std::size_t(w));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  out += "\x1b]1337;File=inline=1;size=" + std::to_string(packed.size()) +
+         ";width=" + std::to_string(l.cols) + ";height=" + std::to_string(l.rows) +
+         ";preserveAspectRatio=0:";
+  AppendBase64(out, packed.data(), packed.size());
+  out += '\a';
+}
+// `text`'s 24-bit colours ("38;2;r;g;b", "48;2;r;g;b" in SGR sequences) as the nearest
+// of the terminal's 16 (30-37 and 90-97, 40-47 and 100-107).
+void To16Colours(std::string_view text, std::unordered_map<std::uint32_t, std::uint8_t>& nearest,
+                 std::string& out) {
+  auto index = [&](std::uint32_t rgb) {
+    const auto found = nearest.find(rgb);
+    if (found != nearest.end()) return found->second;
+    Palette one{};
+    one[0] = {std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb)};
+    const std::uint8_t i = NearestColours(one, true)[0];
+    if (nearest.size() >= 65536) nearest.clear();  // blends of many pictures: start again
+    nearest.emplace(rgb, i);
+    return i;
+  };
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t esc = text.find("\x1b[", at);
+    if (esc == std::string_view::npos) break;
+    std::size_t end = esc + 2;
+    while (end < text.size() &&
+           (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == ';'))
+      ++end;
+    out.append(text, at, end - at);
+    at = end;
+    if (end >= text.size() || text[end] != 'm') continue;
+    // Rewrite the parameters just copied.
+    const std::string params(text.substr(esc + 2, end - esc - 2));
+    out.resize(out.size() - params.size());
+    std::vector<int> p;
+    for (std::size_t i = 0; i <= params.size();) {
+      const std::size_t semi = std::min(params.find(';', i), params.size());
+      p.push_back(std::atoi(params.substr(i, semi - i).c_str()));
+      i = semi + 1;
+    }
+    std::string rewritten;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      if (!rewritten.empty()) rewritten += ';';
+      if ((p[i] == 38 || p[i] == 48) && i + 4 < p.size() && p[i + 1] == 2) {
+        const int c = index(std::uint32_t(p[i + 2] & 0xff) << 16 |
+                            std::uint32_t(p[i + 3] & 0xff) << 8 | std::uint32_t(p[i + 4] & 0xff));
+        rewritten += std::to_string((p[i] == 38 ? 30 : 40) + (c < 8 ? c : 60 + c - 8));
+        i += 4;
+      } else {
+        rewritten += std::to_string(p[i]);
+      }
+    }
+    out += rewritten;
+  }
+  out.append(text, at);
 }
 }  // namespace
 
 void Encoder::Encode(const Picture& picture, const Layout& layout, std::string& out) {
   Impl& m = *impl_;
   if (!display::Complete(picture) || layout.cols <= 0 || layout.rows <= 0) return;
+  if (IsPixels(m.form)) {
+    MoveTo(out, layout.row, layout.col);
+    if (m.form == Form::kSixels)
+      EncodeSixels(picture, layout, m.scaled, out);
+    else if (m.form == Form::kKitty)
+      EncodeKitty(picture, layout, m.rgb, m.packed, out);
+    else
+      EncodeIterm(picture, layout, m.packed, out);
+    return;
+  }
   if (m.canvas == nullptr || !(layout == m.layout)) {
     if (m.canvas != nullptr) chafa_canvas_unref(m.canvas);
     m.canvas = MakeCanvas(m.form, layout);
@@ -193,27 +598,42 @@ void Encoder::Encode(const Picture& picture, const Layout& layout, std::string& 
   }
   const int w = display::Width(picture), h = display::Height(picture);
   std::uint32_t lut[256];
-  display::DacToArgb(picture.dac, lut);
+  if (m.form == Form::kSymbols) {
+    display::DacToArgb(picture.dac, lut);
+  } else {
+    // Each DAC colour as its nearest terminal colour, so that chafa finds it exactly.
+    if (!m.mapped || m.mapped_dac != picture.dac) {
+      const auto palette = TerminalPalette();
+      const auto nearest = NearestColours(picture.dac, m.form == Form::k16);
+      for (std::size_t i = 0; i < 256; ++i) m.mapped_lut[i] = 0xff000000u | palette[nearest[i]];
+      m.mapped_dac = picture.dac;
+      m.mapped = true;
+    }
+    std::copy_n(m.mapped_lut, 256, lut);
+  }
   m.argb.resize(std::size_t(w) * std::size_t(h));
   display::ConvertFrame(picture.pixels.data(), w, h, lut, m.argb.data(), w);
   // 0xAARRGGBB words lie in memory as B, G, R, A on this little-endian machine.
   chafa_canvas_draw_all_pixels(m.canvas, CHAFA_PIXEL_BGRA8_UNASSOCIATED,
                                reinterpret_cast<const guint8*>(m.argb.data()), w, h, w * 4);
-  GString* text = chafa_canvas_print(m.canvas, m.term);
-  if (m.form == Form::kKitty) out += "\x1b_Ga=d,d=A,q=2\x1b\\";  // the last frame's image, freed
-  MoveTo(out, layout.row, layout.col);
-  if (IsPixels(m.form)) {
-    out.append(text->str, text->len);
-  } else {
-    // Each row of symbols starts at the picture's left edge, not at the screen's.
-    int row = layout.row;
-    for (std::size_t i = 0; i < text->len; ++i) {
-      if (text->str[i] == '\n') MoveTo(out, ++row, layout.col);
-      else out += text->str[i];
-    }
-    out += "\x1b[0m";
+  GString* printed = chafa_canvas_print(m.canvas, m.term);
+  std::string_view text(printed->str, printed->len);
+  if (m.form == Form::k16) {
+    m.sixteen.clear();
+    To16Colours(text, m.nearest16, m.sixteen);
+    text = m.sixteen;
   }
-  g_string_free(text, TRUE);
+  MoveTo(out, layout.row, layout.col);
+  // Each row of symbols starts at the picture's left edge, not at the screen's.
+  int row = layout.row;
+  for (char c : text) {
+    if (c == '\n')
+      MoveTo(out, ++row, layout.col);
+    else
+      out += c;
+  }
+  out += "\x1b[0m";
+  g_string_free(printed, TRUE);
 }
 
 }  // namespace termdisplay
@@ -249,6 +669,11 @@ class TerminalDisplay final : public Backend {
   // Asks the terminal what it takes: the keyboard it owns reads the answer, and keeps
   // the keys typed meanwhile.
   TerminalDisplay() : form_(Choose(keyboard_)) {
+    if (form_ == Form::kSixels) {
+      limit_ = LargestSixels(keyboard_);
+      cell_ = CellSize(keyboard_);
+    }
+    keyboard_.SetDisplayKeys(&TerminalDisplay::TakeKey, this);
     keyboard_.Engage();
     struct sigaction sa {};
     sa.sa_handler = OnResize;
@@ -261,6 +686,8 @@ class TerminalDisplay final : public Backend {
   ~TerminalDisplay() override { Shutdown(); }
 
   static Form Choose(tty::Keyboard& keyboard);
+  static termdisplay::Size LargestSixels(tty::Keyboard& keyboard);
+  static termdisplay::Size CellSize(tty::Keyboard& keyboard);
 
   void ModeSet(std::uint8_t mode) override {
     pc::ThrowIfStopped();
@@ -278,7 +705,7 @@ class TerminalDisplay final : public Backend {
 
   void FrameCopied(std::size_t bytes) override {
     pc::ThrowIfStopped();
-    PaceCopy(bus_, bytes, PlatformSettings().speed_percent);
+    PaceCopy(bus_, bytes, controls_.EffectiveSpeed());
   }
 
   bool KeyWaiting() override { return keyboard_.Waiting(); }
@@ -307,14 +734,52 @@ class TerminalDisplay final : public Backend {
   }
 
  private:
-  // The user's screen back, with the lines written while it was borrowed.
+  // The user's screen back, with the lines written while it was borrowed, and what the
+  // display's own keys did meanwhile on standard error.
   void GiveBack() {
     if (borrowed_) pc::GiveBackScreen();
     borrowed_ = false;
     std::vector<std::string> lines;
     lines.swap(held_lines_);
     for (const std::string& line : lines) tty::WriteLine(line);
+    std::vector<std::string> notes;
+    {
+      std::lock_guard lock(mutex_);
+      notes.swap(notes_);
+    }
+    for (const std::string& note : notes)
+      std::fprintf(stderr, "%s: %s\n", pc::ProgramName(), note.c_str());
   }
+
+  // A display key among the terminal's sequences (on the thread that reads the keys):
+  // speed at once, captures by the drawing thread, which has the picture shown.
+  static bool TakeKey(void* context, std::string_view seq) {
+    auto* self = static_cast<TerminalDisplay*>(context);
+    const auto key = termdisplay::ParseModifiedKey(seq);
+    if (!key) return false;
+    const hotkeys::Action action = hotkeys::Decide(key->trigger, key->mods);
+    switch (action) {
+      case hotkeys::Action::kNone: return false;
+      case hotkeys::Action::kFastForward:
+        // No terminal reports the release: the key turns host speed on and off.
+        if (self->controls_.FastForward())
+          self->controls_.EndFastForward();
+        else
+          self->controls_.Apply(action);
+        return true;
+      case hotkeys::Action::kScreenshot:
+      case hotkeys::Action::kRecord: {
+        std::lock_guard lock(self->mutex_);
+        ++(action == hotkeys::Action::kScreenshot ? self->screenshots_ : self->record_toggles_);
+        self->changed_.notify_all();
+        return true;
+      }
+      default: self->controls_.Apply(action); return true;
+    }
+  }
+
+  // Drawing thread: the captures asked for, of the picture shown.
+  void Capture(const Picture& shown, bool graphics, unsigned screenshots, unsigned toggles);
 
   // Tells the drawing thread to draw (or to stop) and waits until it has seen it: when
   // this returns after a switch to text mode, no picture is being written.
@@ -328,23 +793,31 @@ class TerminalDisplay final : public Backend {
     changed_.wait(lock, [&] { return done_ >= request; });
   }
 
-  termdisplay::Layout Measure() const {
+  termdisplay::Layout Measure(int picture_rows) const {
     winsize ws{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) {
       ws.ws_col = 80;
       ws.ws_row = 24;
     }
-    const int cw = ws.ws_xpixel > 0 ? ws.ws_xpixel / ws.ws_col : 0;
-    const int ch = ws.ws_ypixel > 0 ? ws.ws_ypixel / ws.ws_row : 0;
+    const int cw = ws.ws_xpixel > 0 ? ws.ws_xpixel / ws.ws_col : cell_.w;
+    const int ch = ws.ws_ypixel > 0 ? ws.ws_ypixel / ws.ws_row : cell_.h;
+    if (form_ == Form::kSixels)
+      return termdisplay::PlaceSixels(ws.ws_col, ws.ws_row, cw, ch, limit_, picture_rows,
+                                      PlatformSettings().scaling == Scaling::kInteger);
     return termdisplay::Place(ws.ws_col, ws.ws_row, cw, ch, termdisplay::IsPixels(form_));
   }
 
   void Draw();
 
-  tty::Keyboard keyboard_;  // before form_, which it is asked for
+  tty::Keyboard keyboard_;     // before form_, which it is asked for
+  termdisplay::Size limit_{};  // the largest sixel picture the terminal shows
+  termdisplay::Size cell_{};   // a cell's pixels as asked for, when the size leaves them out
   const Form form_;
   pc::PeriodBus bus_;
   tty::ScreenWriter writer_;
+  hotkeys::Controls controls_{PlatformSettings().speed_percent};
+  gif::Recorder recorder_;           // drawing thread
+  std::uint8_t recording_mode_ = 0;  // the mode recorded
   bool borrowed_ = false;  // main thread: the alternate screen is ours
   std::vector<std::string> held_lines_;
 
@@ -353,6 +826,8 @@ class TerminalDisplay final : public Backend {
   bool graphics_ = false;
   bool quit_ = false;
   std::uint64_t requests_ = 0, done_ = 0;
+  unsigned screenshots_ = 0, record_toggles_ = 0;  // asked for by the display's keys
+  std::vector<std::string> notes_;                 // what they did, for standard error
   std::thread thread_;
 };
 
@@ -362,16 +837,26 @@ void TerminalDisplay::Draw() {
   Picture picture;
   std::uint64_t shown_version = ~std::uint64_t(0);
   termdisplay::Layout layout;
+  int laid_out_rows = 0;  // the picture's rows the layout was made for
   std::string out;
   bool whole = true;  // the screen is to be cleared and the picture drawn anew
   unsigned continued = pc::TimesContinued();
   auto next = Clock::now();
+  unsigned screenshots_seen = 0, toggles_seen = 0;
   for (;;) {
     bool graphics;
+    unsigned screenshots, toggles;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait_until(lock, next, [&] { return quit_ || done_ != requests_; });
+      changed_.wait_until(lock, next, [&] {
+        return quit_ || done_ != requests_ || screenshots_ != screenshots_seen ||
+               record_toggles_ != toggles_seen;
+      });
       if (quit_) break;
+      screenshots = screenshots_ - screenshots_seen;
+      toggles = record_toggles_ - toggles_seen;
+      screenshots_seen = screenshots_;
+      toggles_seen = record_toggles_;
       if (done_ != requests_) {
         done_ = requests_;
         whole = true;
@@ -384,9 +869,11 @@ void TerminalDisplay::Draw() {
     }
     const auto now = Clock::now();
     if (!graphics) {
+      Capture(picture, false, screenshots, toggles);  // a recording holds one mode's pictures
       next = now + std::chrono::hours(1);  // until the next request
       continue;
     }
+    if (screenshots != 0 || toggles != 0) Capture(picture, true, screenshots, toggles);
     if (now < next) continue;
     out.clear();
     if (const unsigned c = pc::TimesContinued(); c != continued) {
@@ -394,12 +881,21 @@ void TerminalDisplay::Draw() {
       out += kBorrow;
       whole = true;
     }
-    if (g_resized.exchange(0) != 0 || layout.cols == 0) {
-      const termdisplay::Layout fresh = Measure();
+    const bool changed = TakePicture(Machine(), shown_version, picture);
+    if (changed && recorder_.Active()) {
+      // A recording holds one mode's pictures: another mode ends it.
+      if (picture.mode != recording_mode_)
+        Capture(picture, false, 0, 0);
+      else
+        recorder_.Add(picture, Clock::now());
+    }
+    if (g_resized.exchange(0) != 0 || layout.cols == 0 ||
+        display::Height(picture) != laid_out_rows) {
+      laid_out_rows = display::Height(picture);
+      const termdisplay::Layout fresh = Measure(laid_out_rows);
       if (!(fresh == layout)) whole = true;
       layout = fresh;
     }
-    const bool changed = TakePicture(Machine(), shown_version, picture);
     if ((changed || whole) && display::Complete(picture)) {
       if (whole) out += ClearToBlack(form_);
       encoder.Encode(picture, layout, out);
@@ -413,18 +909,99 @@ void TerminalDisplay::Draw() {
     // The next picture a refresh later, or as soon as the terminal has taken this one.
     next = std::max(now + kRefresh, Clock::now());
   }
+  Capture(picture, false, 0, 0);  // a recording going is finished, not dropped
+}
+
+namespace {
+// Inside tmux: whether the terminal outside has 24-bit colour, which tmux passes on.
+bool TmuxOuterRgb() {
+  if (Env("TMUX").empty()) return false;
+  FILE* p = popen("tmux display-message -p '#{client_termfeatures}' 2>/dev/null", "r");
+  if (p == nullptr) return false;
+  char line[512] = {};
+  const bool read = std::fgets(line, sizeof line, p) != nullptr;
+  pclose(p);
+  return read && termdisplay::FeaturesListRgb(line);
+}
+}  // namespace
+
+// The largest sixel picture the terminal shows; one that does not say is taken to show
+// what xterm shows by default.
+termdisplay::Size TerminalDisplay::LargestSixels(tty::Keyboard& keyboard) {
+  using namespace std::chrono_literals;
+  if (const auto reply = keyboard.Ask("\x1b[?2;1;0S", "\x1b[?2;", 'S', 300ms))
+    if (const auto size = termdisplay::ParseGraphicsSize(*reply)) return *size;
+  return termdisplay::kDefaultGraphicsSize;
+}
+
+void TerminalDisplay::Capture(const Picture& shown, bool graphics, unsigned screenshots,
+                              unsigned toggles) {
+  std::vector<std::string> notes;
+  const std::string& folder = PlatformSettings().capture_folder;
+  for (unsigned i = 0; i < screenshots; ++i) {
+    std::string error;
+    const std::string path = graphics && display::Complete(shown)
+                                 ? capture::SaveScreenshot(shown, folder, pc::ProgramName(), error)
+                                 : std::string();
+    if (path.empty())
+      notes.push_back("no screenshot: " +
+                      (error.empty() ? std::string("nothing shown yet") : error));
+    else
+      notes.push_back("screenshot saved as " + path);
+  }
+  if (!graphics && recorder_.Active()) toggles = 1;
+  for (unsigned i = 0; i < toggles; ++i) {
+    if (recorder_.Active()) {
+      std::string error;
+      int n = 0;
+      if (recorder_.Finish(Clock::now(), error))
+        n = capture::NameWithNextNumber(*recorder_.File(), folder, pc::ProgramName(), ".gif",
+                                        error);
+      if (n == 0)
+        notes.push_back("recording lost: " + error);
+      else
+        notes.push_back("recording saved as " + folder + "/" +
+                        capture::NumberedName(pc::ProgramName(), n, ".gif") + " (" +
+                        std::to_string(recorder_.FramesWritten()) + " frames)");
+      continue;
+    }
+    std::string error;
+    if (!graphics || !display::Complete(shown) || !capture::MakeFolder(folder, error) ||
+        !recorder_.Start(folder, shown, Clock::now(), error)) {
+      notes.push_back("no recording: " +
+                      (error.empty() ? std::string("nothing shown yet") : error));
+      continue;
+    }
+    recording_mode_ = shown.mode;
+    notes.push_back("recording into " + folder);
+  }
+  if (notes.empty()) return;
+  std::lock_guard lock(mutex_);
+  notes_.insert(notes_.end(), notes.begin(), notes.end());
+}
+
+// A cell's pixels, asked for only when the terminal's size report leaves them out (the
+// sixel picture would be guessed at, and one too large scrolls the screen).
+termdisplay::Size TerminalDisplay::CellSize(tty::Keyboard& keyboard) {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0) return {};
+  using namespace std::chrono_literals;
+  if (const auto reply = keyboard.Ask("\x1b[16t", "\x1b[6;", 't', 300ms))
+    if (const auto size = termdisplay::ParseCellSize(*reply)) return *size;
+  return {};
 }
 
 Form TerminalDisplay::Choose(tty::Keyboard& keyboard) {
   if (const auto form = termdisplay::ParseForm(PlatformSettings().terminal_form)) return *form;
+  using namespace std::chrono_literals;
   termdisplay::Identity id{Env("TERM"), Env("COLORTERM"), Env("TERM_PROGRAM")};
-  const Form said = termdisplay::Detect(id);
-  if (said == Form::kKitty || said == Form::kIterm) return said;
+  Form form = termdisplay::Detect(id);
+  if (form == Form::kKitty || form == Form::kIterm) return form;
   // Every terminal of the VT line answers this one; a reply that comes too late is
   // dropped by the key decoder.
-  using namespace std::chrono_literals;
   if (const auto reply = keyboard.Ask("\x1b[c", "\x1b[?", 'c', 500ms))
     id.sixels = termdisplay::AttributesListSixels(*reply);
+  if (!id.sixels && (form == Form::k256 || form == Form::k16)) id.outer_rgb = TmuxOuterRgb();
   return termdisplay::Detect(id);
 }
 

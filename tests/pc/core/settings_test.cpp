@@ -58,7 +58,7 @@ TEST(Settings, ValuesAndTheDefaultsForBadOnes) {
   for (const Case& c : cases) {
     current = &c;
     ::testing::internal::CaptureStderr();
-    const pc::Settings s = pc::ParseSettings([](const char* name) -> const char* {
+    pc::Settings s = pc::ParseSettings([](const char* name) -> const char* {
       return std::string(name) == current->name ? current->value : nullptr;
     });
     const std::string said = ::testing::internal::GetCapturedStderr();
@@ -77,7 +77,7 @@ const Env* g_env = nullptr;
 pc::Settings Parse(const Env& env, std::string& said) {
   g_env = &env;
   ::testing::internal::CaptureStderr();
-  const pc::Settings s = pc::ParseSettings([](const char* name) -> const char* {
+  pc::Settings s = pc::ParseSettings([](const char* name) -> const char* {
     return std::string(name) == g_env->name ? g_env->value : nullptr;
   });
   said = ::testing::internal::GetCapturedStderr();

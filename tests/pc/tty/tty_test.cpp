@@ -359,7 +359,7 @@ class OnTerminal : public ::testing::Test {
     ASSERT_NE(Expect("ready"), std::string::npos) << out_;
   }
   // `env`: NAME=VALUE settings over the usual ones.
-  void Spawn(std::vector<const char*> argv, std::vector<const char*> env = {}) {
+  void Spawn(std::vector<const char*> argv, const std::vector<const char*>& env = {}) {
     // The terminal's modes are read before the child exists: read after the fork, they
     // may already be the child's key-by-key modes.
     int slave = -1;

@@ -52,6 +52,7 @@ platform_process_test(terminal_xterm $<TARGET_FILE:graphdemo> $<TARGET_FILE:pcpr
 platform_process_test(terminal_sixels $<TARGET_FILE:graphdemo> $<TARGET_FILE:pcprobe>)
 platform_process_test(terminal_tmux_rgb $<TARGET_FILE:pcprobe>)
 platform_process_test(terminal_keys $<TARGET_FILE:pcprobe>)
+platform_process_test(terminal_record_end $<TARGET_FILE:pcprobe>)
 platform_process_test(window_probe $<TARGET_FILE:pcprobe>)
 platform_process_test(window_demo $<TARGET_FILE:graphdemo>)
 platform_process_test(window_capture $<TARGET_FILE:graphdemo>)

@@ -46,6 +46,8 @@ class Captures {
 
   // Reports the screenshots written by now.
   void Poll(Clock::time_point now);
+  // Screenshots being written, for a later Poll to report.
+  bool Saving() const { return !saving_.empty(); }
   // A word for a title or status line for a while after a capture ("screenshot saved"),
   // or "".
   const std::string& Note(Clock::time_point now);

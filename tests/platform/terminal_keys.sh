@@ -2,7 +2,8 @@
 # The display's own keys in a pane of tmux, as xterm-style modified function keys: Ctrl+F5
 # saves a screenshot that reads back as the frame shown, Ctrl+Shift+F5 twice a recording,
 # Ctrl+F11 and Ctrl+F12 step the speed; none of them reaches the program, whose own F5
-# still does. A capture folder that cannot be made is named, and the run goes on.
+# still does. A capture folder that cannot be made is named, and the run goes on. In text
+# mode the word of a screenshot comes at once.
 . "$(dirname "$0")/lib.sh"
 PROBE=$1
 have tmux || skip "tmux is not installed"
@@ -51,4 +52,21 @@ until_ok 10 alternate || fail "the probe did not take the alternate screen again
 until_ok 10 pane_has "status=0" || fail "the probe did not end after captures that failed: $(pane)"
 grep -q "no screenshot: " err2.txt || fail "no word of the screenshot that failed: $(cat err2.txt)"
 grep -q "no recording: " err2.txt || fail "no word of the recording that failed: $(cat err2.txt)"
+
+# In text mode the screen is the user's: the word of a screenshot comes at once, while
+# the program runs, not at its end.
+"${T[@]}" kill-server
+T=(tmux -L keys-text -f /dev/null)
+CLEANUP+=("${T[*]} kill-server 2>/dev/null")
+"${T[@]}" new-session -d -x 100 -y 30 \
+  "env -u DISPLAY -u PCSIM_DISPLAY PCSIM_TERMINAL=symbols PCSIM_CAPTURE=$SCRATCH/cap3 $PROBE text 2>$SCRATCH/err3.txt; echo status=\$?; sleep 60" ||
+  fail "tmux did not start in text mode"
+until_ok 10 pane_has ready || fail "the probe did not start in text mode: $(pane)"
+"${T[@]}" send-keys C-F5
+said() { grep -qxF "pcprobe: no screenshot: nothing to take a screenshot of in text mode" err3.txt; }
+until_ok 10 said || fail "no word of the screenshot in text mode while it runs: $(cat err3.txt)"
+"${T[@]}" send-keys q
+until_ok 10 pane_has "status=0" || fail "the probe did not end in text mode: $(pane)"
+expect_eq "words in text mode" 1 "$(grep -c . err3.txt)"
+[[ ! -e cap3 ]] || fail "a capture folder was made for nothing"
 echo PASS

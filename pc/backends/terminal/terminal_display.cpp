@@ -13,7 +13,8 @@
 //            Ctrl-C is the terminal's SIGINT. A resize (SIGWINCH) draws the picture again
 //            at the new size. The display's own keys (pc/shared/hotkeys) where the
 //            terminal reports modified function keys: taken before they become keys,
-//            speed at once, screenshots and recordings by the drawing thread.
+//            speed at once, screenshots and recordings by the drawing thread's captures
+//            (pc/capture/captures.h, the window's too), of the picture it shows.
 // PICTURE    A graphics mode borrows the terminal's alternate screen with the cursor
 //            hidden; the bytes that give it back are registered with the one restore path
 //            (pc::SetScreenRestore), which writes them on every way out, and text mode
@@ -24,9 +25,10 @@
 //            through a tty::ScreenWriter. A write takes as long as the terminal
 //            needs; frames that come meanwhile are dropped, never queued, so a slow link
 //            costs frames, not the program's pace.
-// ENDING     Shutdown stops the drawing thread (a write in progress is cut short), gives
-//            the screen back and writes the text lines held meanwhile: lines a program
-//            writes while a graphics mode is on would be lost on the alternate screen.
+// ENDING     Shutdown stops the drawing thread (a write in progress is cut short), which
+//            finishes its captures on the way out; then it gives the screen back and
+//            writes the text lines and the captures' words held meanwhile: lines written
+//            while a graphics mode is on would be lost on the alternate screen.
 // LIMITATIONS No fullscreen and no pause (terminals send nothing for Pause); host speed
 //            is switched on and off (no terminal reports a key let go). The display's keys
 //            act when the program next looks for a key. PCSIM_SCALE=integer applies to
@@ -56,10 +58,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "pc/capture_file.h"
+#include "pc/capture/captures.h"
 #include "pc/core/backend.h"
-#include "pc/gif.h"
-#include "pc/png.h"
 #include "pc/core/displays.h"
 #include "pc/core/settings.h"
 #include "pc/shared/picture.h"
@@ -694,6 +694,10 @@ class TerminalDisplay final : public Backend {
     const bool graphics = mode != kModeText;
     if (graphics && !borrowed_) {
       pc::SetScreenRestore(kGiveBack);  // first, so that no way out misses it
+      {
+        std::lock_guard lock(mutex_);
+        screen_borrowed_ = true;  // what the captures say is held from now on
+      }
       const std::string borrow = std::string(kBorrow) + std::string(ClearToBlack(form_));
       std::fwrite(borrow.data(), 1, borrow.size(), stdout);
       std::fflush(stdout);
@@ -735,20 +739,27 @@ class TerminalDisplay final : public Backend {
 
  private:
   // The user's screen back, with the lines written while it was borrowed, and what the
-  // display's own keys did meanwhile on standard error.
+  // captures said meanwhile on standard error.
   void GiveBack() {
     if (borrowed_) pc::GiveBackScreen();
     borrowed_ = false;
     std::vector<std::string> lines;
     lines.swap(held_lines_);
     for (const std::string& line : lines) tty::WriteLine(line);
-    std::vector<std::string> notes;
-    {
-      std::lock_guard lock(mutex_);
-      notes.swap(notes_);
-    }
-    for (const std::string& note : notes)
-      std::fprintf(stderr, "%s: %s\n", pc::ProgramName(), note.c_str());
+    std::lock_guard lock(mutex_);
+    for (const std::string& note : notes_) std::fprintf(stderr, "%s\n", note.c_str());
+    notes_.clear();
+    screen_borrowed_ = false;
+  }
+
+  // What the captures say (on the drawing thread): at once on the user's screen, held
+  // while it is borrowed, where it would be lost.
+  void Say(const std::string& line) {
+    std::lock_guard lock(mutex_);
+    if (screen_borrowed_)
+      notes_.push_back(line);
+    else
+      std::fprintf(stderr, "%s\n", line.c_str());
   }
 
   // A display key among the terminal's sequences (on the thread that reads the keys):
@@ -777,9 +788,6 @@ class TerminalDisplay final : public Backend {
       default: self->controls_.Apply(action); return true;
     }
   }
-
-  // Drawing thread: the captures asked for, of the picture shown.
-  void Capture(const Picture& shown, bool graphics, unsigned screenshots, unsigned toggles);
 
   // Tells the drawing thread to draw (or to stop) and waits until it has seen it: when
   // this returns after a switch to text mode, no picture is being written.
@@ -816,8 +824,6 @@ class TerminalDisplay final : public Backend {
   pc::PeriodBus bus_;
   tty::ScreenWriter writer_;
   hotkeys::Controls controls_{PlatformSettings().speed_percent};
-  gif::Recorder recorder_;           // drawing thread
-  std::uint8_t recording_mode_ = 0;  // the mode recorded
   bool borrowed_ = false;  // main thread: the alternate screen is ours
   std::vector<std::string> held_lines_;
 
@@ -827,14 +833,18 @@ class TerminalDisplay final : public Backend {
   bool quit_ = false;
   std::uint64_t requests_ = 0, done_ = 0;
   unsigned screenshots_ = 0, record_toggles_ = 0;  // asked for by the display's keys
-  std::vector<std::string> notes_;                 // what they did, for standard error
+  bool screen_borrowed_ = false;    // from before the screen is borrowed to after it is back
+  std::vector<std::string> notes_;  // what the captures said meanwhile, for standard error
   std::thread thread_;
 };
 
 void TerminalDisplay::Draw() {
   pthread_setname_np(pthread_self(), "pc-terminal");
   termdisplay::Encoder encoder(form_);
-  Picture picture;
+  // The captures belong to this thread, which has the picture shown.
+  capture::Captures captures(PlatformSettings().capture_folder, pc::ProgramName(),
+                             [this](const std::string& line) { Say(line); });
+  Picture picture;  // the picture shown
   std::uint64_t shown_version = ~std::uint64_t(0);
   termdisplay::Layout layout;
   int laid_out_rows = 0;  // the picture's rows the layout was made for
@@ -843,9 +853,14 @@ void TerminalDisplay::Draw() {
   unsigned continued = pc::TimesContinued();
   auto next = Clock::now();
   unsigned screenshots_seen = 0, toggles_seen = 0;
+  unsigned screenshots = 0, toggles = 0;  // asked for, not yet taken
+  // Of the picture about to be shown.
+  auto take_captures = [&](Clock::time_point now) {
+    for (; screenshots != 0; --screenshots) captures.Screenshot(picture);
+    for (; toggles != 0; --toggles) captures.ToggleRecording(picture, now);
+  };
   for (;;) {
-    bool graphics;
-    unsigned screenshots, toggles;
+    bool graphics, new_mode = false;
     {
       std::unique_lock lock(mutex_);
       changed_.wait_until(lock, next, [&] {
@@ -853,12 +868,13 @@ void TerminalDisplay::Draw() {
                record_toggles_ != toggles_seen;
       });
       if (quit_) break;
-      screenshots = screenshots_ - screenshots_seen;
-      toggles = record_toggles_ - toggles_seen;
+      screenshots += screenshots_ - screenshots_seen;
+      toggles += record_toggles_ - toggles_seen;
       screenshots_seen = screenshots_;
       toggles_seen = record_toggles_;
       if (done_ != requests_) {
         done_ = requests_;
+        new_mode = true;
         whole = true;
         shown_version = ~std::uint64_t(0);
         continued = pc::TimesContinued();
@@ -868,13 +884,19 @@ void TerminalDisplay::Draw() {
       graphics = graphics_;
     }
     const auto now = Clock::now();
+    if (new_mode) {
+      captures.FinishRecording(now);  // a recording holds one mode's pictures
+      picture = Picture{};            // the mode before's is not shown any more
+    }
+    captures.Poll(now);
     if (!graphics) {
-      Capture(picture, false, screenshots, toggles);  // a recording holds one mode's pictures
-      next = now + std::chrono::hours(1);  // until the next request
+      take_captures(now);
+      // Until the next request, or the screenshots asked for are written.
+      next = now + (captures.Saving() ? std::chrono::nanoseconds(kRefresh)
+                                      : std::chrono::nanoseconds(std::chrono::hours(1)));
       continue;
     }
-    if (screenshots != 0 || toggles != 0) Capture(picture, true, screenshots, toggles);
-    if (now < next) continue;
+    if (now < next) continue;  // captures asked for wait for the next picture
     out.clear();
     if (const unsigned c = pc::TimesContinued(); c != continued) {
       continued = c;  // continued after Ctrl-Z: the screen is to be borrowed again
@@ -882,13 +904,8 @@ void TerminalDisplay::Draw() {
       whole = true;
     }
     const bool changed = TakePicture(Machine(), shown_version, picture);
-    if (changed && recorder_.Active()) {
-      // A recording holds one mode's pictures: another mode ends it.
-      if (picture.mode != recording_mode_)
-        Capture(picture, false, 0, 0);
-      else
-        recorder_.Add(picture, Clock::now());
-    }
+    if (changed) captures.Frame(picture, now);
+    take_captures(now);
     if (g_resized.exchange(0) != 0 || layout.cols == 0 ||
         display::Height(picture) != laid_out_rows) {
       laid_out_rows = display::Height(picture);
@@ -909,7 +926,7 @@ void TerminalDisplay::Draw() {
     // The next picture a refresh later, or as soon as the terminal has taken this one.
     next = std::max(now + kRefresh, Clock::now());
   }
-  Capture(picture, false, 0, 0);  // a recording going is finished, not dropped
+  captures.Shutdown();  // a recording going is finished, not dropped
 }
 
 namespace {
@@ -932,52 +949,6 @@ termdisplay::Size TerminalDisplay::LargestSixels(tty::Keyboard& keyboard) {
   if (const auto reply = keyboard.Ask("\x1b[?2;1;0S", "\x1b[?2;", 'S', 300ms))
     if (const auto size = termdisplay::ParseGraphicsSize(*reply)) return *size;
   return termdisplay::kDefaultGraphicsSize;
-}
-
-void TerminalDisplay::Capture(const Picture& shown, bool graphics, unsigned screenshots,
-                              unsigned toggles) {
-  std::vector<std::string> notes;
-  const std::string& folder = PlatformSettings().capture_folder;
-  for (unsigned i = 0; i < screenshots; ++i) {
-    std::string error;
-    const std::string path = graphics && display::Complete(shown)
-                                 ? capture::SaveScreenshot(shown, folder, pc::ProgramName(), error)
-                                 : std::string();
-    if (path.empty())
-      notes.push_back("no screenshot: " +
-                      (error.empty() ? std::string("nothing shown yet") : error));
-    else
-      notes.push_back("screenshot saved as " + path);
-  }
-  if (!graphics && recorder_.Active()) toggles = 1;
-  for (unsigned i = 0; i < toggles; ++i) {
-    if (recorder_.Active()) {
-      std::string error;
-      int n = 0;
-      if (recorder_.Finish(Clock::now(), error))
-        n = capture::NameWithNextNumber(*recorder_.File(), folder, pc::ProgramName(), ".gif",
-                                        error);
-      if (n == 0)
-        notes.push_back("recording lost: " + error);
-      else
-        notes.push_back("recording saved as " + folder + "/" +
-                        capture::NumberedName(pc::ProgramName(), n, ".gif") + " (" +
-                        std::to_string(recorder_.FramesWritten()) + " frames)");
-      continue;
-    }
-    std::string error;
-    if (!graphics || !display::Complete(shown) || !capture::MakeFolder(folder, error) ||
-        !recorder_.Start(folder, shown, Clock::now(), error)) {
-      notes.push_back("no recording: " +
-                      (error.empty() ? std::string("nothing shown yet") : error));
-      continue;
-    }
-    recording_mode_ = shown.mode;
-    notes.push_back("recording into " + folder);
-  }
-  if (notes.empty()) return;
-  std::lock_guard lock(mutex_);
-  notes_.insert(notes_.end(), notes.begin(), notes.end());
 }
 
 // A cell's pixels, asked for only when the terminal's size report leaves them out (the

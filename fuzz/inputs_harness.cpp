@@ -2,6 +2,7 @@
 // bytes to keys, and the driver file (see harness.h).
 #include <cstring>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -85,7 +86,16 @@ std::string RunKeyDecoder(std::span<const std::uint8_t> input) {
   const std::string bytewise = DecodeInReads(stream, every, owed, err);
   if (err.empty() && cut != once) err = "cut into reads: " + cut;
   if (err.empty() && bytewise != once) err = "a byte a read: " + bytewise;
-  if (!err.empty()) err = "\"" + Printable(stream) + "\" gives " + once + "in one read; " + err;
+  if (!err.empty()) {
+    // Built up by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on "..." + a temporary.
+    std::string why = "\"";
+    why += Printable(stream);
+    why += "\" gives ";
+    why += once;
+    why += "in one read; ";
+    why += err;
+    err = std::move(why);
+  }
 
   // Untranslated (a pipe), every byte is its own key.
   pc::tty::KeyDecoder pipe(false);

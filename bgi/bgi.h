@@ -31,11 +31,11 @@ inline constexpr int SolidFill = 1;  // fills with the fill colour
 
 // Results (GraphResult, and `driver` after a failed InitGraph).
 inline constexpr int Ok = 0;
-inline constexpr int NoAdapter = -1;     // a driver that is not PcVga was asked for
-inline constexpr int DriverMissing = -2; // no readable driver file
-inline constexpr int DriverInvalid = -3; // wrong size, magic, version, count or checksum
-inline constexpr int BadMode = -4;       // a mode the driver does not have
-inline constexpr int BadArgument = -5;   // an unknown fill pattern
+inline constexpr int NoAdapter = -1;      // a driver that is not PcVga was asked for
+inline constexpr int DriverMissing = -2;  // no readable driver file
+inline constexpr int DriverInvalid = -3;  // wrong size, magic, version, count or checksum
+inline constexpr int BadMode = -4;        // a mode the driver does not have
+inline constexpr int BadArgument = -5;    // an unknown fill pattern
 
 void InitGraph(int& driver, int& mode, std::string_view path);
 int GraphResult();  // the latest result, reset to Ok by the call

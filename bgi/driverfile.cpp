@@ -17,7 +17,8 @@ std::uint32_t Crc(std::span<const std::uint8_t> bytes) {
 }
 
 std::string_view TrimRight(std::string_view s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -101,7 +102,7 @@ Fault Decode(std::span<const std::uint8_t> image, GlyphRows& font) {
 Fault Load(const std::string& path, GlyphRows& font) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return Fault::kUnreadable;
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return Fault::kUnreadable;
@@ -126,8 +127,8 @@ Fault Load(const std::string& path, GlyphRows& font) {
 
 bool ParseFontText(std::string_view text, GlyphRows& font, std::string& error) {
   GlyphRows parsed{};
-  int expected = 0;   // the next code that must follow
-  int rows_due = 0;   // rows still to come for the glyph being read
+  int expected = 0;  // the next code that must follow
+  int rows_due = 0;  // rows still to come for the glyph being read
   int line_no = 0;
   auto fail = [&](const std::string& why) {
     error = "line " + std::to_string(line_no) + ": " + why;

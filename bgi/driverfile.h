@@ -42,7 +42,15 @@ constexpr bool Ink(const GlyphRows& font, int code, int x, int y) {
 }
 
 // Why a driver file was refused.
-enum class Fault { kNone, kUnreadable, kWrongSize, kBadMagic, kBadVersion, kBadGlyphCount, kBadChecksum };
+enum class Fault {
+  kNone,
+  kUnreadable,
+  kWrongSize,
+  kBadMagic,
+  kBadVersion,
+  kBadGlyphCount,
+  kBadChecksum
+};
 const char* Describe(Fault fault);
 
 std::vector<std::uint8_t> Encode(const GlyphRows& font);

@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
   }
   graph::ShowBuffer();
 
-  const bool saved = pc::headless::SavePng(pc::headless::Screen(), path, {.scale = 2, .four_by_three = true});
+  const bool saved =
+      pc::headless::SavePng(pc::headless::Screen(), path, {.scale = 2, .four_by_three = true});
   graph::StopGraphics();
   if (!saved) {
     std::fprintf(stderr, "draw_picture: cannot write %s\n", path);

@@ -31,7 +31,8 @@ int ShowKeys() {
     graph::OutTextXY(112, 96, "Esc or q ends");
     graph::ShowBuffer();
 
-    const std::uint8_t key = pc::ReadKey();  // a key without a character code reads as 0, then its scan code
+    const std::uint8_t key =
+        pc::ReadKey();  // a key without a character code reads as 0, then its scan code
     ++keys;
     pc::WriteLine("key " + std::to_string(key));
     if (key == 27 || key == 'q') break;

@@ -17,8 +17,10 @@ void ApplyBytes(std::span<const std::uint8_t> bytes, FontTable& table) {
   const std::size_t n = bytes.size() < kFileBytes ? bytes.size() : kFileBytes;
   for (std::size_t i = 0; i < n; ++i) {
     std::uint16_t& word = table[i / 128][(i / 16) % 8][(i / 2) % 8];
-    if (i % 2 == 0) word = std::uint16_t((word & 0xFF00u) | bytes[i]);
-    else word = std::uint16_t((word & 0x00FFu) | (unsigned(bytes[i]) << 8));
+    if (i % 2 == 0)
+      word = std::uint16_t((word & 0xFF00u) | bytes[i]);
+    else
+      word = std::uint16_t((word & 0x00FFu) | (unsigned(bytes[i]) << 8));
   }
 }
 

@@ -1,7 +1,8 @@
 // harness.cpp - see harness.h.
 //
 // The guarded frame: one mapping of
-//   [16 MiB no access][4096 guard bytes][64000-byte frame][guard bytes to the page end][16 MiB no access]
+//   [16 MiB no access][4096 guard bytes][64000-byte frame][guard bytes to the page end]
+//   [16 MiB no access]
 // BackBuffer points at the frame. A stray store near the frame lands in a guard byte and
 // is found by the check after the call; a store further out (a 16-bit x + 320*y reaches
 // about 10.5 MB either way) hits a page with no access and faults at once, inside the
@@ -150,7 +151,7 @@ struct LibState {
 };
 
 LibState Snapshot() {
-  return {graph::BackBuffer, graph::MaxX,      graph::MaxY,
+  return {graph::BackBuffer,   graph::MaxX,       graph::MaxY,
           graph::CurrentColor, graph::ClearColor, graph::FillMode};
 }
 
@@ -169,7 +170,7 @@ class LibraryRun {
  public:
   explicit LibraryRun(const LibraryOptions& o) : options_(o) {
     pc::headless::Options ho;
-    ho.keep_frames = 0;          // frames are checked here, not kept
+    ho.keep_frames = 0;  // frames are checked here, not kept
     ho.keep_last_frame = false;
     pc::headless::Install(ho);
     ResetLibrary();
@@ -234,7 +235,9 @@ class LibraryRun {
       case kSetColor: ok = r.Byte(b[0]) && r.Byte(b[1]) && r.Byte(b[2]); break;
       case kSetFill: ok = r.Byte(b[0]); break;
       case kPutPixel: ok = reals(2); break;
-      case kLine: case kRectangle: case kEllipse: ok = reals(4); break;
+      case kLine:
+      case kRectangle:
+      case kEllipse: ok = reals(4); break;
       case kCircle: ok = reals(3); break;
       case kTriangle: ok = reals(6); break;
       case kOutTextXY: {
@@ -260,10 +263,22 @@ class LibraryRun {
     std::string call;
     const double t0 = CpuMs();
     switch (op) {
-      case kStartGraphics: call = "StartGraphics()"; Start(); break;
-      case kStopGraphics: call = "StopGraphics()"; Stop(); break;
-      case kShowBuffer: call = "ShowBuffer()"; graph::ShowBuffer(); break;
-      case kClearBuffer: call = "ClearBuffer()"; graph::ClearBuffer(); break;
+      case kStartGraphics:
+        call = "StartGraphics()";
+        Start();
+        break;
+      case kStopGraphics:
+        call = "StopGraphics()";
+        Stop();
+        break;
+      case kShowBuffer:
+        call = "ShowBuffer()";
+        graph::ShowBuffer();
+        break;
+      case kClearBuffer:
+        call = "ClearBuffer()";
+        graph::ClearBuffer();
+        break;
       case kSetColor:
         call = Format("SetColor", {double(b[0]), double(b[1]), double(b[2])});
         graph::SetColor(b[0], b[1], b[2]);
@@ -277,13 +292,22 @@ class LibraryRun {
         max_x_ = graph::GetMaxX();
         max_y_ = graph::GetMaxY();
         break;
-      case kPutPixel: call = Format("PutPixel", {a[0], a[1]}); graph::PutPixel(a[0], a[1]); break;
-      case kLine: call = Format("Line", {a[0], a[1], a[2], a[3]}); graph::Line(a[0], a[1], a[2], a[3]); break;
+      case kPutPixel:
+        call = Format("PutPixel", {a[0], a[1]});
+        graph::PutPixel(a[0], a[1]);
+        break;
+      case kLine:
+        call = Format("Line", {a[0], a[1], a[2], a[3]});
+        graph::Line(a[0], a[1], a[2], a[3]);
+        break;
       case kRectangle:
         call = Format("Rectangle", {a[0], a[1], a[2], a[3]});
         graph::Rectangle(a[0], a[1], a[2], a[3]);
         break;
-      case kCircle: call = Format("Circle", {a[0], a[1], a[2]}); graph::Circle(a[0], a[1], a[2]); break;
+      case kCircle:
+        call = Format("Circle", {a[0], a[1], a[2]});
+        graph::Circle(a[0], a[1], a[2]);
+        break;
       case kEllipse:
         call = Format("Ellipse", {a[0], a[1], a[2], a[3]});
         graph::Ellipse(a[0], a[1], a[2], a[3]);
@@ -328,8 +352,7 @@ class LibraryRun {
     }
     if (op == kShowBuffer) {
       const auto screen = pc::headless::Screen();
-      if (screen.pixels.size() != kFrame ||
-          std::memcmp(screen.pixels.data(), f, kFrame) != 0)
+      if (screen.pixels.size() != kFrame || std::memcmp(screen.pixels.data(), f, kFrame) != 0)
         return call + " did not copy the frame to video memory";
     }
     // Only the current colour is ever stored. Rows are compared whole first: most
@@ -345,8 +368,8 @@ class LibraryRun {
     }
     // Integer-coordinate drawing never reaches column 0 or row 0; a store there is a
     // clipping fault or a column 320 wrapped into the next row.
-    const bool integer_only = op == kLine || op == kTriangle || op == kOutTextXY ||
-                              (op == kRectangle && filled);
+    const bool integer_only =
+        op == kLine || op == kTriangle || op == kOutTextXY || (op == kRectangle && filled);
     if (integer_only) {
       for (std::size_t x = 0; x < 320; ++x)
         if (f[x] != before_[x]) return call + " drew row 0 at column " + std::to_string(x);
@@ -374,9 +397,7 @@ std::string RunLibraryCalls(std::span<const std::uint8_t> input, const LibraryOp
   try {
     LibraryRun run(options);
     return run.Run(input);
-  } catch (const pc::Stop& s) {
-    return "the platform stopped the run: " + s.message;
-  }
+  } catch (const pc::Stop& s) { return "the platform stopped the run: " + s.message; }
 }
 
 std::string RunFontFile(std::span<const std::uint8_t> input) {
@@ -403,7 +424,8 @@ std::string RunFontFile(std::span<const std::uint8_t> input) {
     if (!rec.lines.empty()) err = "a present font.dat was reported: " + rec.lines.front();
 
     std::vector<std::uint8_t> want(fontfile::kFileBytes);
-    for (std::size_t i = 0; i < want.size(); ++i) want[i] = i < input.size() ? input[i] : old_byte(i);
+    for (std::size_t i = 0; i < want.size(); ++i)
+      want[i] = i < input.size() ? input[i] : old_byte(i);
     const auto* table = reinterpret_cast<const std::uint8_t*>(&graph::FontTable);
     for (std::size_t i = 0; err.empty() && i < want.size(); ++i)
       if (table[i] != want[i])

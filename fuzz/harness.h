@@ -28,7 +28,8 @@ struct LibraryOptions {
   double call_limit_ms = 0;
 };
 
-std::string RunLibraryCalls(std::span<const std::uint8_t> input, const LibraryOptions& options = {});
+std::string RunLibraryCalls(std::span<const std::uint8_t> input,
+                            const LibraryOptions& options = {});
 std::string RunFontFile(std::span<const std::uint8_t> input);
 // Replay file: the input is read as a replay file (pc/core/replay.h); a file it takes must
 // be written in the one way a recording writes it, and hold what a replay relies on.
@@ -51,16 +52,16 @@ enum Op : std::uint8_t {
   kStopGraphics,
   kShowBuffer,
   kClearBuffer,
-  kSetColor,    // 3 bytes: r, g, b
-  kSetFill,     // 1 byte: bit 0
-  kGetMax,      // GetMaxX and GetMaxY
-  kPutPixel,    // 2 doubles
-  kLine,        // 4 doubles
-  kRectangle,   // 4 doubles
-  kCircle,      // 3 doubles
-  kEllipse,     // 4 doubles
-  kTriangle,    // 6 doubles
-  kOutTextXY,   // int16 x, int16 y (little-endian), 1 length byte, then the text
+  kSetColor,   // 3 bytes: r, g, b
+  kSetFill,    // 1 byte: bit 0
+  kGetMax,     // GetMaxX and GetMaxY
+  kPutPixel,   // 2 doubles
+  kLine,       // 4 doubles
+  kRectangle,  // 4 doubles
+  kCircle,     // 3 doubles
+  kEllipse,    // 4 doubles
+  kTriangle,   // 6 doubles
+  kOutTextXY,  // int16 x, int16 y (little-endian), 1 length byte, then the text
   kOpCount
 };
 

@@ -13,7 +13,7 @@ int RunDemo();
 // shows the frame). The driver repeats the frame until a key is waiting.
 struct Scene {
   const char* name;
-  bool fill;            // the fill mode in force during the scene's frames
+  bool fill;  // the fill mode in force during the scene's frames
   void (*start)();
   void (*frame)();
 };

@@ -11,9 +11,7 @@ constexpr const char* kTitle = "Zozuvar Unit v1.0 Demonstration";
 
 // Frame loop: at least one frame, then one more for as long as no key waits.
 void RunFrames(const Scene& scene) {
-  do {
-    scene.frame();
-  } while (!pc::KeyPressed());
+  do { scene.frame(); } while (!pc::KeyPressed());
 }
 }  // namespace
 

@@ -78,7 +78,7 @@ class Recorder {
   Palette global_{};
   Picture written_;  // what a player shows after the frames written so far and held_
   bool any_written_ = false;
-  Picture pending_;    // shown since `pending_since_`; written once its end is known
+  Picture pending_;  // shown since `pending_since_`; written once its end is known
   Clock::time_point start_{}, pending_since_{};
   Held held_;
   std::int64_t written_cs_ = 0;  // sum of the delays written and held

@@ -41,25 +41,25 @@ struct Record {
   std::vector<std::string> lines;
   std::vector<std::uint8_t> modes;
   std::vector<std::string> events;
-  std::size_t frame_count = 0;      // frames copied, also those not kept
-  std::size_t keys_read = 0;        // ReadKey() calls answered (a two-read key is two)
-  std::string gif_error;            // why the recording was not written, if it was not
+  std::size_t frame_count = 0;  // frames copied, also those not kept
+  std::size_t keys_read = 0;    // ReadKey() calls answered (a two-read key is two)
+  std::string gif_error;        // why the recording was not written, if it was not
   bool gif_written = false;
 };
 
 struct Options {
-  std::uint32_t seed = 1;           // what the time-of-day seed reads as
-  std::size_t keep_frames = 1000;   // frames kept in Record::frames (the first ones)
-  bool keep_last_frame = true;      // always keep the latest frame as Record::frames.back()
-  bool record = true;               // false: only count frames and keys (benchmarks)
-  std::string record_gif{};         // a path: record the first graphics mode's frames
+  std::uint32_t seed = 1;          // what the time-of-day seed reads as
+  std::size_t keep_frames = 1000;  // frames kept in Record::frames (the first ones)
+  bool keep_last_frame = true;     // always keep the latest frame as Record::frames.back()
+  bool record = true;              // false: only count frames and keys (benchmarks)
+  std::string record_gif{};        // a path: record the first graphics mode's frames
 };
 
 // Installs a fresh headless backend and resets the machine (text mode, no keys).
 void Install(const Options& options = {});
 
-void QueueKeys(std::string_view keys);                     // characters, waiting now
-void QueueExtendedKey(std::uint8_t scan);                  // 0 then scan, waiting now
+void QueueKeys(std::string_view keys);     // characters, waiting now
+void QueueExtendedKey(std::uint8_t scan);  // 0 then scan, waiting now
 void QueueKeyAfterFrame(std::size_t frames, std::uint8_t ascii, std::uint8_t scan = 0);
 
 const Record& Recorded();

@@ -52,8 +52,8 @@ namespace pc {
 // ---- What the platform gives the program ----
 
 inline constexpr std::uint8_t kModeText = 0x03;
-inline constexpr std::uint8_t kMode13h = 0x13;    // 320x200x256
-inline constexpr std::uint8_t kMode12h = 0x12;    // 640x480x16
+inline constexpr std::uint8_t kMode13h = 0x13;  // 320x200x256
+inline constexpr std::uint8_t kMode12h = 0x12;  // 640x480x16
 
 // Video BIOS: set video mode (INT 10h, AH=00h). Loads the mode's default palette and
 // clears its video memory. Unknown modes are a programming error.
@@ -71,8 +71,8 @@ void WriteVideoMemory(std::size_t offset, const std::uint8_t* src, std::size_t b
 std::uint8_t ReadVideoMemory(std::size_t offset);
 
 // Keyboard.
-bool KeyPressed();          // a key (or the second half of a two-read key) is waiting
-std::uint8_t ReadKey();     // waits for and consumes one read
+bool KeyPressed();       // a key (or the second half of a two-read key) is waiting
+std::uint8_t ReadKey();  // waits for and consumes one read
 
 // The names of the keys that read as a control code or as 0 and a scan code. A key
 // without a character code reads twice: first kExtended (0), then its scan code:
@@ -107,7 +107,7 @@ void WriteLine(std::string_view line);
 
 // Pseudo-random generator, seeded once from the time of day.
 void Randomize();
-int Random(int n);          // uniform 0..n-1; 0 when n <= 0
+int Random(int n);  // uniform 0..n-1; 0 when n <= 0
 
 // ---- Ending the program ----
 
@@ -119,13 +119,13 @@ struct Stop {
 
 // Exit statuses of the platform's own endings. A signal ends the process with that signal
 // itself (the shell shows 128 + its number: 130 for Ctrl-C, 143 for SIGTERM).
-inline constexpr int kStatusInputEnded = 3;    // standard input closed or window closed
-inline constexpr int kStatusDisplayLost = 4;   // the connection to the display went away
-inline constexpr int kStatusOutputFailed = 5;  // a line could not be written to standard output
-inline constexpr int kStatusReplayDiffers = 6; // a replay's run went another way than recorded
-inline constexpr int kStatusBadReplay = 2;     // a replay file refused, or a recording not made
-inline constexpr int kStatusMisuse = 70;       // a platform call the program must not make
-inline constexpr int kStatusInterrupted = 130; // Ctrl-C (128 + SIGINT)
+inline constexpr int kStatusInputEnded = 3;     // standard input closed or window closed
+inline constexpr int kStatusDisplayLost = 4;    // the connection to the display went away
+inline constexpr int kStatusOutputFailed = 5;   // a line could not be written to standard output
+inline constexpr int kStatusReplayDiffers = 6;  // a replay's run went another way than recorded
+inline constexpr int kStatusBadReplay = 2;      // a replay file refused, or a recording not made
+inline constexpr int kStatusMisuse = 70;        // a platform call the program must not make
+inline constexpr int kStatusInterrupted = 130;  // Ctrl-C (128 + SIGINT)
 
 // The name the program was started as ("graphdemo"), for its messages.
 const char* ProgramName();
@@ -145,8 +145,7 @@ int Run(int (*body)());
 // The same for any callable: a lambda that captures, a function object, a std::function.
 // A body that returns nothing counts as returning 0.
 template <typename Body>
-  requires std::is_invocable_v<Body&> && (!std::is_convertible_v<Body, int (*)()>)
-int Run(Body&& body);
+requires std::is_invocable_v<Body&> &&(!std::is_convertible_v<Body, int (*)()>)int Run(Body&& body);
 
 // An action for every orderly ending (its second step): run once, on the main thread, after
 // the backend has shut down and before the terminal is given back. Up to 16.
@@ -215,8 +214,8 @@ inline void* run_body = nullptr;  // the callable of the innermost Run(Body&&)
 }  // namespace detail
 
 template <typename Body>
-  requires std::is_invocable_v<Body&> && (!std::is_convertible_v<Body, int (*)()>)
-int Run(Body&& body) {
+requires std::is_invocable_v<Body&> &&
+    (!std::is_convertible_v<Body, int (*)()>)int Run(Body&& body) {
   using B = std::remove_reference_t<Body>;
   if constexpr (std::is_function_v<B>) {
     B* function = &body;  // a function of another type than int(): called through a pointer

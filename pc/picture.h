@@ -30,7 +30,7 @@ namespace display {
 // How often a display looks for a new picture: a VGA monitor's 70 Hz.
 inline constexpr auto kRefresh = std::chrono::nanoseconds(1'000'000'000 / 70);
 
-int Width(const Picture& p);   // the mode's width in pixels (0 in text mode)
+int Width(const Picture& p);  // the mode's width in pixels (0 in text mode)
 int Height(const Picture& p);
 // A picture whose pixels fill its mode (what every writer and sink checks first).
 bool Complete(const Picture& p);
@@ -62,8 +62,8 @@ void ConvertFrame(const std::uint8_t* memory, int w, int h, const std::uint32_t 
 // The frame through the table into the rectangle `to` of a 32-bit picture, scaled with
 // the nearest source pixel to each pixel's centre. Rows that show the same source row are
 // copied, not converted again.
-void ScaleFrame(const std::uint8_t* memory, int w, int h, const std::uint32_t (&lut)[256],
-                Rect to, std::uint32_t* pixels, int pitch_pixels);
+void ScaleFrame(const std::uint8_t* memory, int w, int h, const std::uint32_t (&lut)[256], Rect to,
+                std::uint32_t* pixels, int pitch_pixels);
 
 }  // namespace display
 }  // namespace pc

@@ -17,8 +17,8 @@
 namespace pc {
 
 struct PngLayout {
-  int scale = 1;              // whole-number zoom of the width
-  bool four_by_three = false; // stretch the height so the picture is 4:3, as a monitor shows it
+  int scale = 1;               // whole-number zoom of the width
+  bool four_by_three = false;  // stretch the height so the picture is 4:3, as a monitor shows it
 };
 
 // Returns false (and leaves no file) on any error.

@@ -15,7 +15,9 @@ class ScratchDir {
  public:
   ScratchDir()
       : base_(std::filesystem::current_path()),
-        dir_(base_ / ("run-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
+        dir_(base_ /
+             ("run-" +
+              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);

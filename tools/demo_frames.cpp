@@ -87,11 +87,16 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc) return Usage("an option without its value");
     const std::string_view value = argv[++i];
     unsigned long n = 0;
-    if (arg == "--seed" && ParseNumber(value, 0xFFFFFFFFul, n)) seed = n;
-    else if (arg == "--keys" && ParseSchedule(value, keys)) continue;
-    else if (arg == "--frame" && ParseNumber(value, 100000000, n) && n > 0) wanted.push_back(n);
-    else if (arg == "--out") out = value;
-    else return Usage("bad option or value: " + std::string(arg));
+    if (arg == "--seed" && ParseNumber(value, 0xFFFFFFFFul, n))
+      seed = n;
+    else if (arg == "--keys" && ParseSchedule(value, keys))
+      continue;
+    else if (arg == "--frame" && ParseNumber(value, 100000000, n) && n > 0)
+      wanted.push_back(n);
+    else if (arg == "--out")
+      out = value;
+    else
+      return Usage("bad option or value: " + std::string(arg));
   }
   if (wanted.empty() || out.empty()) return Usage("--frame and --out are needed");
 

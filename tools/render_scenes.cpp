@@ -69,21 +69,31 @@ int main(int argc, char** argv) {
     const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
     const std::string_view value = next != nullptr ? next : "";
     bool ok = true;
-    if (arg == "--out") out = value;
-    else if (arg == "--golden") golden = value;
-    else if (arg == "--font") font_path = value;
-    else if (arg == "--seed") ok = ParseInt(value, 0, 0xFFFFFFFFL, seed);
-    else if (arg == "--scale") ok = ParseInt(value, 1, 16, scale);
-    else if (arg == "--scene") ok = ParseInt(value, 1, demo::kSceneCount, only_scene);
-    else if (arg == "--frames") ok = ParseInt(value, 1, 1000000, frames);
-    else if (arg == "--gif") ok = ParseInt(value, 1, 60, gif_seconds);
-    else return Usage("unknown option " + std::string(arg));
+    if (arg == "--out")
+      out = value;
+    else if (arg == "--golden")
+      golden = value;
+    else if (arg == "--font")
+      font_path = value;
+    else if (arg == "--seed")
+      ok = ParseInt(value, 0, 0xFFFFFFFFL, seed);
+    else if (arg == "--scale")
+      ok = ParseInt(value, 1, 16, scale);
+    else if (arg == "--scene")
+      ok = ParseInt(value, 1, demo::kSceneCount, only_scene);
+    else if (arg == "--frames")
+      ok = ParseInt(value, 1, 1000000, frames);
+    else if (arg == "--gif")
+      ok = ParseInt(value, 1, 60, gif_seconds);
+    else
+      return Usage("unknown option " + std::string(arg));
     if (next == nullptr) return Usage("missing value after " + std::string(arg));
     ++i;
     if (!ok) return Usage("bad value for " + std::string(arg) + ": " + std::string(value));
   }
 
-  if (out.empty() && golden.empty()) return Usage("say where the pictures go: --out DIR or --golden DIR");
+  if (out.empty() && golden.empty())
+    return Usage("say where the pictures go: --out DIR or --golden DIR");
 
   try {
     const std::string dir = golden.empty() ? out : golden;

@@ -11,8 +11,8 @@
 namespace pc::gif {
 namespace {
 
-constexpr int kMinDelay = 2;         // 1/100 s; shorter delays are stretched by players
-constexpr int kMaxDelay = 65535;     // what the field holds
+constexpr int kMinDelay = 2;      // 1/100 s; shorter delays are stretched by players
+constexpr int kMaxDelay = 65535;  // what the field holds
 
 struct ColourMap {
   explicit ColourMap(const Palette& dac) {

@@ -25,8 +25,8 @@ void OnPngWarning(png_structp, png_const_charp) {}
 // Writes rows of `row_bytes` each; palette may be null for RGB. `aspect` is the shape of
 // one pixel (width:height), recorded in pHYs as pixels per unit, which is its inverse.
 bool WriteTo(std::FILE* f, int width, int height, int color_type,
-             const std::vector<std::uint8_t>& data, std::size_t row_bytes,
-             const Palette* palette, display::Aspect aspect) {
+             const std::vector<std::uint8_t>& data, std::size_t row_bytes, const Palette* palette,
+             display::Aspect aspect) {
   if (f == nullptr) return false;
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
@@ -64,7 +64,9 @@ std::vector<std::uint8_t> MonitorRows(const Picture& frame, PngLayout layout, in
   for (int oy = 0; oy < out_h; ++oy) {
     const int sy = int(std::int64_t(oy) * h / out_h);  // nearest source row: sharp pixels
     for (int ox = 0; ox < out_w; ++ox) {
-      const Rgb c = frame.dac[frame.pixels[std::size_t(sy) * std::size_t(w) + std::size_t(ox / layout.scale)]];
+      const Rgb c =
+          frame
+              .dac[frame.pixels[std::size_t(sy) * std::size_t(w) + std::size_t(ox / layout.scale)]];
       std::uint8_t* p = &rgb[(std::size_t(oy) * std::size_t(out_w) + std::size_t(ox)) * 3];
       p[0] = c.r;
       p[1] = c.g;
@@ -77,9 +79,9 @@ std::vector<std::uint8_t> MonitorRows(const Picture& frame, PngLayout layout, in
 bool WriteMonitor(const Picture& frame, PngLayout layout, capture::TempFile& file) {
   int out_w = 0, out_h = 0;
   const auto rgb = MonitorRows(frame, layout, out_w, out_h);
-  const display::Aspect aspect = layout.four_by_three
-                                     ? display::Aspect{1, 1}
-                                     : display::PixelAspect(display::Width(frame), display::Height(frame));
+  const display::Aspect aspect =
+      layout.four_by_three ? display::Aspect{1, 1}
+                           : display::PixelAspect(display::Width(frame), display::Height(frame));
   return WriteTo(file.Stream(), out_w, out_h, PNG_COLOR_TYPE_RGB, rgb, std::size_t(out_w) * 3,
                  nullptr, aspect) &&
          file.Close();
@@ -146,7 +148,8 @@ bool LoadIndexedPng(const std::string& path, Picture& frame) {
     return false;
   }
   pixels.resize(std::size_t(w) * std::size_t(h));
-  for (int y = 0; y < h; ++y) png_read_row(png, pixels.data() + std::size_t(y) * std::size_t(w), nullptr);
+  for (int y = 0; y < h; ++y)
+    png_read_row(png, pixels.data() + std::size_t(y) * std::size_t(w), nullptr);
   png_read_end(png, nullptr);
   frame.mode = mode;
   frame.dac = Palette{};

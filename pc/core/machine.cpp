@@ -54,8 +54,7 @@ Backend& Current() {
       static Stop uncaught;
       uncaught = stop;
       std::exit(Run([]() -> int { throw uncaught; }));
-    } catch (...) {
-    }
+    } catch (...) {}
   }
   const std::terminate_handler previous = S().previous_terminate;
   if (previous != nullptr) previous();
@@ -94,12 +93,8 @@ void InstallBackend(std::unique_ptr<Backend> backend) {
   s.backend = std::move(backend);
 }
 
-int ModeWidth(std::uint8_t mode) {
-  return mode == kMode13h ? 320 : mode == kMode12h ? 640 : 0;
-}
-int ModeHeight(std::uint8_t mode) {
-  return mode == kMode13h ? 200 : mode == kMode12h ? 480 : 0;
-}
+int ModeWidth(std::uint8_t mode) { return mode == kMode13h ? 320 : mode == kMode12h ? 640 : 0; }
+int ModeHeight(std::uint8_t mode) { return mode == kMode13h ? 200 : mode == kMode12h ? 480 : 0; }
 
 Palette DefaultPalette(std::uint8_t mode) {
   // The 16 text colours: bit 2 red, bit 1 green, bit 0 blue, bit 3 bright; colour 6 is

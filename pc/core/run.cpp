@@ -43,11 +43,11 @@ std::atomic<int> g_signal{0};  // the first signal that asked the run to stop
 std::atomic<int> g_hold{0};    // stops held: a pending signal is not thrown yet
 int g_wake[2] = {-1, -1};      // readable once a signal arrived; never drained
 
-termios g_found{};                // standard input's modes as found (set while unborrowed)
-termios g_keys{};                 // the modes for single keys
-std::atomic<int> g_modes{0};      // 1: standard input has the modes for single keys
-std::atomic<int> g_read_keys{0};  // 1: the run took keys from the terminal
-std::atomic<int> g_owed_final{0};           // an answer owed: its final byte
+termios g_found{};                 // standard input's modes as found (set while unborrowed)
+termios g_keys{};                  // the modes for single keys
+std::atomic<int> g_modes{0};       // 1: standard input has the modes for single keys
+std::atomic<int> g_read_keys{0};   // 1: the run took keys from the terminal
+std::atomic<int> g_owed_final{0};  // an answer owed: its final byte
 std::atomic<long long> g_owed_until_ns{0};  // and until when (CLOCK_MONOTONIC)
 
 // The bytes that give the screen back, in two slots: a new registration goes to the slot
@@ -69,7 +69,7 @@ std::atomic<int> g_stalled{0};  // 1: a bounded write gave up; the next ones do 
 constexpr int kMaxActions = 16;
 void (*g_exit_actions[kMaxActions])() = {};
 int g_exit_count = 0;
-std::atomic<bool> g_exit_ran{false};  // this run's AtExit actions have run
+std::atomic<bool> g_exit_ran{false};   // this run's AtExit actions have run
 std::atomic<bool> g_skip_exit{false};  // end with _exit: exit handlers would hang
 void (*g_fatal_actions[kMaxActions])() = {};
 std::atomic<int> g_fatal_count{0};
@@ -83,17 +83,17 @@ struct Handled {
   bool even_if_ignored;  // Ctrl-C and SIGTERM end the program however it was started
 };
 constexpr Handled kHandled[] = {
-    {SIGINT, Kind::kEnding, true},     {SIGTERM, Kind::kEnding, true},
-    {SIGHUP, Kind::kEnding, false},    {SIGPIPE, Kind::kEnding, false},
-    {SIGALRM, Kind::kEnding, false},   {SIGUSR1, Kind::kEnding, false},
-    {SIGUSR2, Kind::kEnding, false},   {SIGVTALRM, Kind::kEnding, false},
-    {SIGPROF, Kind::kEnding, false},   {SIGIO, Kind::kEnding, false},
-    {SIGPWR, Kind::kEnding, false},    {SIGSTKFLT, Kind::kEnding, false},
-    {SIGQUIT, Kind::kFatal, false},    {SIGSEGV, Kind::kFatal, false},
-    {SIGBUS, Kind::kFatal, false},     {SIGFPE, Kind::kFatal, false},
-    {SIGILL, Kind::kFatal, false},     {SIGABRT, Kind::kFatal, false},
-    {SIGTRAP, Kind::kFatal, false},    {SIGSYS, Kind::kFatal, false},
-    {SIGXCPU, Kind::kFatal, false},    {SIGXFSZ, Kind::kFatal, false},
+    {SIGINT, Kind::kEnding, true},   {SIGTERM, Kind::kEnding, true},
+    {SIGHUP, Kind::kEnding, false},  {SIGPIPE, Kind::kEnding, false},
+    {SIGALRM, Kind::kEnding, false}, {SIGUSR1, Kind::kEnding, false},
+    {SIGUSR2, Kind::kEnding, false}, {SIGVTALRM, Kind::kEnding, false},
+    {SIGPROF, Kind::kEnding, false}, {SIGIO, Kind::kEnding, false},
+    {SIGPWR, Kind::kEnding, false},  {SIGSTKFLT, Kind::kEnding, false},
+    {SIGQUIT, Kind::kFatal, false},  {SIGSEGV, Kind::kFatal, false},
+    {SIGBUS, Kind::kFatal, false},   {SIGFPE, Kind::kFatal, false},
+    {SIGILL, Kind::kFatal, false},   {SIGABRT, Kind::kFatal, false},
+    {SIGTRAP, Kind::kFatal, false},  {SIGSYS, Kind::kFatal, false},
+    {SIGXCPU, Kind::kFatal, false},  {SIGXFSZ, Kind::kFatal, false},
 };
 
 // ---- Async-signal-safe pieces ----
@@ -307,8 +307,7 @@ void RunExitActions() {
 void AtExitEnding() {
   try {
     ShutdownBackend();
-  } catch (...) {
-  }
+  } catch (...) {}
   RunExitActions();
   std::fflush(stdout);
   GiveBackTerminal();
@@ -340,8 +339,7 @@ int Finish(Stop end) {
     ShutdownBackend();
   } catch (const Stop& s) {
     if (end.status == 0 && end.signal == 0) end = s;
-  } catch (...) {
-  }
+  } catch (...) {}
   RunExitActions();
   if (std::fflush(stdout) != 0) {
     const int error = errno;
@@ -501,8 +499,8 @@ void AtFatalSignal(void (*action)()) {
 
 void SetScreenRestore(std::string_view bytes) {
   if (bytes.size() > kScreenRestoreMax) {
-    std::fprintf(stderr, "%s: a screen restore of %zu bytes refused (at most %zu)\n",
-                 ProgramName(), bytes.size(), kScreenRestoreMax);
+    std::fprintf(stderr, "%s: a screen restore of %zu bytes refused (at most %zu)\n", ProgramName(),
+                 bytes.size(), kScreenRestoreMax);
     return;
   }
   if (bytes.empty()) {
@@ -588,9 +586,7 @@ int Run(int (*body)()) {
     if (body == nullptr) throw Stop{kStatusMisuse, "pc: Run was given no program"};
     end.status = body();
     ThrowIfStopped();  // a stop asked for after the program's last platform call
-  } catch (const Stop& stop) {
-    end = stop;
-  } catch (const std::exception& e) {
+  } catch (const Stop& stop) { end = stop; } catch (const std::exception& e) {
     end = Stop{kStatusMisuse, std::string(ProgramName()) + ": " + e.what()};
   } catch (...) {
     end = Stop{kStatusMisuse, "pc: the program threw an exception that is not a std::exception"};

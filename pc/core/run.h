@@ -32,10 +32,10 @@ Stop OutputFailed(int error);
 void InstallSignalHandlers();  // idempotent; pc::Run and the interactive backends call it
 // Ctrl-C typed into a window: the same as SIGINT (a second one ends the program at once).
 void RaiseInterrupt();
-int PendingSignal();   // 0, or the signal that asked the program to stop
-void ThrowIfStopped(); // throws the Stop of a pending signal (unless stops are held)
-int WakeFd();          // readable once the run must end (never drained); -1 if none
-void WakeWaits();      // makes WakeFd readable: a backend's reason to end (async-signal-safe)
+int PendingSignal();    // 0, or the signal that asked the program to stop
+void ThrowIfStopped();  // throws the Stop of a pending signal (unless stops are held)
+int WakeFd();           // readable once the run must end (never drained); -1 if none
+void WakeWaits();       // makes WakeFd readable: a backend's reason to end (async-signal-safe)
 
 // The run ends without the process's exit handlers (static destructors, atexit, the
 // libraries' own): a library was left in a state where they would hang (async-signal-safe).

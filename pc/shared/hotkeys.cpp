@@ -9,22 +9,18 @@ namespace pc::hotkeys {
 
 Action Decide(Trigger key, Mods m) {
   switch (key) {
-    case Trigger::kEnter:
-      return m.alt && !m.ctrl ? Action::kFullscreen : Action::kNone;
+    case Trigger::kEnter: return m.alt && !m.ctrl ? Action::kFullscreen : Action::kNone;
     case Trigger::kF5:
       if (!m.ctrl) return Action::kNone;
       // Desktops that keep Ctrl+Alt+F-keys for switching consoles never pass that one on,
       // so Ctrl+Shift+F5 records too.
       return m.shift || m.alt ? Action::kRecord : Action::kScreenshot;
-    case Trigger::kF11:
-      return m.ctrl && !m.alt ? Action::kSlower : Action::kNone;
+    case Trigger::kF11: return m.ctrl && !m.alt ? Action::kSlower : Action::kNone;
     case Trigger::kF12:
       if (m.ctrl && !m.alt) return Action::kFaster;
       return m.alt && !m.ctrl ? Action::kFastForward : Action::kNone;
-    case Trigger::kPause:
-      return m.alt ? Action::kPause : Action::kNone;
-    default:
-      return Action::kNone;
+    case Trigger::kPause: return m.alt ? Action::kPause : Action::kNone;
+    default: return Action::kNone;
   }
 }
 

@@ -31,10 +31,12 @@ enum class Trigger : std::uint8_t { kEnter, kF5, kF11, kF12, kPause, kAlt, kOthe
 struct Mods {
   bool ctrl = false, alt = false, shift = false;
 };
+// clang-format off
 enum class Action : std::uint8_t {
   kNone,  // not the display's: the key goes to the program
   kFullscreen, kScreenshot, kRecord, kSlower, kFaster, kFastForward, kPause,
 };
+// clang-format on
 
 // What a key pressed with these modifiers asks of the display.
 Action Decide(Trigger key, Mods mods);
@@ -50,8 +52,8 @@ class Controls {
   // Carries out kSlower, kFaster, kFastForward and kPause; false for other actions.
   bool Apply(Action a);
   void EndFastForward();
-  int Speed() const { return speed_; }           // the step chosen (percent or host)
-  int EffectiveSpeed() const;                    // host speed while fast-forwarding
+  int Speed() const { return speed_; }  // the step chosen (percent or host)
+  int EffectiveSpeed() const;           // host speed while fast-forwarding
   bool FastForward() const { return fast_forward_; }
   bool Paused() const { return paused_; }
   // Resumes (when the display closes: nobody can press the key any more).

@@ -19,11 +19,13 @@ namespace pc::keymap {
 namespace scan = ::pc::key;
 
 // The keys that type no printable character.
+// clang-format off
 enum class Named : std::uint8_t {
   kEnter, kEscape, kBackspace, kTab,
   kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown, kInsert, kDelete,
   kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
 };
+// clang-format on
 
 // Function key n (1..12).
 constexpr Named FunctionKey(int n) { return Named(int(Named::kF1) + n - 1); }

@@ -61,8 +61,8 @@ void ConvertFrame(const std::uint8_t* memory, int w, int h, const std::uint32_t 
   }
 }
 
-void ScaleFrame(const std::uint8_t* memory, int w, int h, const std::uint32_t (&lut)[256],
-                Rect to, std::uint32_t* pixels, int pitch_pixels) {
+void ScaleFrame(const std::uint8_t* memory, int w, int h, const std::uint32_t (&lut)[256], Rect to,
+                std::uint32_t* pixels, int pitch_pixels) {
   if (w <= 0 || h <= 0 || to.w <= 0 || to.h <= 0) return;
   std::vector<int> column(std::size_t(to.w));
   for (int x = 0; x < to.w; ++x)

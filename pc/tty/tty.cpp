@@ -41,7 +41,10 @@ std::optional<Named> CursorOrFunctionKey(char final) {
     case 'D': return Named::kLeft;
     case 'H': return Named::kHome;
     case 'F': return Named::kEnd;
-    case 'P': case 'Q': case 'R': case 'S': return keymap::FunctionKey(1 + (final - 'P'));
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return keymap::FunctionKey(1 + (final - 'P'));
     default: return std::nullopt;
   }
 }
@@ -50,7 +53,7 @@ std::optional<Named> CursorOrFunctionKey(char final) {
 std::optional<Named> NamedFromEscapeSequence(std::string_view seq) {
   if (seq.size() < 3 || seq[0] != '\x1b') return std::nullopt;
   const char final = seq.back();
-  if (seq[1] == 'O' && seq.size() == 3) {  // SS3: application cursor keys, F1-F4
+  if (seq[1] == 'O' && seq.size() == 3) {    // SS3: application cursor keys, F1-F4
     if (final == 'M') return Named::kEnter;  // keypad Enter
     return CursorOrFunctionKey(final);
   }
@@ -73,14 +76,24 @@ std::optional<Named> NamedFromEscapeSequence(std::string_view seq) {
   if (final != '~') return CursorOrFunctionKey(final);
   if (!have_first) return std::nullopt;
   switch (first) {
-    case 1: case 7: return Named::kHome;
+    case 1:
+    case 7: return Named::kHome;
     case 2: return Named::kInsert;
     case 3: return Named::kDelete;
-    case 4: case 8: return Named::kEnd;
+    case 4:
+    case 8: return Named::kEnd;
     case 5: return Named::kPageUp;
     case 6: return Named::kPageDown;
-    case 11: case 12: case 13: case 14: case 15: return keymap::FunctionKey(first - 10);
-    case 17: case 18: case 19: case 20: case 21: return keymap::FunctionKey(first - 11);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return keymap::FunctionKey(first - 10);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return keymap::FunctionKey(first - 11);
     case 23: return Named::kF11;
     case 24: return Named::kF12;
     default: return std::nullopt;
@@ -270,9 +283,7 @@ std::optional<Key> KeyDecoder::TakeSequence(std::size_t len) {
 
 // ---- Keyboard ----
 
-Keyboard::Keyboard() : tty_(isatty(STDIN_FILENO) == 1), decoder_(tty_) {
-  InstallSignalHandlers();
-}
+Keyboard::Keyboard() : tty_(isatty(STDIN_FILENO) == 1), decoder_(tty_) { InstallSignalHandlers(); }
 
 Keyboard::~Keyboard() { Release(); }
 
@@ -292,7 +303,8 @@ void Keyboard::Release() { GiveBackKeyModes(); }
 
 bool Keyboard::CanAsk() const {
   if (!tty_ || isatty(STDOUT_FILENO) != 1) return false;
-  struct stat in {}, out {};
+  struct stat in {
+  }, out{};
   if (fstat(STDIN_FILENO, &in) != 0 || fstat(STDOUT_FILENO, &out) != 0) return false;
   // In the background, reading the terminal would stop the program.
   return in.st_rdev == out.st_rdev && tcgetpgrp(STDIN_FILENO) == getpgrp();
@@ -303,8 +315,10 @@ namespace {
 bool WriteRequest(std::string_view request) {
   for (std::size_t done = 0; done < request.size();) {
     const ssize_t w = write(STDOUT_FILENO, request.data() + done, request.size() - done);
-    if (w > 0) done += std::size_t(w);
-    else if (w < 0 && errno == EINTR) continue;
+    if (w > 0)
+      done += std::size_t(w);
+    else if (w < 0 && errno == EINTR)
+      continue;
     else
       return false;
   }

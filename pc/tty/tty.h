@@ -214,7 +214,7 @@ class Keyboard {
   // began to be held).
   Clock::time_point HoldEnds(KeyDecoder::Wait waits) const;
   Clock::time_point Hold(KeyDecoder::Wait waits);
-  void SettleAnswers();  // answers owed that came, or whose time is over
+  void SettleAnswers();    // answers owed that came, or whose time is over
   int HoldLeftMs() const;  // -1: nothing held
 
   void Check() {

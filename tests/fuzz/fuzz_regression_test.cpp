@@ -22,7 +22,9 @@ struct Entry {
   fs::path file;
 };
 
-void PrintTo(const Entry& e, std::ostream* os) { *os << e.target << "/" << e.file.filename().string(); }
+void PrintTo(const Entry& e, std::ostream* os) {
+  *os << e.target << "/" << e.file.filename().string();
+}
 
 constexpr const char* kTargets[] = {"library", "fontfile", "keys", "driverfile", "replay"};
 
@@ -84,9 +86,9 @@ INSTANTIATE_TEST_SUITE_P(Corpus, FuzzCorpus, testing::ValuesIn(Corpus()), TestNa
 TEST(FuzzCorpusPresent, EveryCorpusHasSeeds) {
   for (const char* target : kTargets) {
     const auto all = Corpus();
-    EXPECT_TRUE(std::any_of(all.begin(), all.end(),
-                            [&](const Entry& e) { return e.target == target; }))
-        << target;
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const Entry& e) {
+      return e.target == target;
+    })) << target;
   }
 }
 

@@ -67,9 +67,11 @@ TEST_F(CircleTest, OctantWalksForRadiusTenAndFive) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Draw(false, 50, 60, c.r), Unique(Outline(50, 60, c.steps)))
-        << "outline r = " << c.r << "\n" << Art(38, 48, 25, 25);
+        << "outline r = " << c.r << "\n"
+        << Art(38, 48, 25, 25);
     EXPECT_EQ(Draw(true, 50, 60, c.r), Unique(Disc(50, 60, c.steps)))
-        << "filled r = " << c.r << "\n" << Art(38, 48, 25, 25);
+        << "filled r = " << c.r << "\n"
+        << Art(38, 48, 25, 25);
   }
 }
 
@@ -101,24 +103,25 @@ TEST_F(CircleTest, ZeroAndNegativeRadii) {
       {-0.5, false, {{20, 20}}},
       {0.5, true, {{20, 20}}},
       {-3, false, {{20, 17}, {17, 20}, {23, 20}, {20, 23}}},
-      {-3, true, {{20, 17}, {17, 20}, {18, 20}, {19, 20}, {20, 20}, {21, 20}, {22, 20},
-                  {23, 20}, {20, 23}}},
+      {-3,
+       true,
+       {{20, 17}, {17, 20}, {18, 20}, {19, 20}, {20, 20}, {21, 20}, {22, 20}, {23, 20}, {20, 23}}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Draw(c.filled, 20, 20, c.r), RowOrder(c.expected))
-        << (c.filled ? "filled" : "outline") << " r = " << c.r << "\n" << Art(15, 15, 11, 11);
+        << (c.filled ? "filled" : "outline") << " r = " << c.r << "\n"
+        << Art(15, 15, 11, 11);
 }
 
 // The radius is rounded halves-to-even and only its low 16 bits count, so some radii
 // must draw exactly as another one does.
 TEST_F(CircleTest, RadiusRoundsToEvenAndKeepsItsLow16Bits) {
   const double same[][2] = {
-      {2.5, 2}, {3.5, 4}, {-2.5, -2}, {7.49, 7},
-      {65536 + 5, 5},          // wraps to 5
-      {65536 - 3, -3},         // wraps to -3: the negative-radius figure
-      {-65536 + 6.5, 6},       // -65529.5 rounds to -65530, wraps to 6
-      {1e300, 0}, {-1e300, 0}, // whole multiples of 2^16 from 2^68 on
-      {kInf, 0}, {-kInf, 0},
+      {2.5, 2},          {3.5, 4},    {-2.5, -2}, {7.49, 7}, {65536 + 5, 5},  // wraps to 5
+      {65536 - 3, -3},                 // wraps to -3: the negative-radius figure
+      {-65536 + 6.5, 6},               // -65529.5 rounds to -65530, wraps to 6
+      {1e300, 0},        {-1e300, 0},  // whole multiples of 2^16 from 2^68 on
+      {kInf, 0},         {-kInf, 0},
   };
   for (bool filled : {false, true})
     for (const auto& s : same)

@@ -36,7 +36,8 @@ inline void SetBoth(ref::RefCanvas& c, std::uint8_t colour, bool fill) {
 
 // The library's back buffer equals the reference's, or where and how much it differs.
 inline ::testing::AssertionResult SameFrame(const ref::RefCanvas& c) {
-  if (std::memcmp(graph::BackBuffer, c.buffer.data(), 64000) == 0) return ::testing::AssertionSuccess();
+  if (std::memcmp(graph::BackBuffer, c.buffer.data(), 64000) == 0)
+    return ::testing::AssertionSuccess();
   const frames::Difference d = frames::Compare(graph::BackBuffer, c.buffer.data(), 64000);
   return ::testing::AssertionFailure()
          << frames::Describe(d, graph::BackBuffer, c.buffer.data(), 320, "library", "reference");
@@ -56,7 +57,8 @@ class GuardedFrame {
   ::testing::AssertionResult Intact() const {
     for (std::size_t i = 0; i < kGuard; ++i) {
       if (block_[i] != kFill)
-        return ::testing::AssertionFailure() << "store before the frame, " << kGuard - i << " bytes";
+        return ::testing::AssertionFailure()
+               << "store before the frame, " << kGuard - i << " bytes";
       if (block_[block_.size() - 1 - i] != kFill)
         return ::testing::AssertionFailure() << "store after the frame, " << kGuard - i << " bytes";
     }

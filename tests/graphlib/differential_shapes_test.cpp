@@ -42,8 +42,8 @@ double Radius(rv::NastyReals& r) {
 // Values beyond the screen's ranges that an outline must survive: huge radii, radii that
 // wrap to small ones in 16 bits, and the values of NastyReals::Extreme.
 double WildRadius(rv::NastyReals& r) {
-  static constexpr double kWraps[] = {65536 + 7, 65536 - 4, -65536 + 9.5, 131072 + 3, 32767,
-                                      32768, 40000, 1e6 + 0.5};
+  static constexpr double kWraps[] = {65536 + 7, 65536 - 4, -65536 + 9.5, 131072 + 3,
+                                      32767,     32768,     40000,        1e6 + 0.5};
   if (r.Chance(40)) return kWraps[r.Int(0, 7)];
   return r.Chance(50) ? r.Extreme() : Radius(r);
 }
@@ -93,8 +93,8 @@ class DifferentialShapesTest : public GraphTest {
           const double y2 = r.Chance(40) ? r.Near(y1) : Y();
           const double x3 = r.Chance(20) ? r.Near(x2) : X();
           const double y3 = r.Chance(40) ? r.Near(r.Chance(50) ? y1 : y2) : Y();
-          call += "Triangle(" + Num(x1) + ", " + Num(y1) + ", " + Num(x2) + ", " + Num(y2) +
-                  ", " + Num(x3) + ", " + Num(y3) + ")";
+          call += "Triangle(" + Num(x1) + ", " + Num(y1) + ", " + Num(x2) + ", " + Num(y2) + ", " +
+                  Num(x3) + ", " + Num(y3) + ")";
           graph::Triangle(x1, y1, x2, y2, x3, y3);
           ref::RefTriangle(c, x1, y1, x2, y2, x3, y3);
           break;
@@ -194,7 +194,8 @@ TEST_F(DifferentialShapesTest, LargeShapesCrossingTheScreen) {
           if (ellipse) {
             ref::RefEllipse(c, xc, yc, rad, other);
             graph::Ellipse(xc, yc, rad, other);
-            call += "Ellipse(" + Num(xc) + ", " + Num(yc) + ", " + Num(rad) + ", " + Num(other) + ")";
+            call +=
+                "Ellipse(" + Num(xc) + ", " + Num(yc) + ", " + Num(rad) + ", " + Num(other) + ")";
           } else {
             ref::RefCircle(c, xc, yc, rad);
             graph::Circle(xc, yc, rad);
@@ -212,7 +213,8 @@ TEST_F(DifferentialShapesTest, LargeShapesCrossingTheScreen) {
 TEST_F(DifferentialShapesTest, FilledWholeEllipsesAtTheEdges) {
   ref::RefCanvas c;
   differential::SetBoth(c, testing_graph::kInk, true);
-  const int radii[][2] = {{0, 0}, {4, 0}, {0, 4}, {1, 1}, {2, 6}, {9, 2}, {40, 25}, {30, -5}, {-7, 11}};
+  const int radii[][2] = {{0, 0}, {4, 0},   {0, 4},   {1, 1},  {2, 6},
+                          {9, 2}, {40, 25}, {30, -5}, {-7, 11}};
   const int bounds[][2] = {{320, 200}, {100, 50}};
   for (const auto& b : bounds) {
     graph::MaxX = std::int16_t(b[0]);

@@ -81,12 +81,11 @@ class DifferentialTriangleTest : public testing_graph::GraphTest {
           x2 = x1, y2 = y1;
           if (r.Chance(50)) x3 = x1, y3 = y1;
           break;
-        default:
-          break;
+        default: break;
       }
       const std::string call = std::string(c.fill ? "filled " : "outline ") + "Triangle(" +
-                               Num(x1) + ", " + Num(y1) + ", " + Num(x2) + ", " + Num(y2) +
-                               ", " + Num(x3) + ", " + Num(y3) + ")";
+                               Num(x1) + ", " + Num(y1) + ", " + Num(x2) + ", " + Num(y2) + ", " +
+                               Num(x3) + ", " + Num(y3) + ")";
       graph::Triangle(x1, y1, x2, y2, x3, y3);
       ref::RefTriangle(c, x1, y1, x2, y2, x3, y3);
       ASSERT_TRUE(differential::SameFrame(c)) << "seed " << seed << ", call " << i << ": " << call;

@@ -24,9 +24,9 @@ struct Range {
 
 struct Case {
   const char* what;
-  Range x, y;     // centres and corners
-  Range radius;   // circle radius, or both ellipse radii
-  int calls;      // per seed
+  Range x, y;    // centres and corners
+  Range radius;  // circle radius, or both ellipse radii
+  int calls;     // per seed
 };
 
 // Radii reach past 2048 (where ellipses leave the integer walk) and far off the screen.
@@ -72,8 +72,8 @@ class DifferentialWholeTest : public GraphTest {
         case 2: {
           const double x1 = X(), y1 = Y(), x2 = X(), y2 = r.Chance(20) ? y1 : Y();
           const double x3 = X(), y3 = r.Chance(20) ? y2 : Y();
-          std::snprintf(call, sizeof call, "Triangle(%g, %g, %g, %g, %g, %g)", x1, y1, x2, y2,
-                        x3, y3);
+          std::snprintf(call, sizeof call, "Triangle(%g, %g, %g, %g, %g, %g)", x1, y1, x2, y2, x3,
+                        y3);
           graph::Triangle(x1, y1, x2, y2, x3, y3);
           ref::RefTriangle(c, x1, y1, x2, y2, x3, y3);
           break;
@@ -97,8 +97,8 @@ class DifferentialWholeTest : public GraphTest {
           break;
         }
       }
-      ASSERT_TRUE(differential::SameFrame(c)) << k.what << ", seed " << seed << ", call " << i << ": "
-                                              << (fill ? "filled " : "outline ") << call;
+      ASSERT_TRUE(differential::SameFrame(c)) << k.what << ", seed " << seed << ", call " << i
+                                              << ": " << (fill ? "filled " : "outline ") << call;
     }
   }
 };
@@ -116,7 +116,8 @@ TEST_F(DifferentialWholeTest, WholeNumberShapesMatchTheReference) {
 // A screen bound below the buffer's size: the integer paths clip by MaxX and MaxY too,
 // down to bounds of 0, where nothing at all may be stored, in the frame or beside it.
 TEST_F(DifferentialWholeTest, SmallerScreenBoundsClipTheIntegerPaths) {
-  const std::int16_t bounds[][2] = {{100, 50}, {1, 1}, {2, 2}, {320, 3}, {0, 0}, {320, 0}, {0, 200}};
+  const std::int16_t bounds[][2] = {{100, 50}, {1, 1},   {2, 2},  {320, 3},
+                                    {0, 0},    {320, 0}, {0, 200}};
   differential::GuardedFrame guarded;
   for (const auto& b : bounds) {
     graph::MaxX = b[0];
@@ -189,14 +190,14 @@ TEST_F(DifferentialWholeTest, FilledEllipsesFarLargerThanTheScreen) {
                 cy = (r.Chance(50) ? ry : -ry) + r.Int(-3, b[1] + 3);
                 break;
             }
-            const double xc = cx + (r.Chance(15) ? 0.5 : 0.0), yc = cy + (r.Chance(15) ? 0.25 : 0.0);
+            const double xc = cx + (r.Chance(15) ? 0.5 : 0.0),
+                         yc = cy + (r.Chance(15) ? 0.25 : 0.0);
             differential::SetBoth(c, std::uint8_t(r.Int(1, 255)), true);
             graph::Ellipse(xc, yc, rx, ry);
             ref::RefEllipse(c, xc, yc, rx, ry);
             ASSERT_TRUE(differential::SameFrame(c))
-                << k.what << ", bounds " << b[0] << " x "
-                << b[1] << ", seed " << seed << ", call " << i << ": filled Ellipse(" << xc
-                << ", " << yc << ", " << rx << ", " << ry << ")";
+                << k.what << ", bounds " << b[0] << " x " << b[1] << ", seed " << seed << ", call "
+                << i << ": filled Ellipse(" << xc << ", " << yc << ", " << rx << ", " << ry << ")";
           }
         }
   });
@@ -220,18 +221,17 @@ TEST_F(DifferentialWholeTest, LargeFilledCirclesAcrossTheScreen) {
         for (int i = 0; i < 30; ++i) {
           int cx = r.Int(-100, 420), cy = r.Int(-100, 300);
           switch (i % 5) {
-            case 0: cy = rad + r.Int(-3, 203); break;   // the top arc on the screen
-            case 1: cy = -rad + r.Int(-3, 203); break;  // the bottom arc
-            case 2: cx = rad + r.Int(-3, 323); break;   // the left arc
-            case 3: cx = -rad + r.Int(-3, 323); break;  // the right arc
+            case 0: cy = rad + r.Int(-3, 203); break;                // the top arc on the screen
+            case 1: cy = -rad + r.Int(-3, 203); break;               // the bottom arc
+            case 2: cx = rad + r.Int(-3, 323); break;                // the left arc
+            case 3: cx = -rad + r.Int(-3, 323); break;               // the right arc
             default: cx = r.Int(0, 320), cy = r.Int(0, 200); break;  // all of the screen
           }
           differential::SetBoth(c, std::uint8_t(r.Int(1, 255)), true);
           graph::Circle(cx, cy, rad);
           ref::RefCircle(c, cx, cy, rad);
           ASSERT_TRUE(differential::SameFrame(c))
-              << "MaxX " << maxX << ", filled Circle(" << cx
-              << ", " << cy << ", " << rad << ")";
+              << "MaxX " << maxX << ", filled Circle(" << cx << ", " << cy << ", " << rad << ")";
         }
       }
   });

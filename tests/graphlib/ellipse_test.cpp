@@ -77,9 +77,11 @@ TEST_F(EllipseTest, WalksOfWholeRadii) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Draw(false, 50, 60, c.rx, c.ry), Outline(50, 60, c.steps))
-        << "outline (" << c.rx << ", " << c.ry << ")\n" << Art(38, 52, 25, 17);
+        << "outline (" << c.rx << ", " << c.ry << ")\n"
+        << Art(38, 52, 25, 17);
     EXPECT_EQ(Draw(true, 50, 60, c.rx, c.ry), Filled(50, 60, c.steps))
-        << "filled (" << c.rx << ", " << c.ry << ")\n" << Art(38, 52, 25, 17);
+        << "filled (" << c.rx << ", " << c.ry << ")\n"
+        << Art(38, 52, 25, 17);
   }
 }
 
@@ -112,11 +114,22 @@ TEST_F(EllipseTest, FractionalRadiusKeepsItsFraction) {
 // in row 0. Walk of (3, 2): (0,2), (1,2), (2,1), (3,0).
 TEST_F(EllipseTest, FilledRowsAreRoundedFirst) {
   const Pixels outline = Draw(false, 20, 2.4, 3, 2);
-  EXPECT_EQ(outline, RowOrder({{19, 0}, {20, 0}, {21, 0}, {18, 1}, {22, 1}, {17, 2}, {23, 2},
-                               {18, 3}, {22, 3}, {19, 4}, {20, 4}, {21, 4}}))
+  EXPECT_EQ(outline, RowOrder({{19, 0},
+                               {20, 0},
+                               {21, 0},
+                               {18, 1},
+                               {22, 1},
+                               {17, 2},
+                               {23, 2},
+                               {18, 3},
+                               {22, 3},
+                               {19, 4},
+                               {20, 4},
+                               {21, 4}}))
       << Art(15, 0, 11, 6);
   const Pixels filled = Draw(true, 20, 2.4, 3, 2);
-  EXPECT_EQ(filled, Join(Join(Row(18, 22, 1), Row(17, 23, 2)), Join(Row(18, 22, 3), Row(19, 21, 4))))
+  EXPECT_EQ(filled,
+            Join(Join(Row(18, 22, 1), Row(17, 23, 2)), Join(Row(18, 22, 3), Row(19, 21, 4))))
       << Art(15, 0, 11, 6);
 }
 
@@ -133,7 +146,7 @@ TEST_F(EllipseTest, HugeRadiiAreLimited) {
   EXPECT_EQ(Draw(false, 160, 100, 5, 1e300), Join(Column(155, 1, 199), Column(165, 1, 199)));
   EXPECT_EQ(Draw(false, 160, 100, 0, kInf), Column(160, 1, 199));
   EXPECT_EQ(Draw(true, 160, 100, kInf, 0), Pixels({{160, 100}}));  // ry = 0: one dot
-  EXPECT_EQ(Draw(false, 160, 100, 1e300, -1e300), Pixels{});      // ry < 0: two dots, off screen
+  EXPECT_EQ(Draw(false, 160, 100, 1e300, -1e300), Pixels{});       // ry < 0: two dots, off screen
 }
 
 // For radii of about 1300 and more the rounded region-2 start value leaves the 32-bit
@@ -144,7 +157,8 @@ TEST_F(EllipseTest, RegionTwoBeyondThirtyTwoBits) {
   struct Case {
     double xc, yc, rx, ry;
   };
-  const Case cases[] = {{2100, 100, 2000, 2000}, {30160, 100, 30000, 20000}, {-1800, 100, 2000, 3000}};
+  const Case cases[] = {
+      {2100, 100, 2000, 2000}, {30160, 100, 30000, 20000}, {-1800, 100, 2000, 3000}};
   for (const Case& c : cases) {
     const Pixels lit = Draw(false, c.xc, c.yc, c.rx, c.ry);
     std::vector<bool> row(200, false);
@@ -152,8 +166,8 @@ TEST_F(EllipseTest, RegionTwoBeyondThirtyTwoBits) {
       const double u = (x - c.xc) / c.rx, v = (y - c.yc) / c.ry;
       // Distance from the curve, roughly, in pixels: (norm - 1) times the local radius.
       const double off = (std::sqrt(u * u + v * v) - 1) * c.rx;
-      EXPECT_LE(std::fabs(off), 1.0) << "(" << x << ", " << y << ") for centre (" << c.xc
-                                     << ", " << c.yc << ")";
+      EXPECT_LE(std::fabs(off), 1.0)
+          << "(" << x << ", " << y << ") for centre (" << c.xc << ", " << c.yc << ")";
       row[y] = true;
     }
     for (int y = 1; y < 200; ++y) EXPECT_TRUE(row[y]) << "row " << y << " for centre " << c.xc;

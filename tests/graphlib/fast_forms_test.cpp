@@ -47,6 +47,7 @@ TEST_F(FastFormsTest, CircleEntryDeclinesOutsideItsRadii) {
     int r;
     bool draws;
   };
+  // clang-format off
   const Case cases[] = {
       {false, 0, false},  {false, -1, false}, {false, 1, true},
       {false, d::kCircleRangedOutline - 1, true}, {false, d::kCircleRangedOutline, true},
@@ -54,6 +55,7 @@ TEST_F(FastFormsTest, CircleEntryDeclinesOutsideItsRadii) {
       {true, -1, false},  {true, 0, true},    {true, d::kCircleLargeDisc - 1, true},
       {true, d::kCircleLargeDisc, true},
   };
+  // clang-format on
   for (const Case& k : cases)
     for (const double yc : {100.0, 100.5, double(k.r) + 30}) {  // the centre, or the top arc
       filled_ = k.filled;
@@ -74,9 +76,9 @@ TEST_F(FastFormsTest, EllipseEntryDeclinesRadiiThatAreNotSmallWholeNumbers) {
     bool draws;
   };
   const Case cases[] = {
-      {40, 25, true},        {w, 30, true},          {-w, 30, true},        {30, w, true},
-      {w + 1.0, 30, false},  {-w - 1.0, 30, false},  {30, w + 1.0, false},  {40.5, 25, false},
-      {40, 25.25, false},    {0, 0, true},           {0, -3, true},
+      {40, 25, true},       {w, 30, true},         {-w, 30, true},       {30, w, true},
+      {w + 1.0, 30, false}, {-w - 1.0, 30, false}, {30, w + 1.0, false}, {40.5, 25, false},
+      {40, 25.25, false},   {0, 0, true},          {0, -3, true},
   };
   for (const Case& k : cases)
     for (const bool filled : {false, true})
@@ -121,8 +123,8 @@ TEST_F(FastFormsTest, EllipseOutlineAtTheScreenEdges) {
     double xc, yc, rx, ry;
   };
   const Shape shapes[] = {
-      {0, 0, 5, 3},  {1, 1, 1, 1},   {100, 60, 4, 7},    {99, 59, 1, 1},  {319, 199, 3, 3},
-      {-3, 30, 4, 9}, {50, -2, 9, 4}, {330, 30, 12, 6},   {160, 100, 0, 0}, {0.5, 0, 5, 3},
+      {0, 0, 5, 3},   {1, 1, 1, 1},   {100, 60, 4, 7},  {99, 59, 1, 1},   {319, 199, 3, 3},
+      {-3, 30, 4, 9}, {50, -2, 9, 4}, {330, 30, 12, 6}, {160, 100, 0, 0}, {0.5, 0, 5, 3},
   };
   for (const Bounds& b : bounds)
     for (const Shape& s : shapes) {
@@ -188,16 +190,16 @@ TEST_F(FastFormsTest, TriangleEntryDeclinesCornersOutsideTheFrame) {
     bool draws;
   };
   const Case cases[] = {
-      {10, 10, 30, 20, 0, 40, true},        // a corner in column 0
-      {10, 0, 30, 20, 5, 40, true},         // and in row 0
-      {319, 199, 300, 20, 5, 40, true},     // the frame's last column and row
-      {-1, 10, 30, 20, 5, 40, false},       // one column left of the frame
-      {320, 10, 30, 20, 5, 40, false},      // one right of it
-      {10, 10, 30, 200, 5, 40, false},      // one row below it
-      {10, -0.6, 30, 20, 5, 40, false},     // rounds to row -1
-      {10, 10, 30, 10, 50, 10, false},      // no fill row: three equal y
-      {10, 10, 20, 10, 15, 10.3, false},    // no fill row: the apex rounds onto the side
-      {10, 10.2, 30, 10.4, 0, 20, true},    // the top two share a rounded row
+      {10, 10, 30, 20, 0, 40, true},      // a corner in column 0
+      {10, 0, 30, 20, 5, 40, true},       // and in row 0
+      {319, 199, 300, 20, 5, 40, true},   // the frame's last column and row
+      {-1, 10, 30, 20, 5, 40, false},     // one column left of the frame
+      {320, 10, 30, 20, 5, 40, false},    // one right of it
+      {10, 10, 30, 200, 5, 40, false},    // one row below it
+      {10, -0.6, 30, 20, 5, 40, false},   // rounds to row -1
+      {10, 10, 30, 10, 50, 10, false},    // no fill row: three equal y
+      {10, 10, 20, 10, 15, 10.3, false},  // no fill row: the apex rounds onto the side
+      {10, 10.2, 30, 10.4, 0, 20, true},  // the top two share a rounded row
   };
   filled_ = true;
   for (const Case& k : cases) {

@@ -48,13 +48,14 @@ class LineTest : public GraphTest {
     for (int i = 0; i < 64000; ++i)
       if (graph::BackBuffer[i] != expected.buffer[i])
         return ::testing::AssertionFailure()
-               << "Line(" << x1 << ", " << y1 << ", " << x2 << ", " << y2
-               << ") first differs at (" << i % 320 << ", " << i / 320 << ")";
+               << "Line(" << x1 << ", " << y1 << ", " << x2 << ", " << y2 << ") first differs at ("
+               << i % 320 << ", " << i / 320 << ")";
     return ::testing::AssertionSuccess();
   }
 };
 
 TEST_F(LineTest, SteppedPixelsOfTheFourCases) {
+  // clang-format off
   const LineCase cases[] = {
       // d starts at 0: the tie takes the diagonal step.
       {1, 1, 3, 2, {{1, 1}, {2, 2}, {3, 2}}},
@@ -70,18 +71,19 @@ TEST_F(LineTest, SteppedPixelsOfTheFourCases) {
       {10, 10, 10, 10, {{10, 10}}},
       {3, 2, 3, 6, {{3, 2}, {3, 3}, {3, 4}, {3, 5}, {3, 6}}},
   };
+  // clang-format on
   for (const LineCase& c : cases) Check(c);
 }
 
 TEST_F(LineTest, RoundsFirstThenClipsOnIntegers) {
   const LineCase cases[] = {
       {-5, 5, 5, 5, Row(1, 5, 5)},
-      {0, 5, 0, 10, {}},        // column 0 never drawn
-      {0.4, 5, 0.4, 10, {}},    // 0.4 rounds to 0 before the test (unlike VLine)
+      {0, 5, 0, 10, {}},      // column 0 never drawn
+      {0.4, 5, 0.4, 10, {}},  // 0.4 rounds to 0 before the test (unlike VLine)
       {0.5, 1, 2.5, 1, {{1, 1}, {2, 1}}},
       {1.5, 1.5, 3.5, 2.5, {{2, 2}, {3, 2}, {4, 2}}},  // (2, 2) to (4, 2)
       {5, 0, 5, 2, {{5, 1}, {5, 2}}},
-      {-1, 2, 2, -1, {}},       // crosses only column 0 and row 0
+      {-1, 2, 2, -1, {}},  // crosses only column 0 and row 0
       {318, 198, 322, 202, {{318, 198}, {319, 199}}},
   };
   for (const LineCase& c : cases) Check(c);
@@ -90,6 +92,7 @@ TEST_F(LineTest, RoundsFirstThenClipsOnIntegers) {
 // Long lines crossing the screen at every edge, including ones that only clip a corner:
 // the visible stretch must be exactly the on-screen part of the full stepped walk.
 TEST_F(LineTest, OffScreenStretchesMatchTheFullWalk) {
+  // clang-format off
   const double cases[][4] = {
       {-100, -100, 400, 300}, {400, 300, -100, -100}, {-100, 300, 400, -100},
       {-3000, 17, 3200, 180}, {160, -5000, 170, 5000}, {-5000, 150, 5000, 160},
@@ -98,6 +101,7 @@ TEST_F(LineTest, OffScreenStretchesMatchTheFullWalk) {
       {-32768, 100, 32767, 101},      {0, -32768, 1, 32767},
       {1e300, 5, -1e300, 150},        {319, -32768, 318, 32767},
   };
+  // clang-format on
   for (const auto& c : cases) {
     ref::RefCanvas expected;
     expected.color = testing_graph::kInk;

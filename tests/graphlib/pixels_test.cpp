@@ -24,6 +24,7 @@ TEST(Round16, NearestWithHalvesToEvenAndSaturation) {
     double v;
     int expected;
   };
+  // clang-format off
   const Case cases[] = {
       {0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2}, {7.49, 7},
       {199.5, 200}, {319.5, 320}, {0.49999999999999994, 0}, {-0.0, 0},
@@ -33,6 +34,7 @@ TEST(Round16, NearestWithHalvesToEvenAndSaturation) {
       {4294967296.5, 32767}, {-2147483649.0, -32768}, {1e300, 32767}, {-1e300, -32768},
       {kInf, 32767}, {-kInf, -32768}, {kNaN, 0},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(graph::detail::Round16(c.v), c.expected) << "v = " << c.v;
 }
 
@@ -57,18 +59,13 @@ class PutPixelTest : public GraphTest {};
 
 TEST_F(PutPixelTest, ScreenTestOnTheRealsThenRounding) {
   const PointCase cases[] = {
-      {0, 100, {}},
-      {1, 100, {{1, 100}}},
-      {319, 199, {{319, 199}}},
-      {0.3, 100, {{0, 100}}},   // passes 0 < x, rounds to column 0
-      {0.5, 100, {{0, 100}}},
-      {10, 0.4, {{10, 0}}},
-      {319.4, 10, {{319, 10}}},
-      {319.5, 10, {}},          // passes x < 320, rounds to 320
-      {10, 199.5, {}},
-      {320, 10, {}}, {10, 200, {}}, {-1, 10, {}}, {10, -1, {}},
-      {-0.0, 10, {}}, {-0.3, 10, {}},
-      {2.5, 3.5, {{2, 4}}},
+      {0, 100, {}},           {1, 100, {{1, 100}}}, {319, 199, {{319, 199}}},
+      {0.3, 100, {{0, 100}}},  // passes 0 < x, rounds to column 0
+      {0.5, 100, {{0, 100}}}, {10, 0.4, {{10, 0}}}, {319.4, 10, {{319, 10}}},
+      {319.5, 10, {}},  // passes x < 320, rounds to 320
+      {10, 199.5, {}},        {320, 10, {}},        {10, 200, {}},
+      {-1, 10, {}},           {10, -1, {}},         {-0.0, 10, {}},
+      {-0.3, 10, {}},         {2.5, 3.5, {{2, 4}}},
   };
   for (const PointCase& c : cases) {
     graph::ClearBuffer();
@@ -85,14 +82,16 @@ TEST_F(PutPixelTest, ScreenTestOnTheRealsThenRounding) {
 // both sides of that line and of the bounds, under bounds from negative to the
 // buffer's, each call checked against the literal rule.
 TEST_F(PutPixelTest, CommonCaseAndTheRestAgreeWithTheRule) {
-  const double xs[] = {-kInf, -2147483649.0, -1.0, -0.5, -0.0, 0.0, 0x1p-1074, 0.3, 0.5,
-                       std::nextafter(0.5, 1.0), 1.0, 1.5, 2.5, 98.5, 99.5, 100.0, 318.5,
-                       319.0, 319.4, 319.5, 320.0, 2147483648.0, 1e300, kInf, kNaN};
-  const double ys[] = {-kInf, -1.0, -0.5, -0.0, 0x1p-1074, 0.5, std::nextafter(0.5, 1.0),
-                       1.0, 1.5, 48.5, 49.5, 50.0, 198.5, 199.0, 199.5, 200.0,
-                       2147483648.0, kInf, kNaN};
-  const std::int16_t bounds[][2] = {{-5, 200}, {320, -5}, {0, 0}, {1, 1},   {2, 2},
-                                    {100, 50}, {320, 1}, {1, 200}, {320, 200}};
+  const double xs[] = {-kInf, -2147483649.0, -1.0,  -0.5,  -0.0,
+                       0.0,   0x1p-1074,     0.3,   0.5,   std::nextafter(0.5, 1.0),
+                       1.0,   1.5,           2.5,   98.5,  99.5,
+                       100.0, 318.5,         319.0, 319.4, 319.5,
+                       320.0, 2147483648.0,  1e300, kInf,  kNaN};
+  const double ys[] = {-kInf, -1.0,  -0.5,         -0.0, 0x1p-1074, 0.5,   std::nextafter(0.5, 1.0),
+                       1.0,   1.5,   48.5,         49.5, 50.0,      198.5, 199.0,
+                       199.5, 200.0, 2147483648.0, kInf, kNaN};
+  const std::int16_t bounds[][2] = {{-5, 200}, {320, -5}, {0, 0},   {1, 1},    {2, 2},
+                                    {100, 50}, {320, 1},  {1, 200}, {320, 200}};
   for (const auto& b : bounds) {
     ref::RefCanvas c;
     graph::MaxX = c.MaxX = b[0];
@@ -105,8 +104,8 @@ TEST_F(PutPixelTest, CommonCaseAndTheRestAgreeWithTheRule) {
         graph::PutPixel(x, y);
         ref::RefPutPixel(c, x, y);
         ASSERT_TRUE(differential::SameFrame(c))
-            << "bounds " << b[0] << " x " << b[1] << ": PutPixel(" << differential::Num(x)
-            << ", " << differential::Num(y) << ")";
+            << "bounds " << b[0] << " x " << b[1] << ": PutPixel(" << differential::Num(x) << ", "
+            << differential::Num(y) << ")";
       }
   }
   graph::MaxX = 320;
@@ -125,19 +124,22 @@ TEST_F(SpanTest, HLineTestsIntegerColumnsAndTheRealRow) {
       {5, 1, 10, Row(1, 5, 10)},
       {1, 5, 10, Row(1, 5, 10)},
       {-10, 400, 50, Row(1, 319, 50)},
-      {0, 3, 0.4, Row(1, 3, 0)},          // the real row passes, column 0 does not
-      {2.5, 3.5, 10, Row(2, 4, 10)},      // ends round to 2 and 4
+      {0, 3, 0.4, Row(1, 3, 0)},      // the real row passes, column 0 does not
+      {2.5, 3.5, 10, Row(2, 4, 10)},  // ends round to 2 and 4
       {3, 3, 5, Row(3, 3, 5)},
-      {0, 3, 0, {}},                      // integer row 0
+      {0, 3, 0, {}},  // integer row 0
       {10, 20, 199.4, Row(10, 20, 199)},
-      {10, 20, 199.5, {}},                // rounds to row 200
-      {10, 20, 200, {}}, {10, 20, -0.5, {}},
+      {10, 20, 199.5, {}},  // rounds to row 200
+      {10, 20, 200, {}},
+      {10, 20, -0.5, {}},
       {318.5, 330, 20, Row(318, 319, 20)},
-      {319.5, 400, 20, {}},               // the span starts at 320
-      {-5, 0.5, 20, {}},                  // 0.5 rounds to 0: nothing is left
+      {319.5, 400, 20, {}},  // the span starts at 320
+      {-5, 0.5, 20, {}},     // 0.5 rounds to 0: nothing is left
       {-kInf, kInf, 30, Row(1, 319, 30)},
-      {32767, 1e300, 30, {}},             // stops at 32767 without wrapping round
-      {kNaN, 10, 30, {}}, {10, kNaN, 30, {}}, {1, 10, kNaN, {}},
+      {32767, 1e300, 30, {}},  // stops at 32767 without wrapping round
+      {kNaN, 10, 30, {}},
+      {10, kNaN, 30, {}},
+      {1, 10, kNaN, {}},
   };
   for (const SpanCase& c : cases) {
     graph::ClearBuffer();
@@ -148,17 +150,19 @@ TEST_F(SpanTest, HLineTestsIntegerColumnsAndTheRealRow) {
 
 TEST_F(SpanTest, VLineTestsTheRealColumnAndIntegerRows) {
   const SpanCase cases[] = {
-      {0, 3, 0.4, Column(0, 1, 3)},        // the real column passes, row 0 does not
+      {0, 3, 0.4, Column(0, 1, 3)},  // the real column passes, row 0 does not
       {3, 3, 7, Column(7, 3, 3)},
       {3, 0, 5, Column(5, 1, 3)},
-      {0, 3, 0, {}},                       // integer column 0
+      {0, 3, 0, {}},  // integer column 0
       {-10, 400, 5, Column(5, 1, 199)},
       {2.5, 3.5, 8, Column(8, 2, 4)},
       {5, 6, 319.4, Column(319, 5, 6)},
       {5, 6, 319.5, {}},
       {198.5, 199.5, 10, Column(10, 198, 199)},  // 199.5 rounds to row 200
       {-kInf, kInf, 30, Column(30, 1, 199)},
-      {kNaN, 10, 30, {}}, {10, kNaN, 30, {}}, {1, 10, kNaN, {}},
+      {kNaN, 10, 30, {}},
+      {10, kNaN, 30, {}},
+      {1, 10, kNaN, {}},
   };
   for (const SpanCase& c : cases) {
     graph::ClearBuffer();
@@ -183,8 +187,8 @@ TEST_F(SpanTest, SpansWriteTheColourOfTheMomentAndNothingElse) {
 // the frame's own edges is drawn exactly where the bounds reach past it.
 TEST_F(PutPixelTest, BoundsBeyondTheBufferKeepEveryStoreInTheFrame) {
   differential::GuardedFrame guarded;
-  const double points[][2] = {{319, 199}, {320, 10}, {10, 200}, {400.2, 150}, {1e4, 1e4},
-                              {32766.6, 5}, {5, 32766.6}};
+  const double points[][2] = {{319, 199}, {320, 10},    {10, 200},   {400.2, 150},
+                              {1e4, 1e4}, {32766.6, 5}, {5, 32766.6}};
   for (const std::int16_t bound : {std::int16_t(32767), std::int16_t(-5)}) {
     std::memset(graph::BackBuffer, 0, 64000);
     graph::MaxX = bound;

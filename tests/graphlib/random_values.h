@@ -20,9 +20,7 @@ class NastyReals {
     return z ^ (z >> 31);
   }
   // Uniform integer in lo..hi, both included.
-  int Int(int lo, int hi) {
-    return lo + int(Bits() % std::uint64_t(std::int64_t(hi) - lo + 1));
-  }
+  int Int(int lo, int hi) { return lo + int(Bits() % std::uint64_t(std::int64_t(hi) - lo + 1)); }
   double Unit() { return double(Bits() >> 11) * 0x1.0p-53; }  // [0, 1)
   bool Chance(int percent) { return Int(0, 99) < percent; }
 
@@ -67,6 +65,7 @@ class NastyReals {
   // huge magnitudes, values whose rounding leaves the 16-bit or the 32-bit range, the
   // edges of those ranges, tiny and negative zero.
   double Extreme() {
+    // clang-format off
     static constexpr double kValues[] = {
         std::numeric_limits<double>::quiet_NaN(),
         std::numeric_limits<double>::infinity(),
@@ -79,6 +78,7 @@ class NastyReals {
         std::numeric_limits<double>::denorm_min(), -0.0,
         std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
     };
+    // clang-format on
     return kValues[Int(0, int(sizeof kValues / sizeof kValues[0]) - 1)];
   }
   // Mostly ordinary coordinates, now and then an extreme one.

@@ -43,10 +43,10 @@ TEST_F(RectangleTest, FilledRowsDependOnTheOrderOfTheYCorners) {
       {12.2, 10.6, {11, 12}},
       {10, 10, {}},
       {10.3, 10.3, {10}},
-      {10.5, 10.5, {10}},   // 10.5 rounds to 10
-      {11.5, 11.5, {}},     // 11.5 rounds to 12
+      {10.5, 10.5, {10}},  // 10.5 rounds to 10
+      {11.5, 11.5, {}},    // 11.5 rounds to 12
       {10.7, 10.7, {}},
-      {0.4, 3, {1, 2}},     // row 0 is walked but Line never draws it
+      {0.4, 3, {1, 2}},  // row 0 is walked but Line never draws it
       {197, 250, {197, 198, 199}},
   };
   for (const Case& c : cases) {
@@ -113,8 +113,8 @@ TEST_F(RectangleTest, SmallShapesAsTextArt) {
   };
   for (const Case& c : cases) {
     Draw(c.filled, c.x1, c.y1, c.x2, c.y2);
-    EXPECT_EQ(Art(1, 1, 9, 7), c.art) << (c.filled ? "filled" : "outline") << " (" << c.x1
-                                      << ", " << c.y1 << ")-(" << c.x2 << ", " << c.y2 << ")";
+    EXPECT_EQ(Art(1, 1, 9, 7), c.art) << (c.filled ? "filled" : "outline") << " (" << c.x1 << ", "
+                                      << c.y1 << ")-(" << c.x2 << ", " << c.y2 << ")";
   }
 }
 
@@ -175,8 +175,8 @@ TEST_F(RectangleTest, OutOfRangeCorners) {
     if (c.rowFirst != 0)
       for (int y = c.rowFirst; y <= c.rowLast; ++y)
         for (int x = c.colFirst; x <= c.colLast; ++x) expected.emplace_back(x, y);
-    EXPECT_EQ(Lit(), expected) << (c.filled ? "filled" : "outline") << " (" << c.x1 << ", "
-                               << c.y1 << ")-(" << c.x2 << ", " << c.y2 << ")";
+    EXPECT_EQ(Lit(), expected) << (c.filled ? "filled" : "outline") << " (" << c.x1 << ", " << c.y1
+                               << ")-(" << c.x2 << ", " << c.y2 << ")";
   }
   // An outline with huge x keeps its two horizontal edges across the screen.
   Draw(false, -1e300, 10, 1e300, 20);

@@ -146,12 +146,18 @@ void GeneralForm(RefCanvas& c, const double y[3], const std::int16_t X[3],
                  const std::int16_t Y[3]) {
   // 1. Top: the smallest real y; bottom: the largest; middle: the remaining one.
   int t, b;
-  if (y[0] < y[1] && y[0] < y[2]) t = 0;
-  else if (y[1] < y[0] && y[1] < y[2]) t = 1;
-  else t = 2;
-  if (y[0] > y[1] && y[0] > y[2]) b = 0;
-  else if (y[1] > y[0] && y[1] > y[2]) b = 1;
-  else b = 2;
+  if (y[0] < y[1] && y[0] < y[2])
+    t = 0;
+  else if (y[1] < y[0] && y[1] < y[2])
+    t = 1;
+  else
+    t = 2;
+  if (y[0] > y[1] && y[0] > y[2])
+    b = 0;
+  else if (y[1] > y[0] && y[1] > y[2])
+    b = 1;
+  else
+    b = 2;
   const int m = 3 - t - b;
   const std::int16_t xT = X[t], yT = Y[t], xM = X[m], yM = Y[m], xB = X[b], yB = Y[b];
   // 2.
@@ -177,9 +183,9 @@ void GeneralForm(RefCanvas& c, const double y[3], const std::int16_t X[3],
 
 // One row of the flat-form table: a starts at aStart and steps (ax - cx) / (ay - cy),
 // b likewise; rows first..last.
-void FlatCase(RefCanvas& c, std::int16_t aStart, std::int16_t ax, std::int16_t ay,
-              std::int16_t acx, std::int16_t acy, std::int16_t bStart, std::int16_t bx,
-              std::int16_t by, std::int16_t bcx, std::int16_t bcy, int first, int last) {
+void FlatCase(RefCanvas& c, std::int16_t aStart, std::int16_t ax, std::int16_t ay, std::int16_t acx,
+              std::int16_t acy, std::int16_t bStart, std::int16_t bx, std::int16_t by,
+              std::int16_t bcx, std::int16_t bcy, int first, int last) {
   if (last < first) return;  // empty: the slopes are not computed
   const double stepA = double(W16(ax - acx)) / double(W16(ay - acy));
   const double stepB = double(W16(bx - bcx)) / double(W16(by - bcy));
@@ -194,10 +200,9 @@ void FlatCase(RefCanvas& c, std::int16_t aStart, std::int16_t ax, std::int16_t a
 
 }  // namespace
 
-void RefTriangle(RefCanvas& c, double x1, double y1, double x2, double y2, double x3,
-                 double y3) {
-  if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2) ||
-      std::isnan(x3) || std::isnan(y3))
+void RefTriangle(RefCanvas& c, double x1, double y1, double x2, double y2, double x3, double y3) {
+  if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2) || std::isnan(x3) ||
+      std::isnan(y3))
     return;
   // 1.
   const std::int16_t X1 = RefRound(x1), Y1 = RefRound(y1);

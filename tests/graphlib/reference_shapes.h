@@ -16,7 +16,6 @@ namespace ref {
 
 void RefCircle(RefCanvas& c, double xc, double yc, double r);
 void RefEllipse(RefCanvas& c, double xc, double yc, double rx, double ry);
-void RefTriangle(RefCanvas& c, double x1, double y1, double x2, double y2, double x3,
-                 double y3);
+void RefTriangle(RefCanvas& c, double x1, double y1, double x2, double y2, double x3, double y3);
 
 }  // namespace ref

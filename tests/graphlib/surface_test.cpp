@@ -41,8 +41,13 @@ TEST_F(Surface, ScreenSizeIsZeroBeforeStartAndFullAfter) {
 TEST_F(Surface, SetColorSelectsCubeIndexModulo256) {
   struct Case {
     std::uint8_t r, g, b, index;
-  } cases[] = {{0, 0, 0, 0}, {1, 2, 3, 51}, {5, 5, 5, 215}, {6, 0, 0, 216}, {7, 1, 1, 3},
-               {1, 1, 1, 43}, {255, 255, 255, std::uint8_t(255 * 43)}};
+  } cases[] = {{0, 0, 0, 0},
+               {1, 2, 3, 51},
+               {5, 5, 5, 215},
+               {6, 0, 0, 216},
+               {7, 1, 1, 3},
+               {1, 1, 1, 43},
+               {255, 255, 255, std::uint8_t(255 * 43)}};
   for (const Case& c : cases) {
     graph::SetColor(c.r, c.g, c.b);
     EXPECT_EQ(graph::CurrentColor, c.index) << int(c.r) << "," << int(c.g) << "," << int(c.b);

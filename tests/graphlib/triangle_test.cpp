@@ -20,9 +20,9 @@ struct Corners {
 };
 
 std::string Show(const Corners& c) {
-  return "(" + std::to_string(c.x1) + ", " + std::to_string(c.y1) + "), (" +
-         std::to_string(c.x2) + ", " + std::to_string(c.y2) + "), (" + std::to_string(c.x3) +
-         ", " + std::to_string(c.y3) + ")";
+  return "(" + std::to_string(c.x1) + ", " + std::to_string(c.y1) + "), (" + std::to_string(c.x2) +
+         ", " + std::to_string(c.y2) + "), (" + std::to_string(c.x3) + ", " + std::to_string(c.y3) +
+         ")";
 }
 
 // The six orders in which the same three corners can be given.
@@ -74,8 +74,14 @@ class TriangleTest : public GraphTest {
 // the short edge until row 20, where it pauses. Row 21 shows the halves rule: 28.5 -> 28.
 TEST_F(TriangleTest, GeneralFormRows) {
   for (const Corners& c : Permutations({10, 10, 30, 20, 0, 40}))
-    CheckRows(c, {{10, 10, 12}, {11, 9, 14}, {12, 9, 16}, {19, 7, 30}, {20, 6, 30},
-                  {21, 6, 28}, {39, 0, 2}, {40, 0, 0}});
+    CheckRows(c, {{10, 10, 12},
+                  {11, 9, 14},
+                  {12, 9, 16},
+                  {19, 7, 30},
+                  {20, 6, 30},
+                  {21, 6, 28},
+                  {39, 0, 2},
+                  {40, 0, 0}});
 }
 
 // The corners are ordered by their real y, but everything else uses the rounded ones:
@@ -124,7 +130,7 @@ TEST_F(TriangleTest, FlatFormsInEveryCornerOrder) {
 // Also outline mode, whatever the corners: exactly the three Lines.
 TEST_F(TriangleTest, OnlyTheOutline) {
   const Corners cases[] = {
-      {10, 10, 30, 10, 20, 10}, {10, 10.3, 30, 10.3, 5, 10.3}, {10, 10, 20, 10, 15, 10.3},
+      {10, 10, 30, 10, 20, 10},   {10, 10.3, 30, 10.3, 5, 10.3}, {10, 10, 20, 10, 15, 10.3},
       {15, 10.3, 10, 10, 20, 10}, {10, 10, 30, 20, 0, 40},
   };
   for (const Corners& c : cases) {

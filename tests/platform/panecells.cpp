@@ -19,10 +19,10 @@ struct Rgb {
 using Colour = std::optional<Rgb>;  // nothing: the terminal's default
 
 Rgb FromIndex(int n) {
-  static const Rgb kBase[16] = {{0, 0, 0},     {205, 0, 0},   {0, 205, 0},   {205, 205, 0},
-                                {0, 0, 238},   {205, 0, 205}, {0, 205, 205}, {229, 229, 229},
-                                {127, 127, 127}, {255, 0, 0}, {0, 255, 0},   {255, 255, 0},
-                                {92, 92, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+  static const Rgb kBase[16] = {{0, 0, 0},       {205, 0, 0},   {0, 205, 0},   {205, 205, 0},
+                                {0, 0, 238},     {205, 0, 205}, {0, 205, 205}, {229, 229, 229},
+                                {127, 127, 127}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                {92, 92, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
   if (n < 16) return kBase[n];
   if (n >= 232) return {8 + 10 * (n - 232), 8 + 10 * (n - 232), 8 + 10 * (n - 232)};
   n -= 16;
@@ -48,15 +48,24 @@ char Name(const Colour& c) {
 void Sgr(const std::vector<int>& p, Colour& fg, Colour& bg, bool& reverse) {
   for (std::size_t i = 0; i < p.size(); ++i) {
     const int v = p[i];
-    if (v == 0) fg = bg = std::nullopt, reverse = false;
-    else if (v == 7) reverse = true;
-    else if (v == 27) reverse = false;
-    else if (v >= 30 && v <= 37) fg = FromIndex(v - 30);
-    else if (v >= 40 && v <= 47) bg = FromIndex(v - 40);
-    else if (v >= 90 && v <= 97) fg = FromIndex(v - 90 + 8);
-    else if (v >= 100 && v <= 107) bg = FromIndex(v - 100 + 8);
-    else if (v == 39) fg = std::nullopt;
-    else if (v == 49) bg = std::nullopt;
+    if (v == 0)
+      fg = bg = std::nullopt, reverse = false;
+    else if (v == 7)
+      reverse = true;
+    else if (v == 27)
+      reverse = false;
+    else if (v >= 30 && v <= 37)
+      fg = FromIndex(v - 30);
+    else if (v >= 40 && v <= 47)
+      bg = FromIndex(v - 40);
+    else if (v >= 90 && v <= 97)
+      fg = FromIndex(v - 90 + 8);
+    else if (v >= 100 && v <= 107)
+      bg = FromIndex(v - 100 + 8);
+    else if (v == 39)
+      fg = std::nullopt;
+    else if (v == 49)
+      bg = std::nullopt;
     else if ((v == 38 || v == 48) && i + 2 < p.size() && p[i + 1] == 5) {
       (v == 38 ? fg : bg) = FromIndex(p[i + 2] & 255);
       i += 2;
@@ -80,9 +89,12 @@ int main() {
       if (c == 0x1b && i + 1 < line.size() && line[i + 1] == '[') {
         std::size_t j = i + 2;
         std::vector<int> params(1, 0);
-        while (j < line.size() && ((line[j] >= '0' && line[j] <= '9') || line[j] == ';' || line[j] == ':')) {
-          if (line[j] == ';' || line[j] == ':') params.push_back(0);
-          else params.back() = params.back() * 10 + (line[j] - '0');
+        while (j < line.size() &&
+               ((line[j] >= '0' && line[j] <= '9') || line[j] == ';' || line[j] == ':')) {
+          if (line[j] == ';' || line[j] == ':')
+            params.push_back(0);
+          else
+            params.back() = params.back() * 10 + (line[j] - '0');
           ++j;
         }
         if (j < line.size() && line[j] == 'm') Sgr(params, fg, bg, reverse);
@@ -95,9 +107,12 @@ int main() {
       i += len;
       const Colour& shown_fg = reverse ? bg : fg;
       const Colour& shown_bg = reverse ? fg : bg;
-      if (ch == " ") cells += Name(shown_bg);
-      else if (ch == "\u2588") cells += Name(shown_fg);  // full block
-      else cells += Name(shown_fg) == Name(shown_bg) ? Name(shown_fg) : '?';
+      if (ch == " ")
+        cells += Name(shown_bg);
+      else if (ch == "\u2588")
+        cells += Name(shown_fg);  // full block
+      else
+        cells += Name(shown_fg) == Name(shown_bg) ? Name(shown_fg) : '?';
     }
     std::cout << cells << '\n';
   }

@@ -40,7 +40,8 @@ void BM_ScaleIntoSurface(benchmark::State& state) {
   for (std::size_t i = 0; i < memory.size(); ++i) memory[i] = std::uint8_t(i * 7);
   std::vector<std::uint32_t> pixels(std::size_t(sw) * std::size_t(sh));
   for (auto _ : state) {
-    pc::display::ScaleFrame(memory.data(), w, h, lut, pc::display::Letterbox(sw, sh), pixels.data(), sw);
+    pc::display::ScaleFrame(memory.data(), w, h, lut, pc::display::Letterbox(sw, sh), pixels.data(),
+                            sw);
     benchmark::DoNotOptimize(pixels.data());
     benchmark::ClobberMemory();
   }

@@ -158,11 +158,16 @@ TEST(FontText, MalformedSourceIsRefusedWithItsLineNumber) {
       {"row too short", replace_line(line_of(5, 2), "#.#.#.#"), line_of(5, 2), "row of 8"},
       {"row too long", replace_line(line_of(5, 2), "#.#.#.#.#"), line_of(5, 2), "row of 8"},
       {"stray character", replace_line(line_of(9, 0), "#..x...."), line_of(9, 0), "code 9"},
-      {"header without code", replace_line(line_of(7, -1), "=== A"), line_of(7, -1), "decimal code"},
-      {"code skipped", replace_line(line_of(7, -1), "=== 8"), line_of(7, -1), "expected code 7, found 8"},
-      {"code repeated", replace_line(line_of(7, -1), "=== 6"), line_of(7, -1), "expected code 7, found 6"},
-      {"code out of range", replace_line(line_of(7, -1), "=== 300"), line_of(7, -1), "out of range"},
-      {"text where a header belongs", replace_line(line_of(7, -1), "glyph seven"), line_of(7, -1), "glyph header"},
+      {"header without code", replace_line(line_of(7, -1), "=== A"), line_of(7, -1),
+       "decimal code"},
+      {"code skipped", replace_line(line_of(7, -1), "=== 8"), line_of(7, -1),
+       "expected code 7, found 8"},
+      {"code repeated", replace_line(line_of(7, -1), "=== 6"), line_of(7, -1),
+       "expected code 7, found 6"},
+      {"code out of range", replace_line(line_of(7, -1), "=== 300"), line_of(7, -1),
+       "out of range"},
+      {"text where a header belongs", replace_line(line_of(7, -1), "glyph seven"), line_of(7, -1),
+       "glyph header"},
       {"glyph after 255", good + "=== 256\n", 2307, "out of range"},
       {"a 257th glyph", good + "=== 255\n", 2307, "after the last code 255"},
       {"file ends inside a glyph", good.substr(0, good.size() - 18), 2305, "6 of 8 rows"},
@@ -173,7 +178,8 @@ TEST(FontText, MalformedSourceIsRefusedWithItsLineNumber) {
     df::GlyphRows font{};
     std::string error;
     EXPECT_FALSE(df::ParseFontText(c.text, font, error)) << c.name;
-    EXPECT_EQ(error.rfind("line " + std::to_string(c.line) + ": ", 0), 0u) << c.name << ": " << error;
+    EXPECT_EQ(error.rfind("line " + std::to_string(c.line) + ": ", 0), 0u)
+        << c.name << ": " << error;
     EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
     EXPECT_EQ(font, df::GlyphRows{}) << c.name;
   }
@@ -203,7 +209,8 @@ TEST(FontText, MkdriverReportsTheLineAndLeavesNoOutput) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
   std::ifstream err("mkdriver.err");
   std::string message((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
-  EXPECT_NE(message.find("bad.txt: line 6: end of file inside code 0"), std::string::npos) << message;
+  EXPECT_NE(message.find("bad.txt: line 6: end of file inside code 0"), std::string::npos)
+      << message;
   EXPECT_FALSE(fs::exists("bad.drv"));
 }
 
@@ -250,13 +257,13 @@ TEST_F(FontRules, PairsAreExactImagesOfEachOther) {
     Kind kind;
   };
   const Case cases[] = {
-      {'(', ')', kMirror}, {'[', ']', kMirror}, {'{', '}', kMirror}, {'<', '>', kMirror},
-      {'/', '\\', kMirror}, {174, 175, kMirror},  // guillemets
-      {169, 170, kMirror},                          // reversed not and not
-      {243, 242, kMirror},                          // less- and greater-than or equal
-      {17, 16, kMirror}, {27, 26, kMirror},         // triangle and arrow left, right
-      {30, 31, kFlip}, {24, 25, kFlip},             // triangle and arrow up, down
-      {16, 30, kQuarterTurn},                       // triangles right and up
+      {'(', ')', kMirror},    {'[', ']', kMirror},  {'{', '}', kMirror},
+      {'<', '>', kMirror},    {'/', '\\', kMirror}, {174, 175, kMirror},  // guillemets
+      {169, 170, kMirror},                                                // reversed not and not
+      {243, 242, kMirror},                        // less- and greater-than or equal
+      {17, 16, kMirror},      {27, 26, kMirror},  // triangle and arrow left, right
+      {30, 31, kFlip},        {24, 25, kFlip},    // triangle and arrow up, down
+      {16, 30, kQuarterTurn},                     // triangles right and up
   };
   for (const Case& c : cases) {
     const std::string pair = Name(c.a) + " and " + Name(c.b);
@@ -302,6 +309,7 @@ TEST_F(FontRules, AnAccentedLetterIsItsPlainLetterBelowTheAccent) {
     char plain;
     int from;  // the first row that must be the plain letter's; down to the baseline
   };
+  // clang-format off
   const Case cases[] = {
       {129, 'u', 2}, {130, 'e', 2}, {131, 'a', 2}, {132, 'a', 2}, {133, 'a', 2},
       {134, 'a', 3},  // the ring takes the top of the a
@@ -312,6 +320,7 @@ TEST_F(FontRules, AnAccentedLetterIsItsPlainLetterBelowTheAccent) {
       {142, 'A', 3}, {143, 'A', 3}, {144, 'E', 3}, {153, 'O', 3}, {154, 'U', 3}, {165, 'N', 3},
       {128, 'C', 0},
   };
+  // clang-format on
   for (const Case& c : cases)
     for (int y = c.from; y <= 6; ++y)
       EXPECT_EQ(Row(c.code, y), Row(c.plain, y)) << Name(c.code) << " row " << y;
@@ -320,7 +329,8 @@ TEST_F(FontRules, AnAccentedLetterIsItsPlainLetterBelowTheAccent) {
 
 TEST_F(FontRules, DigitsRoundCapitalsAndCrossbarsAgree) {
   for (int c = '0'; c <= '9'; ++c) EXPECT_EQ(Columns(c), 0xfc) << Name(c) << " in columns 0-5";
-  for (char c : std::string_view("CDGOQ")) EXPECT_EQ(Columns(c, 0, 5), 0xfc) << c << " in columns 0-5";
+  for (char c : std::string_view("CDGOQ"))
+    EXPECT_EQ(Columns(c, 0, 5), 0xfc) << c << " in columns 0-5";
   EXPECT_EQ(Row('f', 2), Row('t', 2)) << "f and t cross on the same bar";
 }
 
@@ -341,7 +351,9 @@ class Bgi : public ::testing::Test {
     ASSERT_EQ(mode, bgi::PcVgaHi);
   }
 
-  static std::uint8_t At(int x, int y) { return pc::headless::Screen().pixels[std::size_t(y) * 640 + x]; }
+  static std::uint8_t At(int x, int y) {
+    return pc::headless::Screen().pixels[std::size_t(y) * 640 + x];
+  }
 
   // A w x h window of the screen at (x0, y0) as text art: '.' for 0, else the colour in hex.
   static std::string Art(int x0, int y0, int w, int h) {
@@ -368,7 +380,8 @@ TEST_F(Bgi, InitGraphDetectsTheAdapterAndClearsTheScreen) {
   ASSERT_EQ(screen.pixels.size(), 640u * 480u);
   EXPECT_EQ(std::count(screen.pixels.begin(), screen.pixels.end(), 0), 640 * 480);
   bgi::CloseGraph();
-  EXPECT_EQ(pc::headless::Recorded().modes, (std::vector<std::uint8_t>{pc::kMode12h, pc::kModeText}));
+  EXPECT_EQ(pc::headless::Recorded().modes,
+            (std::vector<std::uint8_t>{pc::kMode12h, pc::kModeText}));
 }
 
 TEST_F(Bgi, InitGraphLooksInTheGivenDirectory) {
@@ -474,9 +487,7 @@ TEST_F(Bgi, OutTextXYDrawsInkOnlyAndLeavesTheRestOfTheCell) {
   // Nothing outside the two cells changed.
   for (int y = 0; y <= 20; ++y)
     for (int x = 0; x <= 40; ++x)
-      if (x < 10 || x >= 26 || y < 5 || y >= 13) {
-        ASSERT_EQ(At(x, y), 4) << x << "," << y;
-      }
+      if (x < 10 || x >= 26 || y < 5 || y >= 13) { ASSERT_EQ(At(x, y), 4) << x << "," << y; }
   bgi::CloseGraph();
 }
 
@@ -500,8 +511,8 @@ TEST_F(Bgi, OutTextXYIsClippedAtEveryEdge) {
   WriteAll(df::kFileName, df::Encode(font_));
   Start();
   bgi::SetColor(2);
-  bgi::OutTextXY(-5, -6, "A");    // only columns 5..7, rows 6..7 land on the screen
-  bgi::OutTextXY(636, 477, "AB"); // 4 columns and 3 rows of the first cell
+  bgi::OutTextXY(-5, -6, "A");     // only columns 5..7, rows 6..7 land on the screen
+  bgi::OutTextXY(636, 477, "AB");  // 4 columns and 3 rows of the first cell
   bgi::OutTextXY(-2147483647, 0, "AAAA");
   bgi::OutTextXY(2147483640, 100, "AAAA");
   EXPECT_EQ(Art(0, 0, 4, 3), "222.\n222.\n....\n");
@@ -517,7 +528,8 @@ TEST_F(Bgi, GetPixelAnswersTheColourNumberAndZeroOffTheScreen) {
   bgi::Bar(639, 479, 639, 479);
   EXPECT_EQ(bgi::GetPixel(639, 479), 15);
   EXPECT_EQ(bgi::GetPixel(638, 479), 0);
-  for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {640, 479}, {639, 480}}) EXPECT_EQ(bgi::GetPixel(x, y), 0);
+  for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {640, 479}, {639, 480}})
+    EXPECT_EQ(bgi::GetPixel(x, y), 0);
   bgi::CloseGraph();
 }
 
@@ -544,8 +556,12 @@ TEST_F(Bgi, EveryOperationWithoutGraphicsEndsTheProgramWithOneLine) {
         WriteAll(df::kFileName, df::Encode(font_));
       }
       op = call;
-      const int status = pc::Run([] { op(); return 0; });
-      EXPECT_EQ(status, 1) << name << (failed_init ? " after a failed InitGraph" : " after CloseGraph");
+      const int status = pc::Run([] {
+        op();
+        return 0;
+      });
+      EXPECT_EQ(status, 1) << name
+                           << (failed_init ? " after a failed InitGraph" : " after CloseGraph");
       EXPECT_EQ(pc::headless::Recorded().lines, std::vector<std::string>{kNotInitialized}) << name;
     }
   }

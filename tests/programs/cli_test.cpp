@@ -21,12 +21,9 @@ struct Tool {
 
 const std::vector<Tool>& Tools() {
   static const std::vector<Tool> tools = {
-      {"graphdemo", GRAPHDEMO_BIN, false},
-      {"fontsnatch", FONTSNATCH_BIN, false},
-      {"render_scenes", RENDER_SCENES_BIN, true},
-      {"glyph_sheet", GLYPH_SHEET_BIN, true},
-      {"mkdriver", MKDRIVER_BIN, true},
-      {"replay_tool", REPLAY_TOOL_BIN, true},
+      {"graphdemo", GRAPHDEMO_BIN, false},        {"fontsnatch", FONTSNATCH_BIN, false},
+      {"render_scenes", RENDER_SCENES_BIN, true}, {"glyph_sheet", GLYPH_SHEET_BIN, true},
+      {"mkdriver", MKDRIVER_BIN, true},           {"replay_tool", REPLAY_TOOL_BIN, true},
 #ifdef GRAPH_BENCH_BIN
       {"graph_bench", GRAPH_BENCH_BIN, true},
 #endif
@@ -87,10 +84,14 @@ TEST(CommandLine, HelpVersionAndWrongArgumentsOfEveryProgramAndTool) {
       SCOPED_TRACE(name + " " + c.args);
       const Result r = RunTool(tool, c.args);
       EXPECT_EQ(r.status, c.status);
-      if (c.whole || c.out.empty()) EXPECT_EQ(r.out, c.out);
-      else EXPECT_TRUE(StartsWith(r.out, c.out)) << r.out;
-      if (c.whole || c.err.empty()) EXPECT_EQ(r.err, c.err);
-      else EXPECT_TRUE(StartsWith(r.err, c.err)) << r.err;
+      if (c.whole || c.out.empty())
+        EXPECT_EQ(r.out, c.out);
+      else
+        EXPECT_TRUE(StartsWith(r.out, c.out)) << r.out;
+      if (c.whole || c.err.empty())
+        EXPECT_EQ(r.err, c.err);
+      else
+        EXPECT_TRUE(StartsWith(r.err, c.err)) << r.err;
     }
   }
 }

@@ -85,8 +85,8 @@ TEST_F(Driver, ScenesRunUntilAKeyArrives) {
 
 TEST_F(Driver, TwoReadKeyEndsTwoScenes) {
   pc::headless::QueueKeys("a");
-  pc::headless::QueueKeyAfterFrame(4, 0, 72);   // an arrow key during scene 1
-  pc::headless::QueueKeyAfterFrame(9, 'c');     // scene 3 runs until frame 9
+  pc::headless::QueueKeyAfterFrame(4, 0, 72);  // an arrow key during scene 1
+  pc::headless::QueueKeyAfterFrame(9, 'c');    // scene 3 runs until frame 9
   pc::headless::QueueKeys(std::string(9, 'x'));
   ASSERT_EQ(pc::Run(demo::RunDemo), 0);
   std::vector<int> want(12, 1);
@@ -119,7 +119,8 @@ TEST_F(Driver, MissingFontStillRunsAllScenesAndTheClosingBanner) {
 }
 
 TEST_F(Driver, FillModeFollowsTheSceneTable) {
-  const bool want[12] = {true, true, true, true, false, true, true, false, false, false, true, true};
+  const bool want[12] = {true, true,  true,  true,  false, true,
+                         true, false, false, false, true,  true};
   for (int i = 0; i < demo::kSceneCount; ++i) EXPECT_EQ(demo::kScenes[i].fill, want[i]) << i + 1;
 }
 

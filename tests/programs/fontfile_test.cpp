@@ -69,7 +69,8 @@ TEST(FontFile, PartialAndLongFiles) {
     const auto bytes = Pattern(c.size);
     WriteBytes("part.dat", bytes);
     FontTable t;
-    for (auto& g : t) for (auto& col : g) col.fill(0xABCD);
+    for (auto& g : t)
+      for (auto& col : g) col.fill(0xABCD);
     ASSERT_EQ(fontfile::ReadFile("part.dat", t), fontfile::ReadResult::kRead);
     const auto out = fontfile::ToBytes(t);
     for (std::size_t i = 0; i < fontfile::kFileBytes; ++i) {

@@ -85,15 +85,15 @@ std::vector<std::string> TempFilesLeft(const std::string& dir = ".") {
 }
 
 struct Outcome {
-  int status = -1;   // exit status, or -1 when ended by a signal
+  int status = -1;  // exit status, or -1 when ended by a signal
   int signal = 0;
   std::string out;
 };
 
 // Runs the real program in dir with PCSIM_DISPLAY=none, the given keys on standard input,
 // and optionally a file-size limit.
-Outcome RunProgram(const std::string& dir, const std::string& keys, rlim_t size_limit = RLIM_INFINITY,
-                   bool ignore_xfsz = true) {
+Outcome RunProgram(const std::string& dir, const std::string& keys,
+                   rlim_t size_limit = RLIM_INFINITY, bool ignore_xfsz = true) {
   int in[2], out[2];
   EXPECT_EQ(::pipe(in), 0);
   EXPECT_EQ(::pipe(out), 0);
@@ -160,7 +160,7 @@ TEST_F(FontSnatch, StoresEveryPixelOfEveryCodeInFileOrder) {
   EXPECT_EQ(std::count(file.begin() + 128, file.begin() + 256, 1), 1);
   EXPECT_TRUE(TempFilesLeft().empty());
 
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(fontfile::kFileName, &st), 0);
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -175,7 +175,8 @@ TEST_F(FontSnatch, TheBuiltFontCapturesIdenticallyInProcessAndAsTheProgram) {
   for (int c = 0; c < 256; ++c)
     for (int x = 0; x < 8; ++x)
       for (int y = 0; y < 8; ++y)
-        ASSERT_EQ(WordAt(first, fontfile::ByteOffset(c, x, y)), df::Ink(font, c, x, y) ? 1 : 0) << c;
+        ASSERT_EQ(WordAt(first, fontfile::ByteOffset(c, x, y)), df::Ink(font, c, x, y) ? 1 : 0)
+            << c;
   EXPECT_EQ(std::count(first.begin() + 128 * 32, first.begin() + 128 * 33, 0), 128);  // space
 
   const Outcome o = RunProgram(".", "x");
@@ -216,7 +217,11 @@ TEST_F(FontSnatch, NoUsableDriverEndsWithStatus1AndKeepsTheEarlierFile) {
       {"no driver file", [] {}},
       {"empty driver file", [] { WriteAll(df::kFileName, {}); }},
       {"truncated driver file",
-       [] { auto b = ReadAll(PCVGA_DRV_FILE); b.resize(b.size() / 2); WriteAll(df::kFileName, b); }},
+       [] {
+         auto b = ReadAll(PCVGA_DRV_FILE);
+         b.resize(b.size() / 2);
+         WriteAll(df::kFileName, b);
+       }},
       {"driver file with a bad checksum", [&] { WriteAll(df::kFileName, bad_checksum); }},
       {"driver file with a bad magic", [&] { WriteAll(df::kFileName, bad_magic); }},
       {"a directory named like the driver file", [] { fs::create_directory(df::kFileName); }},
@@ -228,7 +233,8 @@ TEST_F(FontSnatch, NoUsableDriverEndsWithStatus1AndKeepsTheEarlierFile) {
       fs::remove(fontfile::kFileName);
       c.make_driver();
       if (earlier) WriteAll(fontfile::kFileName, kEarlier);
-      const std::string what = std::string(c.name) + (earlier ? ", earlier font.dat" : ", no font.dat");
+      const std::string what =
+          std::string(c.name) + (earlier ? ", earlier font.dat" : ", no font.dat");
       EXPECT_EQ(RunInProcess(), 1) << what;
       EXPECT_EQ(pc::headless::Recorded().lines, std::vector<std::string>{kNotInitialized}) << what;
       EXPECT_TRUE(pc::headless::Recorded().modes.empty()) << what;
@@ -303,7 +309,8 @@ TEST_F(FontSnatch, ADirectoryThatCannotBeWrittenIsReportedAtTheStart) {
                   fs::perm_options::remove);
   EXPECT_EQ(RunInProcess(), EACCES);
   EXPECT_EQ(pc::headless::Recorded().lines,
-            std::vector<std::string>{"Runtime error " + std::to_string(EACCES) + " at Rewrite(font.dat)."});
+            std::vector<std::string>{"Runtime error " + std::to_string(EACCES) +
+                                     " at Rewrite(font.dat)."});
   EXPECT_TRUE(pc::headless::Recorded().modes.empty());  // graphics never started
   EXPECT_EQ(ReadAll(fontfile::kFileName), kEarlier);
 }
@@ -315,7 +322,8 @@ TEST_F(FontSnatch, AWorkingDirectoryThatIsGoneIsReportedAtTheStart) {
   fs::remove(fs::path("..") / "gone");
   EXPECT_EQ(RunInProcess(), ENOENT);
   EXPECT_EQ(pc::headless::Recorded().lines,
-            std::vector<std::string>{"Runtime error " + std::to_string(ENOENT) + " at Rewrite(font.dat)."});
+            std::vector<std::string>{"Runtime error " + std::to_string(ENOENT) +
+                                     " at Rewrite(font.dat)."});
   EXPECT_TRUE(pc::headless::Recorded().modes.empty());
 }
 
@@ -333,7 +341,8 @@ TEST_F(FontSnatch, ADirectoryNamedFontDatIsLeftAlone) {
   fs::create_directory(fontfile::kFileName);
   EXPECT_EQ(RunInProcess(), EISDIR);
   EXPECT_EQ(pc::headless::Recorded().lines,
-            std::vector<std::string>{"Runtime error " + std::to_string(EISDIR) + " at Rename(font.dat)."});
+            std::vector<std::string>{"Runtime error " + std::to_string(EISDIR) +
+                                     " at Rename(font.dat)."});
   EXPECT_TRUE(fs::is_directory(fontfile::kFileName));
   EXPECT_TRUE(TempFilesLeft().empty());
 }
@@ -367,7 +376,8 @@ TEST_F(FontSnatch, TheLibraryDrawsTheCapturedFontAsTheDriverDoes) {
   graph::StopGraphics();
   std::string by_library;
   for (int y = 0; y < 8; ++y) {
-    for (int x = 0; x < 16; ++x) by_library += screen.pixels[std::size_t(kY + y) * 320 + kX + x] == 180 ? '#' : '.';
+    for (int x = 0; x < 16; ++x)
+      by_library += screen.pixels[std::size_t(kY + y) * 320 + kX + x] == 180 ? '#' : '.';
     by_library += '\n';
   }
   EXPECT_EQ(by_library, by_driver);

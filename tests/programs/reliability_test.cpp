@@ -125,8 +125,10 @@ void DropToNobody() {
   if (::chdir(l.dir.c_str()) != 0) ::_exit(126);
   ::unsetenv("DISPLAY");
   ::unsetenv("WAYLAND_DISPLAY");
-  if (l.no_display_named) ::unsetenv("PCSIM_DISPLAY");
-  else ::setenv("PCSIM_DISPLAY", "none", 1);
+  if (l.no_display_named)
+    ::unsetenv("PCSIM_DISPLAY");
+  else
+    ::setenv("PCSIM_DISPLAY", "none", 1);
   ::setenv("PCSIM_SPEED", "host", 1);
   if (l.plain_signals) {
     const rlimit none{0, 0};
@@ -213,10 +215,14 @@ Started Start(const Launch& l) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setsid();  // no controlling terminal
-    if (l.keys) ::dup2(in[0], 0);
-    else ::dup2(::open("/dev/null", O_RDONLY), 0);
-    if (l.out_file != nullptr) ::dup2(::open(l.out_file, O_WRONLY), 1);
-    else ::dup2(out[1], 1);
+    if (l.keys)
+      ::dup2(in[0], 0);
+    else
+      ::dup2(::open("/dev/null", O_RDONLY), 0);
+    if (l.out_file != nullptr)
+      ::dup2(::open(l.out_file, O_WRONLY), 1);
+    else
+      ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
     Exec(l);
@@ -226,8 +232,10 @@ Started Start(const Launch& l) {
   ::close(err[1]);
   // Closing the pipe is the end of keyboard input.
   Started st{pid, -1, out[0], err[0]};
-  if (l.keep_input_open) st.keys = in[1];
-  else ::close(in[1]);
+  if (l.keep_input_open)
+    st.keys = in[1];
+  else
+    ::close(in[1]);
   return st;
 }
 
@@ -332,11 +340,12 @@ TEST_F(DemoBadInput, InputEndingAtEachPointStopsTheRunThere) {
     // missing, and the hand-over before each of scenes 2 to 12.
     const int reads = font ? 12 : 13;
     for (int keys = 0; keys <= reads; ++keys) {
-      std::string where = keys == 0 ? "the banner"
+      std::string where = keys == 0            ? "the banner"
                           : !font && keys == 1 ? "the font message"
-                          : keys == reads ? "the end"
-                          : "scene " + std::to_string(keys - (font ? 0 : 1));
-      SCOPED_TRACE((font ? "font.dat present, input ends at " : "no font.dat, input ends at ") + where);
+                          : keys == reads      ? "the end"
+                                               : "scene " + std::to_string(keys - (font ? 0 : 1));
+      SCOPED_TRACE((font ? "font.dat present, input ends at " : "no font.dat, input ends at ") +
+                   where);
       Clean();
       fs::create_directories(dir_);
       if (font) WriteAll(Font(), Pattern(32768));
@@ -388,11 +397,12 @@ TEST_F(CaptureBadInput, NoDisplayAndNoTerminalStillCapturesThenEndsAtTheKeyWait)
   EXPECT_FALSE(o.hung);
   EXPECT_EQ(o.status, kStatusInputEnded);
   EXPECT_EQ(o.out, "Font Snaching complete...\n");
-  EXPECT_EQ(o.err, "fontsnatch: the frames are not shown: there is no display (neither DISPLAY"
-                   " nor WAYLAND_DISPLAY is set); run it where a window can be opened (on a"
-                   " desktop, or with DISPLAY naming a running X server), or with standard"
-                   " output a terminal, to see them\n"
-                   "fontsnatch: keyboard input ended\n");
+  EXPECT_EQ(o.err,
+            "fontsnatch: the frames are not shown: there is no display (neither DISPLAY"
+            " nor WAYLAND_DISPLAY is set); run it where a window can be opened (on a"
+            " desktop, or with DISPLAY naming a running X server), or with standard"
+            " output a terminal, to see them\n"
+            "fontsnatch: keyboard input ended\n");
   const Bytes font = ReadAll(Font());
   ASSERT_EQ(font.size(), 32768u);
   for (std::size_t i = 0; i < font.size(); i += 2)
@@ -406,7 +416,8 @@ TEST_F(CaptureBadInput, AnUnwritableDirectoryEndsTheRunAndKeepsTheEarlierFile) {
   const Bytes earlier = Pattern(32768);
   WriteAll(Font(), earlier);
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+                            fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec);
   const Outcome o = RunProgram({FONTSNATCH_BIN, dir_, std::string("x"), /*as_nobody=*/true});
   EXPECT_FALSE(o.hung);
   EXPECT_EQ(o.status, EACCES);
@@ -429,7 +440,8 @@ TEST_F(CaptureBadInput, AFullDiskEndsTheRunAndKeepsTheEarlierFile) {
   const Bytes earlier = Pattern(32768);
   const pid_t pid = ::fork();
   if (pid == 0) {
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=48k") != 0)
       ::_exit(77);
     // The driver and the earlier file take 9 of the 12 pages: the new file gets 3.
@@ -453,7 +465,8 @@ TEST_F(CaptureBadInput, AFullDiskEndsTheRunAndKeepsTheEarlierFile) {
   EXPECT_EQ(std::string(out.begin(), out.end()),
             "Runtime error " + std::to_string(ENOSPC) + " at Write(font.dat).\n");
   std::vector<std::string> left;
-  for (const auto& e : fs::directory_iterator(report / "files")) left.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(report / "files"))
+    left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"font.dat", "pcvga.drv"}));
   EXPECT_EQ(ReadAll(report / "files" / "font.dat"), earlier);
@@ -514,7 +527,9 @@ class Pty {
     }
   }
 
-  void Type(const std::string& s) { ASSERT_EQ(::write(master_, s.data(), s.size()), ssize_t(s.size())); }
+  void Type(const std::string& s) {
+    ASSERT_EQ(::write(master_, s.data(), s.size()), ssize_t(s.size()));
+  }
 
   // Collects output until it ends with `tail`, or the limit passes.
   bool ReadUntil(const std::string& tail, std::chrono::milliseconds limit) {
@@ -658,7 +673,8 @@ std::vector<std::string> Listing(const fs::path& dir) {
 // inherits any it left behind.
 void ExpectNoChildLeft() {
   pid_t left;
-  while ((left = ::waitpid(-1, nullptr, WNOHANG)) > 0) ADD_FAILURE() << "a child " << left << " was left";
+  while ((left = ::waitpid(-1, nullptr, WNOHANG)) > 0)
+    ADD_FAILURE() << "a child " << left << " was left";
   EXPECT_EQ(left, -1) << "a child of the program is still running";
 }
 
@@ -674,12 +690,16 @@ TEST_F(TerminalInterrupt, EverySignalEndsTheRunAsItselfWithTheTerminalRestored) 
     int sig;
     const char* line;  // the program's own last line, if any
   };
-  const Sig sigs[] = {{SIGHUP, "hung up"}, {SIGQUIT, nullptr}, {SIGPIPE, nullptr},
-                      {SIGSEGV, nullptr},  {SIGTERM, "terminated"}, {SIGINT, "interrupted"},
+  const Sig sigs[] = {{SIGHUP, "hung up"},
+                      {SIGQUIT, nullptr},
+                      {SIGPIPE, nullptr},
+                      {SIGSEGV, nullptr},
+                      {SIGTERM, "terminated"},
+                      {SIGINT, "interrupted"},
                       {SIGUSR1, "stopped by SIGUSR1"}};
   struct Moment {
     const char* name;
-    bool capture;       // fontsnatch, else graphdemo
+    bool capture;  // fontsnatch, else graphdemo
     bool at_key_wait;
   };
   std::vector<Moment> moments = {{"graphdemo at the banner's key wait", false, true},
@@ -727,8 +747,10 @@ TEST_F(TerminalInterrupt, EverySignalEndsTheRunAsItselfWithTheTerminalRestored) 
       }
       ExpectGivenBack(pty, pty.modes_before());
       const bool completed = o.out.find("Font Snaching complete...") != std::string::npos;
-      if (completed) EXPECT_EQ(ReadAll(Font()).size(), 32768u);
-      else EXPECT_EQ(ReadAll(Font()), earlier) << "font.dat changed";
+      if (completed)
+        EXPECT_EQ(ReadAll(Font()).size(), 32768u);
+      else
+        EXPECT_EQ(ReadAll(Font()), earlier) << "font.dat changed";
       EXPECT_EQ(Listing(dir_), files_before);
       ExpectNoChildLeft();
     }
@@ -757,7 +779,8 @@ TEST_F(DemoBadInput, StandardOutputThatTakesNothingFailsTheRun) {
     const Outcome o = RunProgram(l);
     EXPECT_FALSE(o.hung);
     EXPECT_EQ(o.status, 5);
-    EXPECT_EQ(o.err, std::string(c.name) + ": cannot write to standard output: " + std::strerror(ENOSPC) + "\n");
+    EXPECT_EQ(o.err, std::string(c.name) +
+                         ": cannot write to standard output: " + std::strerror(ENOSPC) + "\n");
   }
 }
 

@@ -59,8 +59,10 @@ class Headless final : public Backend {
       record_.frames.push_back(std::move(f));
       last_is_extra_ = false;
     } else if (options_.keep_last_frame) {
-      if (last_is_extra_) record_.frames.back() = std::move(f);
-      else record_.frames.push_back(std::move(f));
+      if (last_is_extra_)
+        record_.frames.back() = std::move(f);
+      else
+        record_.frames.push_back(std::move(f));
       last_is_extra_ = true;
     }
   }

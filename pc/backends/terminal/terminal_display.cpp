@@ -640,9 +640,9 @@ void Encoder::Encode(const Picture& picture, const Layout& layout, std::string& 
 
 namespace {
 
-using tty::Clock;
-using termdisplay::Form;
 using display::kRefresh;
+using termdisplay::Form;
+using tty::Clock;
 
 // The screen borrowed: the alternate screen, the cursor hidden. Given back: colours
 // reset, the cursor shown, the user's screen back.
@@ -717,8 +717,10 @@ class TerminalDisplay final : public Backend {
 
   void WriteLine(std::string_view line) override {
     pc::ThrowIfStopped();
-    if (borrowed_) held_lines_.emplace_back(line);
-    else tty::WriteLine(line);
+    if (borrowed_)
+      held_lines_.emplace_back(line);
+    else
+      tty::WriteLine(line);
   }
 
   std::uint32_t TimeOfDaySeed() override { return ClockSeed(); }
@@ -793,8 +795,10 @@ class TerminalDisplay final : public Backend {
   // this returns after a switch to text mode, no picture is being written.
   void Request(bool graphics) {
     std::unique_lock lock(mutex_);
-    if (!graphics) writer_.Cancel();
-    else writer_.Resume();
+    if (!graphics)
+      writer_.Cancel();
+    else
+      writer_.Resume();
     graphics_ = graphics;
     const std::uint64_t request = ++requests_;
     changed_.notify_all();

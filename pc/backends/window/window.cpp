@@ -83,22 +83,22 @@ bool RasterizedByProcessor(SDL_Renderer* renderer) {
   return false;
 }
 
-using tty::Clock;
 using display::kRefresh;
+using tty::Clock;
 
 // What the main thread and the render thread share, under `mutex`.
 struct Shared {
   std::mutex mutex;
   std::condition_variable changed;
   // Render thread -> main thread.
-  bool started = false;        // SDL initialised (or failed: see `usable`)
+  bool started = false;  // SDL initialised (or failed: see `usable`)
   bool usable = false;
-  std::deque<Key> keys;        // pressed in the window, oldest first
-  bool closed = false;         // the user closed the window
-  bool lost = false;           // the display went away: the render thread is gone for good
-  bool finished = false;       // the render thread has nothing more to do
-  std::uint64_t mode_done = 0; // number of the last mode request carried out
-  std::string error;           // why the last mode request failed, if it did
+  std::deque<Key> keys;         // pressed in the window, oldest first
+  bool closed = false;          // the user closed the window
+  bool lost = false;            // the display went away: the render thread is gone for good
+  bool finished = false;        // the render thread has nothing more to do
+  std::uint64_t mode_done = 0;  // number of the last mode request carried out
+  std::string error;            // why the last mode request failed, if it did
   // Main thread -> render thread.
   std::uint64_t mode_requests = 0;
   std::uint8_t mode = kModeText;
@@ -320,13 +320,10 @@ void RenderThread::Handle(const SDL_Event& e) {
         dirty_ = true;  // exposed, resized, restored: draw again
       }
       break;
-    case SDL_KEYUP:
-      HotkeyUp(e.key);
-      break;
+    case SDL_KEYUP: HotkeyUp(e.key); break;
     case SDL_KEYDOWN: KeyDown(e.key); break;
     case SDL_TEXTINPUT: TextInput(e.text.text); break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -513,7 +510,7 @@ void RenderThread::PresentToSurface() {
   if (r.x > 0 || r.y > 0 || r.w < surface->w || r.h < surface->h)
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));  // the bars
   display::ScaleFrame(shown_.pixels.data(), tex_w_, tex_h_, lut, r,
-                     static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4);
+                      static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   SDL_UpdateWindowSurface(window_);
   dirty_ = false;
@@ -522,8 +519,8 @@ void RenderThread::PresentToSurface() {
 // ---- The display's own keys ----
 
 bool RenderThread::HotkeyDown(const SDL_KeyboardEvent& e) {
-  const hotkeys::Action a = hotkeys::Decide(window::HotkeyFromKeysym(e.keysym.sym),
-                                            window::HotkeyMods(e.keysym.mod));
+  const hotkeys::Action a =
+      hotkeys::Decide(window::HotkeyFromKeysym(e.keysym.sym), window::HotkeyMods(e.keysym.mod));
   if (a == hotkeys::Action::kNone) return false;
   if (e.repeat != 0) return true;  // held down: still the window's, but only once
   if (sh_.controls.Apply(a)) return true;
@@ -546,8 +543,7 @@ void RenderThread::ToggleFullscreen() {
   if (window_ == nullptr) return;
   const bool on = !fullscreen_;
   if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-    std::fprintf(stderr, "%s: cannot switch fullscreen: %s\n", pc::ProgramName(),
-                 SDL_GetError());
+    std::fprintf(stderr, "%s: cannot switch fullscreen: %s\n", pc::ProgramName(), SDL_GetError());
     return;
   }
   fullscreen_ = on;

@@ -57,7 +57,8 @@ TEST(TerminalForm, FromWhatTheTerminalSaysItIs) {
       {"vt100", "", "", false, Form::k16},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.term) + " " + c.colorterm + " " + c.program + (c.sixels ? " sixels" : ""));
+    SCOPED_TRACE(std::string(c.term) + " " + c.colorterm + " " + c.program +
+                 (c.sixels ? " sixels" : ""));
     EXPECT_EQ(pc::termdisplay::Detect({c.term, c.colorterm, c.program, c.sixels}), c.form);
   }
   // Inside tmux whose terminal outside has 24-bit colour; a protocol of pixels still wins.
@@ -144,9 +145,9 @@ TEST(TerminalForm, SixelsFromTheDeviceAttributes) {
       {"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", false},
       {"\x1b[?1;2c", false},
       {"\x1b[?6c", false},
-      {"\x1b[?4c", false},     // 4 as the class, not as an attribute
+      {"\x1b[?4c", false},  // 4 as the class, not as an attribute
       {"\x1b[?63;44c", false},
-      {"\x1b[?63;4", false},   // cut short
+      {"\x1b[?63;4", false},  // cut short
       {"", false},
   };
   for (const Case& c : cases) {
@@ -273,10 +274,11 @@ TEST(TerminalEncoder, EachFormDrawsThePictureAtItsPlace) {
     std::size_t at = 0;
     for (const std::string& part : c.contains) {
       at = out.find(part, at);
-      ASSERT_NE(at, std::string::npos) << testing::PrintToString(part) << " in "
-                                       << testing::PrintToString(out.substr(0, 300));
+      ASSERT_NE(at, std::string::npos)
+          << testing::PrintToString(part) << " in " << testing::PrintToString(out.substr(0, 300));
     }
-    EXPECT_TRUE(out.size() >= c.ends.size() && out.compare(out.size() - c.ends.size(), c.ends.size(), c.ends) == 0)
+    EXPECT_TRUE(out.size() >= c.ends.size() &&
+                out.compare(out.size() - c.ends.size(), c.ends.size(), c.ends) == 0)
         << testing::PrintToString(out.substr(out.size() > 40 ? out.size() - 40 : 0));
     if (!pc::termdisplay::IsPixels(c.form)) {
       // Each of the 15 rows starts at the picture's left edge, none with a line break.

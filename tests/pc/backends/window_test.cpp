@@ -32,12 +32,10 @@ TEST(Window, PictureIsTheLargestCentred4To3Rectangle) {
     Rect r;
   };
   const Case cases[] = {
-      {960, 720, {0, 0, 960, 720}},
-      {1200, 720, {120, 0, 960, 720}},   // bars left and right
-      {800, 800, {0, 100, 800, 600}},    // bars above and below
-      {1001, 750, {0, 0, 1000, 750}},    // a column too many: 1000 is 4:3 of 750
-      {321, 240, {0, 0, 320, 240}},
-      {0, 0, {0, 0, 0, 0}},
+      {960, 720, {0, 0, 960, 720}},   {1200, 720, {120, 0, 960, 720}},  // bars left and right
+      {800, 800, {0, 100, 800, 600}},                                   // bars above and below
+      {1001, 750, {0, 0, 1000, 750}},  // a column too many: 1000 is 4:3 of 750
+      {321, 240, {0, 0, 320, 240}},   {0, 0, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
@@ -53,6 +51,7 @@ TEST(Window, KeysWithoutTextMapToPcCodes) {
     Uint16 mod;
     const char* key;  // "" when the key comes as text input instead
   };
+  // clang-format off
   const Case cases[] = {
       {SDLK_RETURN, 0, "13"},       {SDLK_KP_ENTER, KMOD_NUM, "13"},
       {SDLK_ESCAPE, 0, "27"},       {SDLK_BACKSPACE, 0, "8"},
@@ -66,6 +65,7 @@ TEST(Window, KeysWithoutTextMapToPcCodes) {
       {SDLK_a, KMOD_LCTRL, "1"},    {SDLK_z, KMOD_RCTRL, "26"},
       {SDLK_a, KMOD_LCTRL | KMOD_LALT, ""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(SDL_GetKeyName(c.sym) + std::string(" mod ") + std::to_string(c.mod));
     const auto k = pc::window::KeyFromKeysym(c.sym, c.mod);
@@ -97,7 +97,7 @@ TEST(Window, FrameGoesThroughTheDacIntoRowsOfTheTexturePitch) {
   dac[255] = {1, 2, 3};
   std::uint32_t lut[256];
   pc::display::DacToArgb(dac, lut);
-  const std::uint8_t memory[] = {0, 1, 2,  //
+  const std::uint8_t memory[] = {0,   1, 2,  //
                                  255, 2, 1};
   std::vector<std::uint32_t> pixels(2 * 4, 0xdeadbeef);  // rows padded to 4 pixels
   pc::display::ConvertFrame(memory, 3, 2, lut, pixels.data(), 4);
@@ -118,6 +118,7 @@ TEST(Window, FrameScalesIntoItsRectangleWithTheNearestPixel) {
     int pitch, rows;
     std::vector<std::uint32_t> expected;  // 0 stands for "untouched"
   };
+  // clang-format off
   const Case cases[] = {
       {"twice, everywhere", {0, 0, 4, 4}, 4, 4,
        {1, 1, 2, 2,  //
@@ -133,6 +134,7 @@ TEST(Window, FrameScalesIntoItsRectangleWithTheNearestPixel) {
        {0, 0,  //
         4, 0}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<std::uint32_t> pixels(std::size_t(c.pitch * c.rows), 0xff000000u);

@@ -35,7 +35,8 @@ using pc::gif::Clock;
 
 pc::Picture Blank(std::uint8_t mode = pc::kMode13h) {
   return {mode,
-          std::vector<std::uint8_t>(std::size_t(pc::ModeWidth(mode)) * std::size_t(pc::ModeHeight(mode))),
+          std::vector<std::uint8_t>(std::size_t(pc::ModeWidth(mode)) *
+                                    std::size_t(pc::ModeHeight(mode))),
           pc::DefaultPalette(mode)};
 }
 
@@ -113,7 +114,7 @@ TEST_F(Capture, RecordingPlaysTheFramesShownInOrderAndForAsLongAsTheyRan) {
   for (int k = 1; k <= 150; ++k) {
     t += 14ms;
     p.pixels[std::size_t(k * 397 % 64000)] = std::uint8_t(k % 200 + 1);
-    if (k == 100) p.dac[5] = {1, 2, 3};  // from here on, frames carry a table of their own
+    if (k == 100) p.dac[5] = {1, 2, 3};        // from here on, frames carry a table of their own
     if (k % 7 == 0) rec.recorder().Add(p, t);  // the same picture again is nothing new
     rec.recorder().Add(p, t);
     shown.push_back(p);
@@ -129,21 +130,17 @@ TEST_F(Capture, RecordingPlaysTheFramesShownInOrderAndForAsLongAsTheyRan) {
   for (std::size_t i = 0; i < played.frames.size(); ++i) {
     while (at < shown.size() && Seen(shown[at]) != played.frames[i]) ++at;
     ASSERT_LT(at, shown.size()) << "frame " << i << " was never shown, or is out of order";
-    if (i > 0) {
-      EXPECT_NE(played.frames[i], played.frames[i - 1]) << "frame " << i;
-    }
+    if (i > 0) { EXPECT_NE(played.frames[i], played.frames[i - 1]) << "frame " << i; }
     EXPECT_EQ(played.local_table[i], at >= 100) << "frame " << i;
   }
   EXPECT_EQ(played.frames.back(), Seen(shown.back()));
   int total = 0;
   for (std::size_t i = 0; i < played.delays.size(); ++i) {
-    if (i + 1 < played.delays.size()) {
-      EXPECT_GE(played.delays[i], 2) << "frame " << i;
-    }
+    if (i + 1 < played.delays.size()) { EXPECT_GE(played.delays[i], 2) << "frame " << i; }
     total += played.delays[i];
   }
   EXPECT_EQ(total, (150 * 14 + 500 + 5) / 10);  // the rounding error does not add up
-  EXPECT_EQ(played.aspect_byte, 38);  // (38 + 15) / 64 is nearest to 5/6
+  EXPECT_EQ(played.aspect_byte, 38);            // (38 + 15) / 64 is nearest to 5/6
 }
 
 TEST_F(Capture, ARecordingHasNoFileUntilItIsFinishedAndNoneWhenDropped) {
@@ -270,7 +267,8 @@ ReadPng Load(const std::string& path) {
     png_colorp colours = nullptr;
     int n = 0;
     if (png_get_PLTE(png, info, &colours, &n) != 0)
-      for (int i = 0; i < n; ++i) r.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
+      for (int i = 0; i < n; ++i)
+        r.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
     const std::size_t stride = png_get_rowbytes(png, info);
     r.rows.resize(stride * r.h);
     for (png_uint_32 y = 0; y < r.h; ++y) png_read_row(png, r.rows.data() + y * stride, nullptr);
@@ -285,8 +283,8 @@ TEST_F(Capture, ScreenshotIsTheRawPictureAndItsFourByThreeForm) {
     std::uint8_t mode;
     png_uint_32 big_w, big_h, block_w, block_h, phys_x, phys_y;
   };
-  for (const Case c : {Case{pc::kMode13h, 1600, 1200, 5, 6, 6, 5},
-                       Case{pc::kMode12h, 1280, 960, 2, 2, 1, 1}}) {
+  for (const Case c :
+       {Case{pc::kMode13h, 1600, 1200, 5, 6, 6, 5}, Case{pc::kMode12h, 1280, 960, 2, 2, 1, 1}}) {
     SCOPED_TRACE(int(c.mode));
     pc::Picture p = Blank(c.mode);
     for (std::size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = std::uint8_t(i * 7 % 16);
@@ -294,7 +292,8 @@ TEST_F(Capture, ScreenshotIsTheRawPictureAndItsFourByThreeForm) {
     std::string error;
     const std::string path = pc::capture::SaveScreenshot(p, "shots/deeper", "prog", error);
     ASSERT_FALSE(path.empty()) << error;
-    const std::string stem = "shots/deeper/prog-000" + std::to_string(c.mode == pc::kMode13h ? 1 : 2);
+    const std::string stem =
+        "shots/deeper/prog-000" + std::to_string(c.mode == pc::kMode13h ? 1 : 2);
     EXPECT_EQ(path, stem + ".png");
     const ReadPng raw = Load(stem + ".png");
     EXPECT_EQ(raw.colour_type, PNG_COLOR_TYPE_PALETTE);
@@ -312,7 +311,8 @@ TEST_F(Capture, ScreenshotIsTheRawPictureAndItsFourByThreeForm) {
     const int w = pc::ModeWidth(c.mode);
     for (png_uint_32 y = 0; y < big.h; y += 7)
       for (png_uint_32 x = 0; x < big.w; x += 3) {
-        const pc::Rgb want = p.dac[p.pixels[std::size_t(y / c.block_h) * std::size_t(w) + x / c.block_w]];
+        const pc::Rgb want =
+            p.dac[p.pixels[std::size_t(y / c.block_h) * std::size_t(w) + x / c.block_w]];
         const std::uint8_t* got = &big.rows[(std::size_t(y) * big.w + x) * 3];
         ASSERT_EQ((pc::Rgb{got[0], got[1], got[2]}), want) << x << "," << y;
       }
@@ -487,7 +487,8 @@ TEST_F(Capture, TwoProgramsTakingScreenshotsIntoOneFolderNeverOverwriteEachOther
     ++of[owner - 1];
     const pc::Rgb c = pc::DefaultPalette(pc::kMode13h)[std::size_t(owner)];
     ASSERT_FALSE(big.rows.empty()) << stem;
-    EXPECT_EQ((pc::Rgb{big.rows[0], big.rows[1], big.rows[2]}), c) << stem << ": a twin of another's";
+    EXPECT_EQ((pc::Rgb{big.rows[0], big.rows[1], big.rows[2]}), c)
+        << stem << ": a twin of another's";
   }
   EXPECT_EQ(of[0], kShots);
   EXPECT_EQ(of[1], kShots);
@@ -547,8 +548,7 @@ TEST(Hotkeys, ControlsKeepSpeedFastForwardAndPauseForTheProgramsThread) {
     std::this_thread::sleep_for(20ms);
     c.Apply(Action::kPause);
   });
-  while (c.WaitWhilePaused(5000)) {
-  }
+  while (c.WaitWhilePaused(5000)) {}
   keys.join();
   EXPECT_FALSE(c.Paused());
 }

@@ -9,7 +9,8 @@
 namespace {
 
 pc::headless::Frame TestFrame() {
-  pc::headless::Frame f{pc::kMode13h, std::vector<std::uint8_t>(64000), pc::DefaultPalette(pc::kMode13h)};
+  pc::headless::Frame f{pc::kMode13h, std::vector<std::uint8_t>(64000),
+                        pc::DefaultPalette(pc::kMode13h)};
   for (std::size_t i = 0; i < f.pixels.size(); ++i) f.pixels[i] = std::uint8_t(i * 31 / 7);
   return f;
 }

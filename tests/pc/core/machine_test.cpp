@@ -180,10 +180,12 @@ TEST_F(PcTest, CallsOutsideTheMachineEndTheRunWithAMessageInEveryBuild) {
          pc::CopyToVideoMemory(big.data(), big.size());
        },
        "CopyToVideoMemory"},
-      {"no source", [] {
+      {"no source",
+       [] {
          pc::SetVideoMode(pc::kMode13h);
          pc::CopyToVideoMemory(nullptr, 10);
-       }, "no source"},
+       },
+       "no source"},
       {"a write past the end",
        [] {
          pc::SetVideoMode(pc::kMode13h);
@@ -254,11 +256,13 @@ TEST(HeldStops, WhatEndsTheRunMeanwhileWaitsForTheStepsEnd) {
     void (*signal)();
     int ends_by;
   };
+  // clang-format off
   const Case cases[] = {
       {"two Ctrl-C typed into a window", [] { pc::RaiseInterrupt(); pc::RaiseInterrupt(); },
        SIGINT},
       {"SIGTERM, then SIGQUIT", [] { raise(SIGTERM); raise(SIGQUIT); }, SIGQUIT},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     g_during_hold = c.signal;

@@ -54,6 +54,7 @@ TEST(KeyMap, PageKeyNames) {
     const char* name;
     std::optional<Named> key;
   };
+  // clang-format off
   const Case cases[] = {
       {"Enter", Named::kEnter},     {"Escape", Named::kEscape},  {"ArrowUp", Named::kUp},
       {"ArrowLeft", Named::kLeft},  {"PageDown", Named::kPageDown}, {"Insert", Named::kInsert},
@@ -62,6 +63,7 @@ TEST(KeyMap, PageKeyNames) {
       {"F01", std::nullopt},        {"a", std::nullopt},         {"Shift", std::nullopt},
       {"", std::nullopt},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(pc::web::NamedFromKeyName(c.name), c.key);

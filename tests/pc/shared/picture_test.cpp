@@ -52,13 +52,13 @@ TEST(IntegerScale, EveryRowTheSameWholeNumberOfRowsOrFitWhenNoneFits) {
     Rect want;
   };
   for (const Case& c : {
-           Case{960, 720, 200, {80, 60, 800, 600}},      // 3 rows each (fit would be 3.6)
-           Case{1280, 1024, 200, {106, 112, 1067, 800}}, // 4; the width to the nearest
-           Case{1000, 400, 200, {233, 0, 533, 400}},     // the height decides
-           Case{320, 240, 200, {26, 20, 267, 200}},      // 1 row each
-           Case{1280, 960, 480, {0, 0, 1280, 960}},      // 640x480: 2
-           Case{1279, 960, 480, {319, 240, 640, 480}},   // one column short of 2
-           Case{300, 150, 200, {50, 0, 200, 150}},       // too small for 1: fit
+           Case{960, 720, 200, {80, 60, 800, 600}},       // 3 rows each (fit would be 3.6)
+           Case{1280, 1024, 200, {106, 112, 1067, 800}},  // 4; the width to the nearest
+           Case{1000, 400, 200, {233, 0, 533, 400}},      // the height decides
+           Case{320, 240, 200, {26, 20, 267, 200}},       // 1 row each
+           Case{1280, 960, 480, {0, 0, 1280, 960}},       // 640x480: 2
+           Case{1279, 960, 480, {319, 240, 640, 480}},    // one column short of 2
+           Case{300, 150, 200, {50, 0, 200, 150}},        // too small for 1: fit
        }) {
     EXPECT_EQ(pc::display::IntegerScale(c.w, c.h, c.rows), c.want) << c.w << "x" << c.h;
   }

@@ -53,8 +53,8 @@ TEST(KeyDecoder, TerminalBytesBecomePcKeys) {
   };
   const Case cases[] = {
       {"aZ 1", "97 90 32 49"},
-      {"\r", "13"},                  // Enter, with CR-to-NL translation off
-      {"\x7f\b", "8 8"},             // the Backspace key sends DEL (or BS)
+      {"\r", "13"},       // Enter, with CR-to-NL translation off
+      {"\x7f\b", "8 8"},  // the Backspace key sends DEL (or BS)
       {"\t", "9"},
       {"\x1b[A\x1b[B\x1b[D\x1b[C", "0:72 0:80 0:75 0:77"},
       {"\x1bOA\x1bOH\x1bOF", "0:72 0:71 0:79"},  // application cursor mode
@@ -62,11 +62,11 @@ TEST(KeyDecoder, TerminalBytesBecomePcKeys) {
       {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~", "0:82 0:83 0:73 0:81"},
       {"\x1bOP\x1bOS\x1b[15~\x1b[17~\x1b[21~", "0:59 0:62 0:63 0:64 0:68"},
       {"\x1b[23~\x1b[24~", "0:133 0:134"},
-      {"\x1b[[A\x1b[[E", "0:59 0:63"},         // Linux console F1, F5
-      {"\x1b[1;5C\x1b[3;2~", "0:77 0:83"},     // modifiers are ignored
-      {"a\x1b[200~b", "97 98"},                // a sequence for no PC key is dropped whole
+      {"\x1b[[A\x1b[[E", "0:59 0:63"},      // Linux console F1, F5
+      {"\x1b[1;5C\x1b[3;2~", "0:77 0:83"},  // modifiers are ignored
+      {"a\x1b[200~b", "97 98"},             // a sequence for no PC key is dropped whole
       {"\x1b[99~\x1b[Z", ""},
-      {"\x1bx", "27 120"},                     // Alt+x: Esc, then the character
+      {"\x1bx", "27 120"},  // Alt+x: Esc, then the character
       {"\x1b\x1b[A", "27 0:72"},
   };
   for (const Case& c : cases) {
@@ -378,7 +378,8 @@ class OnTerminal : public ::testing::Test {
       const rlimit none{0, 0};
       setrlimit(RLIMIT_CORE, &none);
       const char* asan = getenv("ASAN_OPTIONS");
-      setenv("ASAN_OPTIONS", (std::string(asan != nullptr ? asan : "") + ":handle_segv=0").c_str(), 1);
+      setenv("ASAN_OPTIONS", (std::string(asan != nullptr ? asan : "") + ":handle_segv=0").c_str(),
+             1);
       argv.push_back(nullptr);
       execvp(argv[0], const_cast<char* const*>(argv.data()));
       _exit(127);
@@ -406,16 +407,14 @@ class OnTerminal : public ::testing::Test {
   std::size_t Expect(const std::string& text, std::size_t from = 0) {
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (out_.find(text, from) == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline && ReadSome()) {
-    }
+           std::chrono::steady_clock::now() < deadline && ReadSome()) {}
     return out_.find(text, from);
   }
   // Reads the rest of the output, until the program's side of the terminal is closed
   // (5 s at most): once the program has ended, all of what it wrote.
   void ReadToEnd() {
     const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (std::chrono::steady_clock::now() < deadline && ReadSome()) {
-    }
+    while (std::chrono::steady_clock::now() < deadline && ReadSome()) {}
   }
   // Waits until the program has put the terminal into single-key mode.
   bool KeyModeOn() {
@@ -466,8 +465,9 @@ TEST_F(OnTerminal, SingleKeysWithoutEchoAndTheTerminalRestoredAfter) {
   EXPECT_EQ(ExitStatus(), 0);
   ExpectTerminalAsBefore();
   const std::string keys = out_.substr(out_.find("ready"));
-  EXPECT_EQ(keys, "ready\r\nkey 97\r\nkey 0\r\nkey 72\r\nkey 0\r\nkey 60\r\nkey 8\r\n"
-                  "key 13\r\nkey 27\r\nkey 113\r\ndone\r\n");  // no key echoed
+  EXPECT_EQ(keys,
+            "ready\r\nkey 97\r\nkey 0\r\nkey 72\r\nkey 0\r\nkey 60\r\nkey 8\r\n"
+            "key 13\r\nkey 27\r\nkey 113\r\ndone\r\n");  // no key echoed
 }
 
 TEST_F(OnTerminal, CtrlCEndsBySigintAndRestoresTheTerminal) {
@@ -475,8 +475,10 @@ TEST_F(OnTerminal, CtrlCEndsBySigintAndRestoresTheTerminal) {
     SCOPED_TRACE(what);
     out_.clear();
     Start(what);
-    if (std::string(what) == "text") ASSERT_TRUE(KeyModeOn());
-    else usleep(100'000);
+    if (std::string(what) == "text")
+      ASSERT_TRUE(KeyModeOn());
+    else
+      usleep(100'000);
     Send("\x03");
     EXPECT_NE(Expect("pcprobe: interrupted"), std::string::npos) << out_;
     EXPECT_EQ(ExitStatus(), 1000 + SIGINT);  // raised again after the restore: the shell shows 130
@@ -518,9 +520,11 @@ TEST_F(OnTerminal, AnAnswerOfTheTerminalIsTakenFromAmongTheKeys) {
       usleep(400'000);
       Send("abd");
     }
-    const std::string expected = std::string(answers ? "answer[?63;4c" : "no answer") + " keys 97 98 100";
+    const std::string expected =
+        std::string(answers ? "answer[?63;4c" : "no answer") + " keys 97 98 100";
     EXPECT_NE(Expect(expected), std::string::npos) << testing::PrintToString(out_);
-    EXPECT_EQ(out_.find("ab"), std::string::npos) << "keys echoed: " << testing::PrintToString(out_);
+    EXPECT_EQ(out_.find("ab"), std::string::npos)
+        << "keys echoed: " << testing::PrintToString(out_);
     EXPECT_EQ(ExitStatus(), 0);
     close(master_);
     master_ = -1;
@@ -539,8 +543,10 @@ TEST_F(OnTerminal, AStalledTerminalCostsFramesNotTheRun) {
     ASSERT_NE(Expect("\x1b[?1049h"), std::string::npos) << testing::PrintToString(out_);
     ASSERT_TRUE(KeyModeOn());
     usleep(1'000'000);  // not reading: the terminal's buffer fills with frames
-    if (std::string(end) == "q") Send("q");
-    else kill(pid_, SIGTERM);
+    if (std::string(end) == "q")
+      Send("q");
+    else
+      kill(pid_, SIGTERM);
     usleep(300'000);
     const std::size_t last = std::string(end) == "q" ? Expect("done") : Expect("terminated");
     ASSERT_NE(last, std::string::npos) << testing::PrintToString(out_.substr(out_.size() - 200));
@@ -548,7 +554,8 @@ TEST_F(OnTerminal, AStalledTerminalCostsFramesNotTheRun) {
     ReadToEnd();  // whatever came after the last line, so that a second give-back shows
     const std::size_t given_back = out_.rfind("\x1b[?1049l");
     ASSERT_NE(given_back, std::string::npos);
-    EXPECT_EQ(out_.find("\x1b[38;2;", given_back), std::string::npos) << "a picture after the screen was given back";
+    EXPECT_EQ(out_.find("\x1b[38;2;", given_back), std::string::npos)
+        << "a picture after the screen was given back";
     EXPECT_EQ(out_.find("\x1b[?1049l"), given_back) << "given back twice";
     ExpectTerminalAsBefore();
     close(master_);
@@ -580,8 +587,11 @@ TEST_F(OnTerminal, AStalledTerminalDoesNotHoldUpTheEnding) {
 
 TEST_F(OnTerminal, AFormNotListedIsNamedAndTheTerminalAskedAllTheSame) {
   Spawn({PCPROBE, "text"}, {"PCSIM_DISPLAY=terminal", "PCSIM_TERMINAL=pictures", "TERM=xterm"});
-  EXPECT_NE(Expect("pcprobe: ignoring PCSIM_TERMINAL=pictures (sixels, kitty, iterm, symbols, 256 or 16)"),
-            std::string::npos) << out_;
+  EXPECT_NE(
+      Expect(
+          "pcprobe: ignoring PCSIM_TERMINAL=pictures (sixels, kitty, iterm, symbols, 256 or 16)"),
+      std::string::npos)
+      << out_;
   ASSERT_NE(Expect("\x1b[c"), std::string::npos) << testing::PrintToString(out_);
   Send("\x1b[?62;4c");
   ASSERT_NE(Expect("ready"), std::string::npos) << out_;
@@ -735,8 +745,10 @@ TEST_F(OnTerminal, EveryEndingGivesTheBorrowedScreenBack) {
     out_.clear();
     Start("screen");
     ASSERT_TRUE(KeyModeOn());
-    if (c.sig != 0) kill(pid_, c.sig);
-    else Send(c.keys);
+    if (c.sig != 0)
+      kill(pid_, c.sig);
+    else
+      Send(c.keys);
     EXPECT_EQ(ExitStatus(), c.status);
     Expect("\x01never");  // the rest of the output
     const std::size_t at = out_.find(restore);

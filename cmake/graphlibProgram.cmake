@@ -1,11 +1,11 @@
-# graphlib_add_program(NAME SOURCES <file>... [TITLE <text>])
+# graphlib_add_program(NAME SOURCES <file>... [TITLE <text>] [PAGE_DIR <dir>])
 #
 # A program drawn with graphlib. Natively: the executable NAME, with the package's font.dat
 # copied beside it, and the program finding it there (or the installed one) whenever the
 # folder it runs in has no font.dat of its own. Under emcmake, with the web build's
-# install: the same program as a web page, <build>/NAME-page/ (index.html, NAME.js,
-# NAME.wasm, the page's script and style, font.dat), which any static server can host;
-# its title is TITLE, or NAME.
+# install: the same program as a web page, in PAGE_DIR or else <build>/NAME-page/
+# (index.html, NAME.js, NAME.wasm, the page's script and style, font.dat), which any
+# static server can host; its title is TITLE, or NAME.
 #
 # Installed with the package (find_package(graphlib) includes it) and used by the
 # project's own page too (web/CMakeLists.txt), so both link with the same options.
@@ -37,7 +37,7 @@ function(graphlib_web_module_name out name)
 endfunction()
 
 function(graphlib_add_program name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TITLE" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TITLE;PAGE_DIR" "SOURCES")
   if(NOT arg_SOURCES)
     message(FATAL_ERROR "graphlib_add_program(${name}): no SOURCES given")
   endif()
@@ -69,6 +69,9 @@ function(graphlib_add_program name)
       "(no ${share}/page); install the web build (tools/web.sh) and point CMAKE_PREFIX_PATH at it")
   endif()
   set(page "${CMAKE_CURRENT_BINARY_DIR}/${name}-page")
+  if(arg_PAGE_DIR)
+    get_filename_component(page "${arg_PAGE_DIR}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+  endif()
   graphlib_web_module_name(module "${name}")
   target_compile_options(${name} PRIVATE -fexceptions)
   target_link_options(${name} PRIVATE ${GRAPHLIB_WEB_LINK_OPTIONS} -sEXPORT_NAME=${module})

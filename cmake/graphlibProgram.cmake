@@ -26,6 +26,13 @@ set(GRAPHLIB_WEB_LINK_OPTIONS
   # allocates its back buffer once), 64-bit integers passed as they are, no fallbacks
   # for browsers older than these.
   -sMALLOC=emmalloc -sWASM_BIGINT=1 -sTEXTDECODER=2 -sSUPPORT_ERRNO=0)
+# For programs that draw: the library's own functions that never wait (the rasterizers,
+# parsing the settings and replay files, formatting text) are left as they are, since
+# ASYNCIFY's instrumenting every function that may sit below a wait costs a tenth of the
+# download. Only functions that can never be on the stack when the program yields may be
+# named there.
+set(GRAPHLIB_WEB_DRAWING_LINK_OPTIONS
+  "-sASYNCIFY_REMOVE=@${_graphlib_program_dir}/graphlib_asyncify_remove.json")
 # The name NAME.js defines for the page: NAME with a capital first letter, anything but
 # letters, digits and _ made _.
 function(graphlib_web_module_name out name)
@@ -74,7 +81,8 @@ function(graphlib_add_program name)
   endif()
   graphlib_web_module_name(module "${name}")
   target_compile_options(${name} PRIVATE -fexceptions)
-  target_link_options(${name} PRIVATE ${GRAPHLIB_WEB_LINK_OPTIONS} -sEXPORT_NAME=${module})
+  target_link_options(${name} PRIVATE ${GRAPHLIB_WEB_LINK_OPTIONS}
+    ${GRAPHLIB_WEB_DRAWING_LINK_OPTIONS} -sEXPORT_NAME=${module})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${page}")
   # Debian's emscripten optimises the page's JavaScript under node, which finds its parser
   # only in Debian's module folder when told where that is.

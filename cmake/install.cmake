@@ -92,6 +92,7 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/graphlibConfigVersi
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/graphlibConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/graphlibConfigVersion.cmake
   ${CMAKE_CURRENT_LIST_DIR}/graphlibProgram.cmake ${CMAKE_CURRENT_LIST_DIR}/graphlib_font.cpp.in
+  ${CMAKE_CURRENT_LIST_DIR}/graphlib_asyncify_remove.json
   DESTINATION ${GRAPHLIB_CMAKE_DIR})
 
 # The font a program finds (graphlib_add_program, fontfile::AddFallback), the page a

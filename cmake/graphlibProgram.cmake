@@ -104,5 +104,7 @@ function(graphlib_add_program name)
     add_custom_command(TARGET ${name} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E copy_if_different "${share}/${file}" "${page}/${base}"
       VERBATIM)
+    # A newer page or font (a new install) makes the page again, not only a new program.
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${share}/${file}")
   endforeach()
 endfunction()

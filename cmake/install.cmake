@@ -100,7 +100,7 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/graphlibConfig.cmake
 install(FILES ${INSTALLED_FONT} DESTINATION ${GRAPHLIB_DATA_DIR})
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/tools/graphlib-new DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(EMSCRIPTEN)
-  install(FILES ${PROJECT_SOURCE_DIR}/web/index.html.in ${PROJECT_SOURCE_DIR}/web/page.js
+  install(FILES ${PROJECT_SOURCE_DIR}/web/index.html.in ${CMAKE_BINARY_DIR}/served/page.js
     ${PROJECT_SOURCE_DIR}/web/page.css DESTINATION ${GRAPHLIB_DATA_DIR}/page)
   return()  # pkg-config is for native builds
 endif()

@@ -8,13 +8,15 @@ include(${PROJECT_SOURCE_DIR}/cmake/graphlibProgram.cmake)  # its options, in th
 # What graphlib_add_program takes from an install (share/graphlib), staged in the build:
 # the page's template, script and style, and the font the install carries.
 set(GRAPHLIB_DATA_DIR ${CMAKE_BINARY_DIR}/staged-share/graphlib)
-foreach(file index.html.in page.js page.css)
+foreach(file index.html.in page.css)
   configure_file(${PROJECT_SOURCE_DIR}/web/${file} ${GRAPHLIB_DATA_DIR}/page/${file} COPYONLY)
 endforeach()
-add_custom_command(OUTPUT ${GRAPHLIB_DATA_DIR}/font.dat
+add_custom_command(OUTPUT ${GRAPHLIB_DATA_DIR}/font.dat ${GRAPHLIB_DATA_DIR}/page/page.js
   COMMAND ${CMAKE_COMMAND} -E copy ${INSTALLED_FONT} ${GRAPHLIB_DATA_DIR}/font.dat
-  DEPENDS installed_font ${INSTALLED_FONT} VERBATIM)
-add_custom_target(gallery_share DEPENDS ${GRAPHLIB_DATA_DIR}/font.dat)
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/served/page.js ${GRAPHLIB_DATA_DIR}/page/page.js
+  DEPENDS installed_font ${INSTALLED_FONT} served_page_js ${CMAKE_BINARY_DIR}/served/page.js
+  VERBATIM)
+add_custom_target(gallery_share DEPENDS ${GRAPHLIB_DATA_DIR}/font.dat ${GRAPHLIB_DATA_DIR}/page/page.js)
 
 add_library(graphlib::graphlib ALIAS graphlib)
 add_library(graphlib::interactive ALIAS pc)

@@ -26,3 +26,11 @@ foreach(name ${GALLERY_EXAMPLES})
   target_include_directories(${name} BEFORE PRIVATE ${GRAPHLIB_STAGED_INCLUDE})
   add_dependencies(${name} gallery_share)
 endforeach()
+
+# Each example's visit (its font included), printed when its page is made.
+foreach(name ${GALLERY_EXAMPLES})
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${PROJECT_SOURCE_DIR}/tools/visit_size.sh -q ${CMAKE_BINARY_DIR}/page/gallery/${name}
+            ${name}.wasm ${name}.js index.html page.js page.css font.dat
+    VERBATIM)
+endforeach()

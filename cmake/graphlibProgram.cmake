@@ -33,6 +33,7 @@ set(GRAPHLIB_WEB_LINK_OPTIONS
 # named there.
 set(GRAPHLIB_WEB_DRAWING_LINK_OPTIONS
   "-sASYNCIFY_REMOVE=@${_graphlib_program_dir}/graphlib_asyncify_remove.json")
+set(GRAPHLIB_WEB_DRAWING_LINK_DEPENDS "${_graphlib_program_dir}/graphlib_asyncify_remove.json")
 # The name NAME.js defines for the page: NAME with a capital first letter, anything but
 # letters, digits and _ made _.
 function(graphlib_web_module_name out name)
@@ -83,6 +84,7 @@ function(graphlib_add_program name)
   target_compile_options(${name} PRIVATE -fexceptions)
   target_link_options(${name} PRIVATE ${GRAPHLIB_WEB_LINK_OPTIONS}
     ${GRAPHLIB_WEB_DRAWING_LINK_OPTIONS} -sEXPORT_NAME=${module})
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${GRAPHLIB_WEB_DRAWING_LINK_DEPENDS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${page}")
   # Debian's emscripten optimises the page's JavaScript under node, which finds its parser
   # only in Debian's module folder when told where that is.

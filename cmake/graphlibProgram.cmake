@@ -1,11 +1,11 @@
-# graphlib_add_program(NAME SOURCES <file>... [TITLE <text>])
+# graphlib_add_program(NAME SOURCES <file>... [TITLE <text>] [PAGE_DIR <dir>])
 #
 # A program drawn with graphlib. Natively: the executable NAME, with the package's font.dat
 # copied beside it, and the program finding it there (or the installed one) whenever the
 # folder it runs in has no font.dat of its own. Under emcmake, with the web build's
-# install: the same program as a web page, <build>/NAME-page/ (index.html, NAME.js,
-# NAME.wasm, the page's script and style, font.dat), which any static server can host;
-# its title is TITLE, or NAME.
+# install: the same program as a web page, in PAGE_DIR or else <build>/NAME-page/
+# (index.html, NAME.js, NAME.wasm, the page's script and style, font.dat), which any
+# static server can host; its title is TITLE, or NAME.
 #
 # Installed with the package (find_package(graphlib) includes it) and used by the
 # project's own page too (web/CMakeLists.txt), so both link with the same options.
@@ -26,6 +26,14 @@ set(GRAPHLIB_WEB_LINK_OPTIONS
   # allocates its back buffer once), 64-bit integers passed as they are, no fallbacks
   # for browsers older than these.
   -sMALLOC=emmalloc -sWASM_BIGINT=1 -sTEXTDECODER=2 -sSUPPORT_ERRNO=0)
+# For programs that draw: the library's own functions that never wait (the rasterizers,
+# parsing the settings and replay files, formatting text) are left as they are, since
+# ASYNCIFY's instrumenting every function that may sit below a wait costs a tenth of the
+# download. Only functions that can never be on the stack when the program yields may be
+# named there.
+set(GRAPHLIB_WEB_DRAWING_LINK_OPTIONS
+  "-sASYNCIFY_REMOVE=@${_graphlib_program_dir}/graphlib_asyncify_remove.json")
+set(GRAPHLIB_WEB_DRAWING_LINK_DEPENDS "${_graphlib_program_dir}/graphlib_asyncify_remove.json")
 # The name NAME.js defines for the page: NAME with a capital first letter, anything but
 # letters, digits and _ made _.
 function(graphlib_web_module_name out name)
@@ -37,7 +45,7 @@ function(graphlib_web_module_name out name)
 endfunction()
 
 function(graphlib_add_program name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TITLE" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TITLE;PAGE_DIR" "SOURCES")
   if(NOT arg_SOURCES)
     message(FATAL_ERROR "graphlib_add_program(${name}): no SOURCES given")
   endif()
@@ -69,9 +77,14 @@ function(graphlib_add_program name)
       "(no ${share}/page); install the web build (tools/web.sh) and point CMAKE_PREFIX_PATH at it")
   endif()
   set(page "${CMAKE_CURRENT_BINARY_DIR}/${name}-page")
+  if(arg_PAGE_DIR)
+    get_filename_component(page "${arg_PAGE_DIR}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+  endif()
   graphlib_web_module_name(module "${name}")
   target_compile_options(${name} PRIVATE -fexceptions)
-  target_link_options(${name} PRIVATE ${GRAPHLIB_WEB_LINK_OPTIONS} -sEXPORT_NAME=${module})
+  target_link_options(${name} PRIVATE ${GRAPHLIB_WEB_LINK_OPTIONS}
+    ${GRAPHLIB_WEB_DRAWING_LINK_OPTIONS} -sEXPORT_NAME=${module})
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${GRAPHLIB_WEB_DRAWING_LINK_DEPENDS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${page}")
   # Debian's emscripten optimises the page's JavaScript under node, which finds its parser
   # only in Debian's module folder when told where that is.
@@ -93,5 +106,7 @@ function(graphlib_add_program name)
     add_custom_command(TARGET ${name} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E copy_if_different "${share}/${file}" "${page}/${base}"
       VERBATIM)
+    # A newer page or font (a new install) makes the page again, not only a new program.
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${share}/${file}")
   endforeach()
 endfunction()

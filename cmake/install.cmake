@@ -92,6 +92,7 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/graphlibConfigVersi
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/graphlibConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/graphlibConfigVersion.cmake
   ${CMAKE_CURRENT_LIST_DIR}/graphlibProgram.cmake ${CMAKE_CURRENT_LIST_DIR}/graphlib_font.cpp.in
+  ${CMAKE_CURRENT_LIST_DIR}/graphlib_asyncify_remove.json
   DESTINATION ${GRAPHLIB_CMAKE_DIR})
 
 # The font a program finds (graphlib_add_program, fontfile::AddFallback), the page a
@@ -99,7 +100,7 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/graphlibConfig.cmake
 install(FILES ${INSTALLED_FONT} DESTINATION ${GRAPHLIB_DATA_DIR})
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/tools/graphlib-new DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(EMSCRIPTEN)
-  install(FILES ${PROJECT_SOURCE_DIR}/web/index.html.in ${PROJECT_SOURCE_DIR}/web/page.js
+  install(FILES ${PROJECT_SOURCE_DIR}/web/index.html.in ${CMAKE_BINARY_DIR}/served/page.js
     ${PROJECT_SOURCE_DIR}/web/page.css DESTINATION ${GRAPHLIB_DATA_DIR}/page)
   return()  # pkg-config is for native builds
 endif()

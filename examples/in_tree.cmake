@@ -7,7 +7,7 @@
 # as a user builds it, and record_<name> with tools/gallery_record.cpp in its place, which
 # runs it headless with the keys below and records its first graphics mode as a GIF.
 # cmake --build build --target example_gifs rewrites docs/gallery/<name>.gif from those.
-set(GALLERY_EXAMPLES bouncing_shapes palette_cycling starfield move_with_keys text_scroller fire)
+include(${CMAKE_CURRENT_LIST_DIR}/gallery.cmake)
 # The recorded runs' keys: "<frames>:<code>" or "<frames>:0/<scan code>" (see gallery_record).
 set(GALLERY_KEYS_bouncing_shapes "280:27")
 set(GALLERY_KEYS_palette_cycling "80:27")

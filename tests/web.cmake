@@ -12,3 +12,9 @@ add_test(NAME web_page
   COMMAND ${WEB_TEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/web/page_test.py
           --page ${WEB_PAGE_DIR} --native-bin ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 set_tests_properties(web_page PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+
+# The gallery's examples, each a page of the same build (web/gallery.cmake): linked from
+# the project's page, and some of them run there to Esc.
+add_test(NAME web_gallery
+  COMMAND ${WEB_TEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/web/gallery_page_test.py --page ${WEB_PAGE_DIR})
+set_tests_properties(web_gallery PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)

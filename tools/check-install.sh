@@ -205,10 +205,7 @@ else
   /usr/bin/python3 "$root/tests/web/program_page_test.py" --page "$starter/build-web/hello-page" \
     --name hello || fail "the new program's page failed in Chromium"
   # What a visitor downloads for it, compressed as a server would (gzip -9).
-  for f in hello.wasm hello.js page.js index.html page.css font.dat; do
-    printf '%s %s %s\n' "$f" "$(wc -c <"$starter/build-web/hello-page/$f")" \
-      "$(gzip -9c "$starter/build-web/hello-page/$f" | wc -c)"
-  done | awk '{ raw += $2; gz += $3; printf "   %-10s %7d bytes, %6d with gzip -9\n", $1, $2, $3 }
-              END { printf "   the visit: %d bytes, %d with gzip -9\n", raw, gz }'
+  "$root/tools/visit_size.sh" "$starter/build-web/hello-page" hello.wasm hello.js page.js \
+    index.html page.css font.dat
 fi
 echo "check-install: ok"

@@ -2,6 +2,7 @@
 #include "pc/core/replay.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,9 +11,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <tuple>
 #include <utility>
 
@@ -169,11 +167,15 @@ bool RecordedRunReturned() { return S().file.ending == "return"; }
   std::string how = s.file.ending;
   if (how.rfind("stop ", 0) == 0) {
     // "stop <status> <signal> <message>": the message says it best.
-    std::istringstream in(how.substr(5));
+    // (Read by hand: string streams would bring the whole of iostreams into every page.)
+    const char* at = how.data() + 5;
+    const char* end = how.data() + how.size();
     int status = 0, signal = 0;
-    in >> status >> signal;
-    std::string message;
-    std::getline(in >> std::ws, message);
+    at = std::from_chars(at, end, status).ptr;
+    while (at < end && *at == ' ') ++at;
+    at = std::from_chars(at, end, signal).ptr;
+    while (at < end && *at == ' ') ++at;
+    const std::string message(at, end);
     how = message.empty() ? "status " + std::to_string(status) : message;
   } else if (how == "fatal") {
     how = "it was killed by a signal";
@@ -199,20 +201,23 @@ const Event& Expect(Kind kind, const std::string& now) {
 }
 
 std::string ReadWhole(const std::string& path, std::string& error) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     error = std::strerror(EISDIR);
     return {};
   }
-  std::ifstream in(path, std::ios::binary);
+  std::FILE* in = std::fopen(path.c_str(), "rb");
   if (!in) {
     error = std::strerror(errno);
     return {};
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) error = std::strerror(errno);
-  return text.str();
+  std::string text;
+  char block[4096];
+  std::size_t got;
+  while ((got = std::fread(block, 1, sizeof block, in)) > 0) text.append(block, got);
+  if (std::ferror(in)) error = std::strerror(errno);
+  std::fclose(in);
+  return text;
 }
 
 // ---- Parsing ----
@@ -371,11 +376,9 @@ std::string Hex(std::uint64_t value) {
 }
 
 std::string FontHash() {
-  std::ifstream in("font.dat", std::ios::binary);
-  if (!in) return "none";
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  const std::string all = bytes.str();
+  std::string error;
+  const std::string all = ReadWhole("font.dat", error);
+  if (all.empty() && !error.empty()) return "none";
   return Hex(Hash(all.data(), all.size()));
 }
 

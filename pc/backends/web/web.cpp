@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "pc/core/backend.h"
+#include "pc/core/displays.h"
 #include "pc/core/settings.h"
 #include "pc/picture.h"
 #include "pc/backends/web/page_keys.h"
@@ -188,17 +189,24 @@ void Push(Key k) {
   Wake();
 }
 
-}  // namespace
-
-void UseInteractiveBackend() {
+std::unique_ptr<Backend> MakeWeb() {
   // The page's file system starts with a creation mask of 0777, which a program that
   // gives a new file the usual mode (0666 less the mask) turns into a file that nobody
   // may read; a shell's 022 is what the programs expect.
   ::umask(022);
   auto b = std::make_unique<Web>();
   g_web = b.get();
-  InstallBackend(std::move(b));
+  return b;
 }
+
+}  // namespace
+
+void UseInteractiveBackend() { InstallBackend(MakeWeb()); }
+
+// A page's program that chose no backend shows on the page too. Defined here, beside
+// UseInteractiveBackend, it keeps the core's fallback (the headless backend, for the
+// build's tools under node) out of every page.
+std::unique_ptr<Backend> MakeFallbackBackend() { return MakeWeb(); }
 
 }  // namespace pc
 

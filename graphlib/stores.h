@@ -68,7 +68,7 @@ enum class Stores : std::uint8_t {
   kAvx2,      // 32-byte stores
   kAvx512,    // 64-byte stores
   kRepStosb,  // the string store, where the processor marks it fast (erms)
-  kMemset,    // the C library's memset, which picks its own way
+  kMemset,    // the C library's memset, which picks its own way (WebAssembly: memory.fill)
 };
 
 // memset's own signature, so that the C library's memset is a form without a call
@@ -189,7 +189,7 @@ inline void StoreRunSse2(std::uint8_t* p, int n, const RunColour& c) {
 #if defined(__wasm_simd128__)
 // WebAssembly's 16-byte stores: two, and two more beyond 32 bytes; from 65 bytes to a
 // screen row, rounds of four and the last four ending at the run's end. Only longer runs
-// go to memset (memory.fill), whose call costs more than these stores on a row.
+// go to memory.fill (longStore), whose call costs more than these stores on a row.
 inline void StoreRunWasmSimd(std::uint8_t* p, int n, const RunColour& c) {
   if (n > kWidth) {
     longStore(p, c.colour, std::size_t(n));

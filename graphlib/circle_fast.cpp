@@ -308,7 +308,19 @@ bool FastCircle(double xc, double yc, std::int16_t R, bool filled) {
     return true;
   }
   // Small enough that working out the visible steps costs more than it saves: the walk,
-  // ending once every later row is off the screen.
+  // ending once every later row is off the screen. Around a whole-number centre its
+  // points are tested and stored as integers (FourWholePoints), sparing each point's two
+  // roundings, which cost WebAssembly several instructions each.
+  if (SmallWhole(xc) && SmallWhole(yc)) {
+    const int cx = int(xc), cy = int(yc);
+    WalkCircle(CircleWalk(R), [&](const CircleWalk& w) {
+      if (RowsGone(t, yc, w.x, w.y)) return false;
+      FourWholePoints(t, cx, cy, w.x, w.y);
+      FourWholePoints(t, cx, cy, w.y, w.x);
+      return true;
+    });
+    return true;
+  }
   WalkCircle(CircleWalk(R), [&](const CircleWalk& w) {
     if (RowsGone(t, yc, w.x, w.y)) return false;
     CirclePoints(t, xc, yc, w.x, w.y);

@@ -122,20 +122,6 @@ void WholeWalk(const Target& t, double yc, int rx, int ry, double xStop, Plot pl
   }
 }
 
-// FourPoints around a whole-number centre: there every coordinate is a small whole
-// number, which rounds to itself, so PutPixel's test comes down to integer bounds, each
-// row and each column tested once for its two points.
-void FourWholePoints(const Target& t, int cx, int cy, int x, int y) {
-  const bool right = t.ColumnOnScreen(cx + x), left = t.ColumnOnScreen(cx - x);
-  const int rows[] = {cy + y, cy - y};
-  for (const int row : rows) {
-    if (!t.RowOnScreen(row)) continue;
-    std::uint8_t* const p = t.RowAt(row);
-    if (right) p[cx + x] = t.colour;
-    if (left) p[cx - x] = t.colour;
-  }
-}
-
 // The filled form of WholeWalk: widest[j] is the largest x of the points with
 // y = ry - j (y ends at 0 or, for a negative ry, stays at ry, so j runs 0..2048). The
 // spans of one y nest, so each row is stored once, with the widest. (Static, as the

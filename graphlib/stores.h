@@ -54,6 +54,22 @@ inline std::int16_t Round16(double v) {
   return std::int16_t(RoundInt(v));
 }
 
+// The library's rounding for values well inside the 32-bit range (|v| < 2^31, no NaN),
+// where RoundInt's tests of the range can go. Under WebAssembly, RoundWhole's addition
+// leaves the rounded value in the low 32 bits of the sum's bit pattern: an addition and a
+// move, where f64.nearest and the saturating conversion take seven instructions. Natively
+// RoundInt is one instruction already.
+inline int RoundSmall(double v) {
+#if defined(__wasm__)
+  const double shifted = v + kRoundShifter;
+  std::uint64_t bits;
+  std::memcpy(&bits, &shifted, sizeof bits);
+  return int(std::uint32_t(bits));
+#else
+  return RoundInt(v);
+#endif
+}
+
 GRAPH_WIDE_END
 
 // ---- The store forms: how the runs the inline stores leave are stored.

@@ -300,7 +300,9 @@ struct GRAPH_INTERNAL Target : RunColour {
   }
 
   // A horizontal Line(xa, row, xb, row) between whole numbers, ends in either order.
-  void Row(int xa, int xb, int row) const {
+  // (Inline: the WebAssembly build's compiler left it a call, a quarter of the large
+  // filled ellipse's time.)
+  [[gnu::always_inline]] void Row(int xa, int xb, int row) const {
     if (!RowOnScreen(row)) return;
     int lo = xa < xb ? xa : xb, hi = xa < xb ? xb : xa;
     if (ClipColumns(lo, hi)) Store(RowAt(row) + lo, hi - lo + 1);

@@ -100,7 +100,7 @@ CircleWalk StateAt(const Octant& o, Int x0) {
 struct RangedPoints {
   const Target& t;
   double xc, yc;
-  Range part[8];  // points 1..8
+  const Range* part;  // points 1..8
 
   void Plot(const CircleWalk& w) const {
     const int x = w.x, y = w.y;
@@ -112,6 +112,36 @@ struct RangedPoints {
     if (part[5].Has(x)) t.Pixel(xc - y, yc + x);
     if (part[6].Has(x)) t.Pixel(xc + y, yc - x);
     if (part[7].Has(x)) t.Pixel(xc - y, yc - x);
+  }
+};
+
+#if defined(__wasm__)
+constexpr bool kWasm = true;
+#else
+constexpr bool kWasm = false;
+#endif
+
+// The same around a whole-number centre (cx, cy), whose points are all small whole
+// numbers: each tested and stored as integers, for WebAssembly, where each rounding takes
+// seven instructions. (Natively, where it takes one, this ran slower than RangedPoints.)
+struct RangedWholePoints {
+  const Target& t;
+  int cx, cy;
+  const Range* part;  // points 1..8
+
+  void Point(bool in, int px, int py) const {
+    if (in && t.ColumnOnScreen(px) && t.RowOnScreen(py)) t.Put(px, py);
+  }
+  void Plot(const CircleWalk& w) const {
+    const int x = w.x, y = w.y;
+    Point(part[0].Has(x), cx + x, cy + y);
+    Point(part[1].Has(x), cx - x, cy + y);
+    Point(part[2].Has(x), cx + x, cy - y);
+    Point(part[3].Has(x), cx - x, cy - y);
+    Point(part[4].Has(x), cx + y, cy + x);
+    Point(part[5].Has(x), cx - y, cy + x);
+    Point(part[6].Has(x), cx + y, cy - x);
+    Point(part[7].Has(x), cx - y, cy - x);
   }
 };
 
@@ -256,24 +286,14 @@ void FilledDiscLarge(const Target& t, double xc, double yc, int R) {
   DrawRows(t, xc, yc, R, HalfWidth, Note, FullRows);
 }
 
-// The outline of radii kCircleRangedOutline..kCircleExactRadius: the steps at which each
-// point can pass the screen test, and only those walked.
-void RangedOutline(const Target& t, double xc, double yc, int R) {
-  const Octant o(R);
-  const Range colPlus = Offsets(xc, +1, t.bx, R), colMinus = Offsets(xc, -1, t.bx, R);
-  const Range rowPlus = Offsets(yc, +1, t.by, R), rowMinus = Offsets(yc, -1, t.by, R);
-  const Range yRowPlus = o.StepsWithY(rowPlus), yRowMinus = o.StepsWithY(rowMinus);
-  const Range yColPlus = o.StepsWithY(colPlus), yColMinus = o.StepsWithY(colMinus);
-  const RangedPoints p{t, xc, yc,
-                       {Meet(colPlus, yRowPlus), Meet(colMinus, yRowPlus), Meet(colPlus, yRowMinus),
-                        Meet(colMinus, yRowMinus), Meet(yColPlus, rowPlus), Meet(yColMinus, rowPlus),
-                        Meet(yColPlus, rowMinus), Meet(yColMinus, rowMinus)}};
-
-  // Walk the union of the parts' ranges, in increasing x, jumping over the gaps.
+// Walks the union of the points' ranges, in increasing x, jumping over the gaps; each
+// point plotted only inside its own range.
+template <class Points>
+void WalkRanges(const Octant& o, const Range parts[8], const Points& p) {
   Range order[8];
   int n = 0;
-  for (const Range& part : p.part)
-    if (part.lo <= part.hi) order[n++] = part;
+  for (int k = 0; k < 8; ++k)
+    if (parts[k].lo <= parts[k].hi) order[n++] = parts[k];
   for (int i = 1; i < n; ++i)  // insertion sort by start: at most eight ranges
     for (int j = i; j > 0 && order[j].lo < order[j - 1].lo; --j) std::swap(order[j], order[j - 1]);
   Int next = 0;  // the first step not walked yet
@@ -286,6 +306,25 @@ void RangedOutline(const Target& t, double xc, double yc, int R) {
       return w.x < run.hi;
     });
     next = run.hi + 1;
+  }
+}
+
+// The outline of radii kCircleRangedOutline..kCircleExactRadius: the steps at which each
+// point can pass the screen test, and only those walked.
+void RangedOutline(const Target& t, double xc, double yc, int R) {
+  const Octant o(R);
+  const Range colPlus = Offsets(xc, +1, t.bx, R), colMinus = Offsets(xc, -1, t.bx, R);
+  const Range rowPlus = Offsets(yc, +1, t.by, R), rowMinus = Offsets(yc, -1, t.by, R);
+  const Range yRowPlus = o.StepsWithY(rowPlus), yRowMinus = o.StepsWithY(rowMinus);
+  const Range yColPlus = o.StepsWithY(colPlus), yColMinus = o.StepsWithY(colMinus);
+  const Range parts[8] = {Meet(colPlus, yRowPlus),  Meet(colMinus, yRowPlus),
+                          Meet(colPlus, yRowMinus), Meet(colMinus, yRowMinus),
+                          Meet(yColPlus, rowPlus),  Meet(yColMinus, rowPlus),
+                          Meet(yColPlus, rowMinus), Meet(yColMinus, rowMinus)};
+  if (kWasm && SmallWhole(xc) && SmallWhole(yc)) {
+    WalkRanges(o, parts, RangedWholePoints{t, int(xc), int(yc), parts});
+  } else {
+    WalkRanges(o, parts, RangedPoints{t, xc, yc, parts});
   }
 }
 

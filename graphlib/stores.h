@@ -207,27 +207,30 @@ inline void StoreRunSse2(std::uint8_t* p, int n, const RunColour& c) {
 // screen row, rounds of four and the last four ending at the run's end. Only longer runs
 // go to memory.fill (longStore), whose call costs more than these stores on a row.
 inline void StoreRunWasmSimd(std::uint8_t* p, int n, const RunColour& c) {
+  // Read once: each store into the frame might change c, for all the compiler knows, so
+  // every use would read it again from memory.
+  const v128_t v = c.colour16;
   if (n > kWidth) {
     longStore(p, c.colour, std::size_t(n));
   } else if (n > 64) {
     std::uint8_t* const last = p + n - 64;
     for (; p < last; p += 64) {
-      wasm_v128_store(p, c.colour16);
-      wasm_v128_store(p + 16, c.colour16);
-      wasm_v128_store(p + 32, c.colour16);
-      wasm_v128_store(p + 48, c.colour16);
+      wasm_v128_store(p, v);
+      wasm_v128_store(p + 16, v);
+      wasm_v128_store(p + 32, v);
+      wasm_v128_store(p + 48, v);
     }
-    wasm_v128_store(last, c.colour16);
-    wasm_v128_store(last + 16, c.colour16);
-    wasm_v128_store(last + 32, c.colour16);
-    wasm_v128_store(last + 48, c.colour16);
+    wasm_v128_store(last, v);
+    wasm_v128_store(last + 16, v);
+    wasm_v128_store(last + 32, v);
+    wasm_v128_store(last + 48, v);
   } else if (n >= 16) {
     std::uint8_t* const end = p + n;
-    wasm_v128_store(p, c.colour16);
-    wasm_v128_store(end - 16, c.colour16);
+    wasm_v128_store(p, v);
+    wasm_v128_store(end - 16, v);
     if (n > 32) {
-      wasm_v128_store(p + 16, c.colour16);
-      wasm_v128_store(end - 32, c.colour16);
+      wasm_v128_store(p + 16, v);
+      wasm_v128_store(end - 32, v);
     }
   } else {
     StoreUpTo15(p, n, c);

@@ -100,7 +100,7 @@ CircleWalk StateAt(const Octant& o, Int x0) {
 struct RangedPoints {
   const Target& t;
   double xc, yc;
-  const Range* part;  // points 1..8
+  Range part[8];  // points 1..8
 
   void Plot(const CircleWalk& w) const {
     const int x = w.x, y = w.y;
@@ -317,14 +317,14 @@ void RangedOutline(const Target& t, double xc, double yc, int R) {
   const Range rowPlus = Offsets(yc, +1, t.by, R), rowMinus = Offsets(yc, -1, t.by, R);
   const Range yRowPlus = o.StepsWithY(rowPlus), yRowMinus = o.StepsWithY(rowMinus);
   const Range yColPlus = o.StepsWithY(colPlus), yColMinus = o.StepsWithY(colMinus);
-  const Range parts[8] = {Meet(colPlus, yRowPlus),  Meet(colMinus, yRowPlus),
-                          Meet(colPlus, yRowMinus), Meet(colMinus, yRowMinus),
-                          Meet(yColPlus, rowPlus),  Meet(yColMinus, rowPlus),
-                          Meet(yColPlus, rowMinus), Meet(yColMinus, rowMinus)};
+  const RangedPoints p{t, xc, yc,
+                       {Meet(colPlus, yRowPlus), Meet(colMinus, yRowPlus), Meet(colPlus, yRowMinus),
+                        Meet(colMinus, yRowMinus), Meet(yColPlus, rowPlus), Meet(yColMinus, rowPlus),
+                        Meet(yColPlus, rowMinus), Meet(yColMinus, rowMinus)}};
   if (kWasm && SmallWhole(xc) && SmallWhole(yc)) {
-    WalkRanges(o, parts, RangedWholePoints{t, int(xc), int(yc), parts});
+    WalkRanges(o, p.part, RangedWholePoints{t, int(xc), int(yc), p.part});
   } else {
-    WalkRanges(o, parts, RangedPoints{t, xc, yc, parts});
+    WalkRanges(o, p.part, p);
   }
 }
 

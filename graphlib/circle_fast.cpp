@@ -115,6 +115,36 @@ struct RangedPoints {
   }
 };
 
+#if defined(__wasm__)
+constexpr bool kWasm = true;
+#else
+constexpr bool kWasm = false;
+#endif
+
+// The same around a whole-number centre (cx, cy), whose points are all small whole
+// numbers: each tested and stored as integers, for WebAssembly, where each rounding takes
+// seven instructions. (Natively, where it takes one, this ran slower than RangedPoints.)
+struct RangedWholePoints {
+  const Target& t;
+  int cx, cy;
+  const Range* part;  // points 1..8
+
+  void Point(bool in, int px, int py) const {
+    if (in && t.ColumnOnScreen(px) && t.RowOnScreen(py)) t.Put(px, py);
+  }
+  void Plot(const CircleWalk& w) const {
+    const int x = w.x, y = w.y;
+    Point(part[0].Has(x), cx + x, cy + y);
+    Point(part[1].Has(x), cx - x, cy + y);
+    Point(part[2].Has(x), cx + x, cy - y);
+    Point(part[3].Has(x), cx - x, cy - y);
+    Point(part[4].Has(x), cx + y, cy + x);
+    Point(part[5].Has(x), cx - y, cy + x);
+    Point(part[6].Has(x), cx + y, cy - x);
+    Point(part[7].Has(x), cx - y, cy - x);
+  }
+};
+
 // Whether no point or span of the rest of the walk can reach a row on the screen, when
 // the point (x, y) is next. Later steps have x' >= x and x' - 1 <= y' <= y (the walk goes
 // on only while x' < y', and its last step moves x by one), so the rows yc + x' and
@@ -256,24 +286,14 @@ void FilledDiscLarge(const Target& t, double xc, double yc, int R) {
   DrawRows(t, xc, yc, R, HalfWidth, Note, FullRows);
 }
 
-// The outline of radii kCircleRangedOutline..kCircleExactRadius: the steps at which each
-// point can pass the screen test, and only those walked.
-void RangedOutline(const Target& t, double xc, double yc, int R) {
-  const Octant o(R);
-  const Range colPlus = Offsets(xc, +1, t.bx, R), colMinus = Offsets(xc, -1, t.bx, R);
-  const Range rowPlus = Offsets(yc, +1, t.by, R), rowMinus = Offsets(yc, -1, t.by, R);
-  const Range yRowPlus = o.StepsWithY(rowPlus), yRowMinus = o.StepsWithY(rowMinus);
-  const Range yColPlus = o.StepsWithY(colPlus), yColMinus = o.StepsWithY(colMinus);
-  const RangedPoints p{t, xc, yc,
-                       {Meet(colPlus, yRowPlus), Meet(colMinus, yRowPlus), Meet(colPlus, yRowMinus),
-                        Meet(colMinus, yRowMinus), Meet(yColPlus, rowPlus), Meet(yColMinus, rowPlus),
-                        Meet(yColPlus, rowMinus), Meet(yColMinus, rowMinus)}};
-
-  // Walk the union of the parts' ranges, in increasing x, jumping over the gaps.
+// Walks the union of the points' ranges, in increasing x, jumping over the gaps; each
+// point plotted only inside its own range.
+template <class Points>
+void WalkRanges(const Octant& o, const Range parts[8], const Points& p) {
   Range order[8];
   int n = 0;
-  for (const Range& part : p.part)
-    if (part.lo <= part.hi) order[n++] = part;
+  for (int k = 0; k < 8; ++k)
+    if (parts[k].lo <= parts[k].hi) order[n++] = parts[k];
   for (int i = 1; i < n; ++i)  // insertion sort by start: at most eight ranges
     for (int j = i; j > 0 && order[j].lo < order[j - 1].lo; --j) std::swap(order[j], order[j - 1]);
   Int next = 0;  // the first step not walked yet
@@ -286,6 +306,25 @@ void RangedOutline(const Target& t, double xc, double yc, int R) {
       return w.x < run.hi;
     });
     next = run.hi + 1;
+  }
+}
+
+// The outline of radii kCircleRangedOutline..kCircleExactRadius: the steps at which each
+// point can pass the screen test, and only those walked.
+void RangedOutline(const Target& t, double xc, double yc, int R) {
+  const Octant o(R);
+  const Range colPlus = Offsets(xc, +1, t.bx, R), colMinus = Offsets(xc, -1, t.bx, R);
+  const Range rowPlus = Offsets(yc, +1, t.by, R), rowMinus = Offsets(yc, -1, t.by, R);
+  const Range yRowPlus = o.StepsWithY(rowPlus), yRowMinus = o.StepsWithY(rowMinus);
+  const Range yColPlus = o.StepsWithY(colPlus), yColMinus = o.StepsWithY(colMinus);
+  const RangedPoints p{t, xc, yc,
+                       {Meet(colPlus, yRowPlus), Meet(colMinus, yRowPlus), Meet(colPlus, yRowMinus),
+                        Meet(colMinus, yRowMinus), Meet(yColPlus, rowPlus), Meet(yColMinus, rowPlus),
+                        Meet(yColPlus, rowMinus), Meet(yColMinus, rowMinus)}};
+  if (kWasm && SmallWhole(xc) && SmallWhole(yc)) {
+    WalkRanges(o, p.part, RangedWholePoints{t, int(xc), int(yc), p.part});
+  } else {
+    WalkRanges(o, p.part, p);
   }
 }
 
@@ -308,7 +347,19 @@ bool FastCircle(double xc, double yc, std::int16_t R, bool filled) {
     return true;
   }
   // Small enough that working out the visible steps costs more than it saves: the walk,
-  // ending once every later row is off the screen.
+  // ending once every later row is off the screen. Around a whole-number centre its
+  // points are tested and stored as integers (FourWholePoints), sparing each point's two
+  // roundings, which cost WebAssembly several instructions each.
+  if (SmallWhole(xc) && SmallWhole(yc)) {
+    const int cx = int(xc), cy = int(yc);
+    WalkCircle(CircleWalk(R), [&](const CircleWalk& w) {
+      if (RowsGone(t, yc, w.x, w.y)) return false;
+      FourWholePoints(t, cx, cy, w.x, w.y);
+      FourWholePoints(t, cx, cy, w.y, w.x);
+      return true;
+    });
+    return true;
+  }
   WalkCircle(CircleWalk(R), [&](const CircleWalk& w) {
     if (RowsGone(t, yc, w.x, w.y)) return false;
     CirclePoints(t, xc, yc, w.x, w.y);

@@ -122,20 +122,6 @@ void WholeWalk(const Target& t, double yc, int rx, int ry, double xStop, Plot pl
   }
 }
 
-// FourPoints around a whole-number centre: there every coordinate is a small whole
-// number, which rounds to itself, so PutPixel's test comes down to integer bounds, each
-// row and each column tested once for its two points.
-void FourWholePoints(const Target& t, int cx, int cy, int x, int y) {
-  const bool right = t.ColumnOnScreen(cx + x), left = t.ColumnOnScreen(cx - x);
-  const int rows[] = {cy + y, cy - y};
-  for (const int row : rows) {
-    if (!t.RowOnScreen(row)) continue;
-    std::uint8_t* const p = t.RowAt(row);
-    if (right) p[cx + x] = t.colour;
-    if (left) p[cx - x] = t.colour;
-  }
-}
-
 // The filled form of WholeWalk: widest[j] is the largest x of the points with
 // y = ry - j (y ends at 0 or, for a negative ry, stays at ry, so j runs 0..2048). The
 // spans of one y nest, so each row is stored once, with the widest. (Static, as the
@@ -183,10 +169,15 @@ void WidestRows(int* out, int yTop, int count, std::int64_t rx2, int ry) {
     hs = _mm_add_pd(hs, down);
   }
 #endif
+  // One row at a time, in reals too: as 64-bit integers the compiler made two-lane
+  // vectors of them for WebAssembly, whose engine has no two-lane 64-bit multiply and
+  // converts each lane to a real and back on its own.
+  const double rx2r = double(rx2), fourRy2 = 4.0 * double(ry2), twoRy = 2.0 * ry;
   for (; k < count; ++k) {
-    const std::int64_t h = 2 * std::int64_t(yTop - k) - 1, n = rx2 * (4 * ry2 - h * h);
-    const std::int64_t g = std::int64_t(Root(double(n)) * inv), m = 2 * ry * g;
-    out[k] = int(g + ((m + 2 * ry) * (m + 2 * ry) < n) - (m * m >= n));
+    const double h = 2.0 * (yTop - k) - 1.0, n = rx2r * (fourRy2 - h * h);
+    const int g = int(Root(n) * inv);
+    const double m = twoRy * g, m1 = m + twoRy;
+    out[k] = g + (m1 * m1 < n) - (m * m >= n);
   }
 }
 

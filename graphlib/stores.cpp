@@ -56,6 +56,16 @@ void* StoreSse2(void* to, int c, std::size_t n) {
 #endif
 
 
+#if defined(__wasm_bulk_memory__)
+// WebAssembly: one memory.fill, which the engine runs as its host's own memset. (The C
+// library's memset is compiled to WebAssembly, a loop of 8-byte stores: over three times
+// slower on the filled shapes' runs of whole rows.)
+void* StoreMemoryFill(void* to, int c, std::size_t n) {
+  __builtin_memset(to, c, n);
+  return to;
+}
+#endif
+
 #if GRAPH_X86_FORMS
 // The first and the last 32 bytes unaligned, the rest aligned.
 __attribute__((target("avx2"))) void* StoreAvx2(void* to, int c, std::size_t n) {
@@ -105,11 +115,17 @@ Form FormOf(Stores form) {
     case Stores::kAvx512:
     case Stores::kRepStosb: break;
 #endif
+#if defined(__wasm_bulk_memory__)
+    case Stores::kMemset: return {StoreMemoryFill, "memory.fill"};
+#else
     case Stores::kMemset: return {::memset, "memset"};
+#endif
     case Stores::kSse2: break;
   }
 #if defined(__SSE2__)
   return {StoreSse2, "sse2"};
+#elif defined(__wasm_bulk_memory__)
+  return {StoreMemoryFill, "memory.fill"};
 #else
   return {::memset, "memset"};
 #endif
@@ -141,7 +157,7 @@ bool HasStores(Stores form) {
 // fast string store, the C library's memset, which uses both, stores the long runs of the
 // filled shapes fastest; the string store alone is slow to start on runs this short.
 // Without those, the 32-byte stores beat the 16-byte ones.
-// Elsewhere (WebAssembly: memory.fill) the C library's memset.
+// Elsewhere the C library's memset (WebAssembly: memory.fill in its place).
 Stores ChooseStores() {
   if (HasStores(Stores::kAvx512) && HasStores(Stores::kRepStosb)) return Stores::kMemset;
   if (HasStores(Stores::kAvx2)) return Stores::kAvx2;
@@ -171,6 +187,8 @@ constexpr Stores kAllStores[] = {Stores::kSse2, Stores::kAvx2, Stores::kAvx512, 
 // then set to the best form, once, at start.
 #if defined(__SSE2__)
 constinit LongStore longStore = StoreSse2;
+#elif defined(__wasm_bulk_memory__)
+constinit LongStore longStore = StoreMemoryFill;
 #else
 constinit LongStore longStore = ::memset;
 #endif

@@ -54,6 +54,22 @@ inline std::int16_t Round16(double v) {
   return std::int16_t(RoundInt(v));
 }
 
+// The library's rounding for values well inside the 32-bit range (|v| < 2^31, no NaN),
+// where RoundInt's tests of the range can go. Under WebAssembly, RoundWhole's addition
+// leaves the rounded value in the low 32 bits of the sum's bit pattern: an addition and a
+// move, where f64.nearest and the saturating conversion take seven instructions. Natively
+// RoundInt is one instruction already.
+inline int RoundSmall(double v) {
+#if defined(__wasm__)
+  const double shifted = v + kRoundShifter;
+  std::uint64_t bits;
+  std::memcpy(&bits, &shifted, sizeof bits);
+  return int(std::uint32_t(bits));
+#else
+  return RoundInt(v);
+#endif
+}
+
 GRAPH_WIDE_END
 
 // ---- The store forms: how the runs the inline stores leave are stored.
@@ -68,7 +84,7 @@ enum class Stores : std::uint8_t {
   kAvx2,      // 32-byte stores
   kAvx512,    // 64-byte stores
   kRepStosb,  // the string store, where the processor marks it fast (erms)
-  kMemset,    // the C library's memset, which picks its own way
+  kMemset,    // the C library's memset, which picks its own way (WebAssembly: memory.fill)
 };
 
 // memset's own signature, so that the C library's memset is a form without a call
@@ -189,29 +205,32 @@ inline void StoreRunSse2(std::uint8_t* p, int n, const RunColour& c) {
 #if defined(__wasm_simd128__)
 // WebAssembly's 16-byte stores: two, and two more beyond 32 bytes; from 65 bytes to a
 // screen row, rounds of four and the last four ending at the run's end. Only longer runs
-// go to memset (memory.fill), whose call costs more than these stores on a row.
+// go to memory.fill (longStore), whose call costs more than these stores on a row.
 inline void StoreRunWasmSimd(std::uint8_t* p, int n, const RunColour& c) {
+  // Read once: each store into the frame might change c, for all the compiler knows, so
+  // every use would read it again from memory.
+  const v128_t v = c.colour16;
   if (n > kWidth) {
     longStore(p, c.colour, std::size_t(n));
   } else if (n > 64) {
     std::uint8_t* const last = p + n - 64;
     for (; p < last; p += 64) {
-      wasm_v128_store(p, c.colour16);
-      wasm_v128_store(p + 16, c.colour16);
-      wasm_v128_store(p + 32, c.colour16);
-      wasm_v128_store(p + 48, c.colour16);
+      wasm_v128_store(p, v);
+      wasm_v128_store(p + 16, v);
+      wasm_v128_store(p + 32, v);
+      wasm_v128_store(p + 48, v);
     }
-    wasm_v128_store(last, c.colour16);
-    wasm_v128_store(last + 16, c.colour16);
-    wasm_v128_store(last + 32, c.colour16);
-    wasm_v128_store(last + 48, c.colour16);
+    wasm_v128_store(last, v);
+    wasm_v128_store(last + 16, v);
+    wasm_v128_store(last + 32, v);
+    wasm_v128_store(last + 48, v);
   } else if (n >= 16) {
     std::uint8_t* const end = p + n;
-    wasm_v128_store(p, c.colour16);
-    wasm_v128_store(end - 16, c.colour16);
+    wasm_v128_store(p, v);
+    wasm_v128_store(end - 16, v);
     if (n > 32) {
-      wasm_v128_store(p + 16, c.colour16);
-      wasm_v128_store(end - 32, c.colour16);
+      wasm_v128_store(p + 16, v);
+      wasm_v128_store(end - 32, v);
     }
   } else {
     StoreUpTo15(p, n, c);
@@ -284,7 +303,9 @@ struct GRAPH_INTERNAL Target : RunColour {
   }
 
   // A horizontal Line(xa, row, xb, row) between whole numbers, ends in either order.
-  void Row(int xa, int xb, int row) const {
+  // (Inline: the WebAssembly build's compiler left it a call, a quarter of the large
+  // filled ellipse's time.)
+  [[gnu::always_inline]] void Row(int xa, int xb, int row) const {
     if (!RowOnScreen(row)) return;
     int lo = xa < xb ? xa : xb, hi = xa < xb ? xb : xa;
     if (ClipColumns(lo, hi)) Store(RowAt(row) + lo, hi - lo + 1);

@@ -133,9 +133,16 @@ class EdgeWalk {
   f.p = f.p + pStep;
   f.q = f.q + f.qStep;
   // Rounding keeps the order, so the ends are the rounded lesser and greater position:
-  // ordered as reals, without a branch.
+  // ordered as reals, without a branch. (WebAssembly's engine makes a branch of each
+  // choice between reals, but not between integers: there the two are rounded first.)
+#if defined(__wasm__)
+  const int a = RoundSmall(f.p), b = RoundSmall(f.q);
+  lo = Min(a, b);
+  hi = Max(a, b);
+#else
   lo = RoundInt(Min(f.p, f.q));
   hi = RoundInt(Max(f.p, f.q));
+#endif
 }
 
 // Columns lo..hi of the row that starts at `line`, clipped to the screen unless the

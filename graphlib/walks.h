@@ -70,6 +70,20 @@ inline void FourPoints(const Target& t, double xc, double yc, double x, double y
   t.Pixel(xc - x, yc - y);
 }
 
+// FourPoints around a whole-number centre (within 30000, offsets below 2^15): there
+// every coordinate is a small whole number, which rounds to itself, so PutPixel's test
+// comes down to integer bounds, each row and each column tested once for its two points.
+inline void FourWholePoints(const Target& t, int cx, int cy, int x, int y) {
+  const bool right = t.ColumnOnScreen(cx + x), left = t.ColumnOnScreen(cx - x);
+  const int rows[] = {cy + y, cy - y};
+  for (const int row : rows) {
+    if (!t.RowOnScreen(row)) continue;
+    std::uint8_t* const p = t.RowAt(row);
+    if (right) p[cx + x] = t.colour;
+    if (left) p[cx - x] = t.colour;
+  }
+}
+
 // The circle's plot of one step: the eight mirrored points, in the rule's order.
 inline void CirclePoints(const Target& t, double xc, double yc, int x, int y) {
   FourPoints(t, xc, yc, x, y);

@@ -30,3 +30,19 @@ graph_test(differential_whole_test SOURCES graphlib/differential_whole_test.cpp
 
 # The benchmark table's verdicts, on small made-up runs.
 add_test(NAME bench_table_verdicts COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/bench/bench_table_test.py)
+
+# The web build's benchmark harness under node draws the very frames of the native one,
+# with every store form and build of the fast shapes each side has (graph_bench_plain
+# --check): the WebAssembly-only paths of the library against the native ones. Skipped
+# where the web build (tools/web.sh --build-only) or node is missing.
+if(TARGET graph_bench_plain)
+  set(WEB_BENCH_JS ${PROJECT_SOURCE_DIR}/build-web/bin/graph_bench_plain.js CACHE FILEPATH
+      "The web build's benchmark harness, checked against the native one")
+  add_test(NAME bench_web_draws_as_native
+           COMMAND sh -c "command -v node >/dev/null && test -f \"$2\" || { echo 'no node or no web build' >&2; exit 77; }
+node=node; node --no-experimental-fetch -e 0 2>/dev/null && node='node --no-experimental-fetch'
+\"$1\" --check >native.txt && $node \"$2\" --check >wasm.txt && diff native.txt wasm.txt"
+                   sh $<TARGET_FILE:graph_bench_plain> ${WEB_BENCH_JS}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(bench_web_draws_as_native PROPERTIES SKIP_RETURN_CODE 77)
+endif()

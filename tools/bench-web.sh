@@ -2,6 +2,7 @@
 # The library's own workloads (bench/plain_main.cpp) as WebAssembly under node next to
 # the same harness built natively (Release), in turns, three rounds each; per workload
 # the fastest round of each side, in ns per item, and WebAssembly's time over native's.
+# First both sides must draw the same frame for every workload (graph_bench_plain --check).
 #
 #   tools/bench-web.sh [seconds-per-repetition]   (default 0.2)
 set -euo pipefail
@@ -25,6 +26,13 @@ node=(node)
 node --no-experimental-fetch -e 0 2>/dev/null && node+=(--no-experimental-fetch)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+"$ROOT/build-bench/bin/graph_bench_plain" --check >"$out/check-native"
+"${node[@]}" "$ROOT/build-web/bin/graph_bench_plain.js" --check >"$out/check-wasm"
+if ! diff "$out/check-native" "$out/check-wasm" >"$out/check-diff"; then
+  echo "bench-web.sh: WebAssembly draws other frames than native (checksums, native < > wasm):" >&2
+  cat "$out/check-diff" >&2
+  exit 1
+fi
 for round in 1 2 3; do
   "$ROOT/build-bench/bin/graph_bench_plain" "$seconds" >"$out/native-$round"
   "${node[@]}" "$ROOT/build-web/bin/graph_bench_plain.js" "$seconds" >"$out/wasm-$round"
@@ -37,4 +45,4 @@ awk '
     if (!($1 in seen)) { seen[$1] = 1; order[++count] = $1 } }
   END { for (i = 1; i <= count; ++i) { k = order[i]
           printf "%-22s %10.1f %10.1f %7.2fx\n", k, best[k, "n"], best[k, "w"], best[k, "w"] / best[k, "n"] } }
-' "$out"/native-* "$out"/wasm-*
+' "$out"/native-[0-9] "$out"/wasm-[0-9]

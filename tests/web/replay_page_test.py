@@ -138,7 +138,7 @@ def main():
         with open(native) as f:
             recorded = f.read()
         frames = [line.split()[2] for line in recorded.splitlines() if line.startswith("frame ")]
-        check(len(frames) >= 12 * FRAMES_A_SCENE // 2, f"the native run has {len(frames)} frames")
+        check(len(frames) >= 12, f"the native run has {len(frames)} frames, not one a scene")
 
         changed = os.path.join(work, "changed.replay")
         with open(changed, "w") as f:

@@ -385,7 +385,10 @@
 
   function offerRecording(run) {
     const link = replayControls.download;
-    if (!link || !run.module.FS || !run.module.FS.analyzePath(RECORDED).exists) return;
+    if (!link) return;
+    // A replay, or a run the platform did not record: nothing new to offer.
+    link.hidden = !run.module.FS || !run.module.FS.analyzePath(RECORDED).exists;
+    if (link.hidden) return;
     if (downloadUrl) URL.revokeObjectURL(downloadUrl);
     const bytes = run.module.FS.readFile(RECORDED);
     downloadUrl = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));

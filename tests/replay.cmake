@@ -30,5 +30,6 @@ endif()
 # Replays kept in the repository, made by one build, replayed by every build.
 if(TARGET fontsnatch AND TARGET pcvga_drv)
   platform_process_test(replay_kept $<TARGET_FILE:graphdemo> $<TARGET_FILE:fontsnatch>
-    ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/pcvga.drv ${PROJECT_SOURCE_DIR}/tests/replays)
+    ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/pcvga.drv ${PROJECT_SOURCE_DIR}/tests/replays
+    $<TARGET_FILE:replay_tool> ${PROJECT_SOURCE_DIR})
 endif()

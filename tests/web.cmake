@@ -18,3 +18,10 @@ set_tests_properties(web_page PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 add_test(NAME web_gallery
   COMMAND ${WEB_TEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/web/gallery_page_test.py --page ${WEB_PAGE_DIR})
 set_tests_properties(web_gallery PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+
+# Replay files in the page: a native run replayed there, a run recorded there downloaded
+# and replayed both there and natively (tests/web/replay_page_test.py).
+add_test(NAME web_replay
+  COMMAND ${WEB_TEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/web/replay_page_test.py
+          --page ${WEB_PAGE_DIR} --native-bin ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+set_tests_properties(web_replay PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)

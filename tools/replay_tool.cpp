@@ -124,7 +124,7 @@ struct Outputs {
           gif_done = true;
         }
       } else if (picture.mode != gif_mode || frame > options->to) {
-        gif_done = true;
+        FinishGif();  // the last frame is shown until this one comes
       } else {
         gif->recorder().Add(picture, t);
       }
@@ -132,12 +132,16 @@ struct Outputs {
     t += pc::PeriodBus::CopyCost(picture.pixels.size());
   }
 
-  void Finish() {
-    if (gif && !gif_done) gif_done = true;
+  void FinishGif() {
+    gif_done = true;
     if (gif && gif->recorder().Active()) {
       std::string error;
       if (!gif->Finish(t, error)) errors.push_back(error);
     }
+  }
+
+  void Finish() {
+    if (gif) FinishGif();
     if (!options->gif.empty() && !gif) errors.push_back("no frames for " + options->gif);
     for (const auto& [n, path] : options->pngs)
       if (n > frames) errors.push_back("no frame " + std::to_string(n) + " for " + path);

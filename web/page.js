@@ -272,6 +272,7 @@
 
   async function finished(run, status) {
     await store(run);
+    offerRecording(run);
     refresh();
     lastModule = run.module;
     running = null;
@@ -314,6 +315,7 @@
       pageOnKeyRead: hooks && hooks.keyRead ? value => hooks.keyRead(value) : undefined,
       preRun: [() => {
         Object.assign(m.ENV, settings);
+        replaySettings(m);
         const FS = m.FS;
         FS.mkdir(DIR);
         FS.mount(FS.filesystems.IDBFS, {}, DIR);
@@ -355,6 +357,68 @@
     screen.focus();
   });
   buttons.forget.addEventListener('click', () => { forgetFont(); });
+
+  // ---- Replay files (docs/replay.md) ----
+
+  // Every run the page starts is recorded, in a folder of the module's own (never kept in
+  // the browser's storage), and offered as a download when it ends. A file the visitor
+  // chooses is replayed by the program it names, every frame checked; the platform says
+  // why when it cannot be. An address's own ?record= or ?replay= is left alone.
+  const RUNS = '/runs';
+  const RECORDED = RUNS + '/recorded.replay';
+  const replayControls = { choose: $('replay-file'), download: $('replay-download') };
+  let chosenReplay = null;  // { path, bytes }: the next run replays it
+  let downloadUrl = null;
+
+  function replaySettings(m) {
+    const chosen = chosenReplay;
+    chosenReplay = null;
+    if ('PCSIM_RECORD' in settings || 'PCSIM_REPLAY' in settings) return;
+    m.FS.mkdir(RUNS);
+    if (chosen) {
+      m.FS.writeFile(chosen.path, chosen.bytes);
+      m.ENV.PCSIM_REPLAY = chosen.path;
+    } else {
+      m.ENV.PCSIM_RECORD = RECORDED;
+    }
+  }
+
+  function offerRecording(run) {
+    const link = replayControls.download;
+    if (!link) return;
+    // A replay, or a run the platform did not record: nothing new to offer.
+    link.hidden = !run.module.FS || !run.module.FS.analyzePath(RECORDED).exists;
+    if (link.hidden) return;
+    if (downloadUrl) URL.revokeObjectURL(downloadUrl);
+    const bytes = run.module.FS.readFile(RECORDED);
+    downloadUrl = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
+    link.href = downloadUrl;
+    link.download = run.name + '.replay';
+    link.textContent = `Download this run of ${run.name} (${bytes.length} bytes)`;
+    link.hidden = false;
+  }
+
+  async function replayChosen(file) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    if (running) { setStatus(`Stop ${running.name} first, then choose the file again.`); return; }
+    // The program named on the file's second line; any other file goes to the first
+    // program, whose platform says what is wrong with it.
+    const named = new TextDecoder().decode(bytes.subarray(0, 256)).split('\n')[1] || '';
+    const name = named.startsWith('program ') ? named.slice(8) : '';
+    const program = PROGRAMS.has(name) ? name : PROGRAMS.keys().next().value;
+    if (!program) return;
+    chosenReplay = { path: RUNS + '/' + (file.name.replace(/[^\w.-]/g, '_') || 'chosen.replay'), bytes };
+    await start(program);
+    chosenReplay = null;  // not taken when the program could not be loaded
+  }
+
+  if (replayControls.choose) {
+    replayControls.choose.addEventListener('change', () => {
+      const file = replayControls.choose.files[0];
+      replayControls.choose.value = '';
+      if (file) replayChosen(file);
+    });
+  }
 
   // For tests and for a look from the console.
   window.page = {

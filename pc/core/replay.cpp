@@ -285,69 +285,182 @@ struct Reader {
   }
 };
 
+// One parser for each kind of event line, chosen by its first word and its number of words.
+bool ParseMode(Reader& r, const std::vector<std::string_view>& w, File&, Event& e) {
+  e.kind = Kind::kMode;
+  if (!Number(w[1], 0xff, e.value, 16) || w[1].size() != 2 ||
+      (e.value != kModeText && e.value != kMode13h && e.value != kMode12h))
+    return r.Fail("no video mode " + std::string(w[1]));
+  return true;
+}
+
+bool ParseFrame(Reader& r, const std::vector<std::string_view>& w, File& file, Event& e) {
+  e.kind = Kind::kFrame;
+  if (!Number(w[1], ~0ull, e.frame) || e.frame != file.frames + 1)
+    return r.Fail("frame " + std::string(w[1]) + " where frame " + std::to_string(file.frames + 1) +
+                  " comes next");
+  if (!HashText(w[2], e.value)) return r.Fail("a frame hash is 16 hex digits");
+  ++file.frames;
+  return true;
+}
+
+bool ParseLeft(Reader& r, const std::vector<std::string_view>& w, File&, Event& e) {
+  e.kind = Kind::kLeft;
+  return HashText(w[1], e.value) || r.Fail("a picture's hash is 16 hex digits");
+}
+
+bool ParseLine(Reader& r, const std::vector<std::string_view>& w, File&, Event& e) {
+  e.kind = Kind::kLine;
+  return HashText(w[1], e.value) || r.Fail("a line hash is 16 hex digits");
+}
+
+bool ParseSeed(Reader& r, const std::vector<std::string_view>& w, File&, Event& e) {
+  e.kind = Kind::kSeed;
+  return Number(w[1], 0xFFFFFFFFull, e.value) || r.Fail("a seed is 0 to 4294967295");
+}
+
+bool ParseClock(Reader& r, const std::vector<std::string_view>& w, File&, Event& e) {
+  e.kind = Kind::kClock;
+  e.frame = w[1] == "ticks" ? 1 : 0;
+  if ((w[1] != "ticks" && w[1] != "ms") || !Number(w[2], 0x7fffffffffffffffull, e.value) ||
+      !Number(w[3], ~0ull, e.polls) || e.polls == 0)
+    return r.Fail("a clock is \"clock ms|ticks <value> <reads>\"");
+  return true;
+}
+
+// A key (seen or read) cannot come after more frames than the file holds so far.
+bool KeyFrameKnown(Reader& r, const File& file, const Event& e) {
+  if (e.frame <= file.frames) return true;
+  return r.Fail("a key at frame " + std::to_string(e.frame) + " after only " +
+                std::to_string(file.frames) + " frames");
+}
+
+bool ParseSeen(Reader& r, const std::vector<std::string_view>& w, File& file, Event& e) {
+  e.kind = Kind::kSeen;
+  if (!Number(w[1], ~0ull, e.frame) || !Number(w[2], ~0ull, e.polls))
+    return r.Fail("a key seen is \"seen <frame> <questions>\"");
+  return KeyFrameKnown(r, file, e);
+}
+
+bool ParseKey(Reader& r, const std::vector<std::string_view>& w, File& file, Event& e) {
+  e.kind = Kind::kKey;
+  std::uint64_t ascii = 0, scan = 0;
+  if (!Number(w[1], ~0ull, e.frame) || !Number(w[2], ~0ull, e.polls) || !Number(w[3], 255, ascii) ||
+      !Number(w[4], 255, scan))
+    return r.Fail("a key is \"key <frame> <questions> <ascii> <scan>\"");
+  e.key = Key{std::uint8_t(ascii), std::uint8_t(scan)};
+  return KeyFrameKnown(r, file, e);
+}
+
+struct EventParser {
+  std::string_view word;
+  std::size_t words;
+  bool (*parse)(Reader&, const std::vector<std::string_view>&, File&, Event&);
+};
+
+constexpr EventParser kEventParsers[] = {
+    {"mode", 2, ParseMode}, {"frame", 3, ParseFrame}, {"left", 2, ParseLeft},
+    {"line", 2, ParseLine}, {"seed", 2, ParseSeed},   {"clock", 4, ParseClock},
+    {"seen", 3, ParseSeen}, {"key", 5, ParseKey},
+};
+
 bool ParseEvent(Reader& r, std::string_view line, File& file, Event& e) {
   const std::vector<std::string_view> w = Words(line);
-  if (w[0] == "mode" && w.size() == 2) {
-    e.kind = Kind::kMode;
-    if (!Number(w[1], 0xff, e.value, 16) || w[1].size() != 2 ||
-        (e.value != kModeText && e.value != kMode13h && e.value != kMode12h))
-      return r.Fail("no video mode " + std::string(w[1]));
-    return true;
-  }
-  if (w[0] == "frame" && w.size() == 3) {
-    e.kind = Kind::kFrame;
-    if (!Number(w[1], ~0ull, e.frame) || e.frame != file.frames + 1)
-      return r.Fail("frame " + std::string(w[1]) + " where frame " +
-                    std::to_string(file.frames + 1) + " comes next");
-    if (!HashText(w[2], e.value)) return r.Fail("a frame hash is 16 hex digits");
-    ++file.frames;
-    return true;
-  }
-  if (w[0] == "left" && w.size() == 2) {
-    e.kind = Kind::kLeft;
-    if (!HashText(w[1], e.value)) return r.Fail("a picture's hash is 16 hex digits");
-    return true;
-  }
-  if (w[0] == "line" && w.size() == 2) {
-    e.kind = Kind::kLine;
-    if (!HashText(w[1], e.value)) return r.Fail("a line hash is 16 hex digits");
-    return true;
-  }
-  if (w[0] == "seed" && w.size() == 2) {
-    e.kind = Kind::kSeed;
-    if (!Number(w[1], 0xFFFFFFFFull, e.value)) return r.Fail("a seed is 0 to 4294967295");
-    return true;
-  }
-  if (w[0] == "clock" && w.size() == 4) {
-    e.kind = Kind::kClock;
-    e.frame = w[1] == "ticks" ? 1 : 0;
-    if ((w[1] != "ticks" && w[1] != "ms") || !Number(w[2], 0x7fffffffffffffffull, e.value) ||
-        !Number(w[3], ~0ull, e.polls) || e.polls == 0)
-      return r.Fail("a clock is \"clock ms|ticks <value> <reads>\"");
-    return true;
-  }
-  if (w[0] == "seen" && w.size() == 3) {
-    e.kind = Kind::kSeen;
-    if (!Number(w[1], ~0ull, e.frame) || !Number(w[2], ~0ull, e.polls))
-      return r.Fail("a key seen is \"seen <frame> <questions>\"");
-    if (e.frame > file.frames)
-      return r.Fail("a key at frame " + std::to_string(e.frame) + " after only " +
-                    std::to_string(file.frames) + " frames");
-    return true;
-  }
-  if (w[0] == "key" && w.size() == 5) {
-    e.kind = Kind::kKey;
-    std::uint64_t ascii = 0, scan = 0;
-    if (!Number(w[1], ~0ull, e.frame) || !Number(w[2], ~0ull, e.polls) ||
-        !Number(w[3], 255, ascii) || !Number(w[4], 255, scan))
-      return r.Fail("a key is \"key <frame> <questions> <ascii> <scan>\"");
-    e.key = Key{std::uint8_t(ascii), std::uint8_t(scan)};
-    if (e.frame > file.frames)
-      return r.Fail("a key at frame " + std::to_string(e.frame) + " after only " +
-                    std::to_string(file.frames) + " frames");
-    return true;
-  }
+  for (const EventParser& p : kEventParsers)
+    if (w[0] == p.word && w.size() == p.words) return p.parse(r, w, file, e);
   return r.Fail("not an event: \"" + std::string(line.substr(0, 40)) + "\"");
+}
+
+// "pcsim-replay <format>", of this build's format.
+bool ParseMagic(Reader& r, std::string_view text) {
+  std::string_view line;
+  const std::string magic = std::string(kMagic) + " ";
+  if (!r.Next(line)) {
+    r.error = text.substr(0, magic.size()) == magic.substr(0, std::min(text.size(), magic.size()))
+                  ? "truncated in its first line"
+                  : "not a replay file";
+    return false;
+  }
+  if (line.substr(0, magic.size()) != magic) {
+    r.error = "not a replay file";
+    return false;
+  }
+  std::uint64_t format = 0;
+  if (!Number(line.substr(magic.size()), 1000000, format)) return r.Fail("no format number");
+  if (format != kFormatVersion) {
+    r.error = "replay format " + std::to_string(format) + "; this build reads format " +
+              std::to_string(kFormatVersion);
+    return false;
+  }
+  return true;
+}
+
+// The program, version and font lines, then the settings up to "events".
+bool ParseHeader(Reader& r, File& file) {
+  if (!r.Field("program", file.program) || !r.Field("version", file.version) ||
+      !r.Field("font", file.font))
+    return false;
+  std::uint64_t ignored = 0;
+  if (file.font != "none" && !HashText(file.font, ignored))
+    return r.Fail("a font is \"none\" or 16 hex digits");
+  for (;;) {
+    std::string_view line;
+    if (!r.Next(line)) return r.Truncated("before its events");
+    if (line == "events") return true;
+    if (line.rfind("setting ", 0) != 0) return r.Fail("expected \"setting ...\" or \"events\"");
+    file.settings.emplace_back(line.substr(8));
+  }
+}
+
+// "end return", "end fatal" or "end stop <status> <signal> [<message>]".
+bool ParseEnd(Reader& r, std::string_view line, File& file) {
+  file.ending = std::string(line.substr(4));
+  const std::vector<std::string_view> how = Words(file.ending);
+  std::uint64_t status = 0, signal = 0;
+  const bool stop = how.size() >= 3 && how[0] == "stop" && Number(how[1], 255, status) &&
+                    Number(how[2], 64, signal) && (how.size() == 3 || !how[3].empty());
+  if (file.ending != "return" && file.ending != "fatal" && !stop)
+    return r.Fail("an end is \"end return\", \"end stop ...\" or \"end fatal\"");
+  return true;
+}
+
+// A key seen is read next, at the point it was seen; keys come at no earlier point than the
+// one before.
+bool KeyInOrder(Reader& r, const Event& e, Event& last_key) {
+  if (e.kind != Kind::kKey && e.kind != Kind::kSeen) return true;
+  if (last_key.kind == Kind::kSeen &&
+      (e.kind == Kind::kSeen ||
+       std::tie(e.frame, e.polls) != std::tie(last_key.frame, last_key.polls)))
+    return r.Fail("a key seen at frame " + std::to_string(last_key.frame) + " was not read next");
+  if (std::tie(e.frame, e.polls) < std::tie(last_key.frame, last_key.polls))
+    return r.Fail("a key at frame " + std::to_string(e.frame) +
+                  " before the previous key's frame " + std::to_string(last_key.frame));
+  last_key = e;
+  return true;
+}
+
+// The events up to and including the end line, and nothing after it.
+bool ParseEvents(Reader& r, File& file) {
+  Event last_key{Kind::kKey};
+  for (;;) {
+    std::string_view line;
+    if (!r.Next(line))
+      return r.Truncated(
+          ("after frame " + std::to_string(file.frames) + ", before its end line").c_str());
+    if (line.rfind("end ", 0) == 0) {
+      if (!ParseEnd(r, line, file)) return false;
+      break;
+    }
+    if (line.empty()) return r.Fail("an empty line");
+    Event e;
+    if (!ParseEvent(r, line, file, e) || !KeyInOrder(r, e, last_key)) return false;
+    file.events.push_back(e);
+  }
+  if (!r.text.empty()) {
+    ++r.number;
+    return r.Fail("more after the end line");
+  }
+  return true;
 }
 
 }  // namespace
@@ -415,93 +528,7 @@ std::optional<File> Parse(std::string_view text, std::string& error) {
   }
   Reader r{text, 0, error};
   File file;
-  std::string_view line;
-  const std::string magic = std::string(kMagic) + " ";
-  if (!r.Next(line)) {
-    error = text.substr(0, magic.size()) == magic.substr(0, std::min(text.size(), magic.size()))
-                ? "truncated in its first line"
-                : "not a replay file";
-    return std::nullopt;
-  }
-  if (line.substr(0, magic.size()) != magic) {
-    error = "not a replay file";
-    return std::nullopt;
-  }
-  std::uint64_t format = 0;
-  if (!Number(line.substr(magic.size()), 1000000, format)) {
-    r.Fail("no format number");
-    return std::nullopt;
-  }
-  if (format != kFormatVersion) {
-    error = "replay format " + std::to_string(format) + "; this build reads format " +
-            std::to_string(kFormatVersion);
-    return std::nullopt;
-  }
-  if (!r.Field("program", file.program) || !r.Field("version", file.version) ||
-      !r.Field("font", file.font))
-    return std::nullopt;
-  std::uint64_t ignored = 0;
-  if (file.font != "none" && !HashText(file.font, ignored)) {
-    r.Fail("a font is \"none\" or 16 hex digits");
-    return std::nullopt;
-  }
-  for (;;) {
-    if (!r.Next(line)) {
-      r.Truncated("before its events");
-      return std::nullopt;
-    }
-    if (line == "events") break;
-    if (line.rfind("setting ", 0) != 0) {
-      r.Fail("expected \"setting ...\" or \"events\"");
-      return std::nullopt;
-    }
-    file.settings.emplace_back(line.substr(8));
-  }
-  Event last_key{Kind::kKey};
-  for (;;) {
-    if (!r.Next(line)) {
-      r.Truncated(("after frame " + std::to_string(file.frames) + ", before its end line").c_str());
-      return std::nullopt;
-    }
-    if (line.rfind("end ", 0) == 0) {
-      file.ending = std::string(line.substr(4));
-      const std::vector<std::string_view> how = Words(file.ending);
-      std::uint64_t status = 0, signal = 0;
-      const bool stop = how.size() >= 3 && how[0] == "stop" && Number(how[1], 255, status) &&
-                        Number(how[2], 64, signal) && (how.size() == 3 || !how[3].empty());
-      if (file.ending != "return" && file.ending != "fatal" && !stop) {
-        r.Fail("an end is \"end return\", \"end stop ...\" or \"end fatal\"");
-        return std::nullopt;
-      }
-      break;
-    }
-    if (line.empty()) {
-      r.Fail("an empty line");
-      return std::nullopt;
-    }
-    Event e;
-    if (!ParseEvent(r, line, file, e)) return std::nullopt;
-    if (e.kind == Kind::kKey || e.kind == Kind::kSeen) {
-      if (last_key.kind == Kind::kSeen &&
-          (e.kind == Kind::kSeen ||
-           std::tie(e.frame, e.polls) != std::tie(last_key.frame, last_key.polls))) {
-        r.Fail("a key seen at frame " + std::to_string(last_key.frame) + " was not read next");
-        return std::nullopt;
-      }
-      if (std::tie(e.frame, e.polls) < std::tie(last_key.frame, last_key.polls)) {
-        r.Fail("a key at frame " + std::to_string(e.frame) + " before the previous key's frame " +
-               std::to_string(last_key.frame));
-        return std::nullopt;
-      }
-      last_key = e;
-    }
-    file.events.push_back(e);
-  }
-  if (!text.empty() && r.text.size() != 0) {
-    ++r.number;
-    r.Fail("more after the end line");
-    return std::nullopt;
-  }
+  if (!ParseMagic(r, text) || !ParseHeader(r, file) || !ParseEvents(r, file)) return std::nullopt;
   return file;
 }
 
@@ -692,41 +719,57 @@ bool KeyWaiting(Backend& b) {
   return std::tie(s.frames, polls) >= std::tie(k.frame, k.polls);
 }
 
-Key WaitKey(Backend& b) {
+namespace {
+
+// Recording: the key the display gives, with the point it was first seen (where it was read,
+// for a program that waited for it).
+Key RecordKey(Backend& b) {
   Session& s = S();
-  if (s.mode == Mode::kNone) return b.WaitKey();
-  if (s.mode == Mode::kRecord) {
-    Key key;
-    try {
-      key = Noting([&] { return b.WaitKey(); });
-    } catch (...) {
-      s.seen.reset();
-      throw;
-    }
-    const auto [frame, polls] = s.seen.value_or(std::pair(s.frames, s.polls));
+  Key key;
+  try {
+    key = Noting([&] { return b.WaitKey(); });
+  } catch (...) {
     s.seen.reset();
-    Put("key " + std::to_string(frame) + " " + std::to_string(polls) + " " +
-        std::to_string(key.ascii) + " " + std::to_string(key.scan) + "\n");
-    return key;
+    throw;
   }
-  b.KeyWaiting();
+  const auto [frame, polls] = s.seen.value_or(std::pair(s.frames, s.polls));
+  s.seen.reset();
+  Put("key " + std::to_string(frame) + " " + std::to_string(polls) + " " +
+      std::to_string(key.ascii) + " " + std::to_string(key.scan) + "\n");
+  return key;
+}
+
+// Replaying: the next recorded key, when the recorded run read one here.
+Key ReplayKey(Backend& b) {
+  Session& s = S();
+  b.KeyWaiting();  // the display's own events, and a stop
   ThrowIfStopped();
+  const std::string after = "after frame " + std::to_string(s.frames);
   if (s.next_key == s.keys.size()) {
     if (s.next_check == s.checks.size()) {
       if (!RecordedRunReturned()) EndOfRecording();
-      Differs("after frame " + std::to_string(s.frames) +
-              ": the recorded run ended there, this run waited for a key");
+      Differs(after + ": the recorded run ended there, this run waited for a key");
     }
-    Differs("after frame " + std::to_string(s.frames) + ": the recorded run " +
-            Describe(s.checks[s.next_check]) + ", this run waited for a key");
+    Differs(after + ": the recorded run " + Describe(s.checks[s.next_check]) +
+            ", this run waited for a key");
   }
   if (s.keys[s.next_key].kind == Kind::kSeen) {
     // The recorded run never read this key.
     if (s.next_check == s.checks.size() && !RecordedRunReturned()) EndOfRecording();
-    Differs("after frame " + std::to_string(s.frames) +
-            ": this run read a key the recorded run left unread");
+    Differs(after + ": this run read a key the recorded run left unread");
   }
   return s.keys[s.next_key++].key;
+}
+
+}  // namespace
+
+Key WaitKey(Backend& b) {
+  switch (S().mode) {
+    case Mode::kNone: return b.WaitKey();
+    case Mode::kRecord: return RecordKey(b);
+    case Mode::kReplay: return ReplayKey(b);
+  }
+  return b.WaitKey();
 }
 
 void WriteLine(Backend& b, std::string_view line) {

@@ -164,6 +164,10 @@ expect_eq "replay_tool's PNG" "320x200" "$(/usr/bin/python3 -c 'import sys; from
 # Frames 2 to 6, unless two of them were the same picture (a GIF holds each once).
 gif_frames=$(/usr/bin/python3 -c 'import sys; from PIL import Image; print(Image.open(sys.argv[1]).n_frames)' scene.gif)
 ((gif_frames >= 1 && gif_frames <= 5)) || fail "replay_tool's GIF has $gif_frames frames"
+# Five copies of 14 ms at period speed: the last frame lasts until the next came, not to the
+# end of the run.
+gif_ms=$(/usr/bin/python3 -c 'import sys; from PIL import Image, ImageSequence; print(sum(f.info["duration"] for f in ImageSequence.Iterator(Image.open(sys.argv[1]))))' scene.gif)
+((gif_ms >= 60 && gif_ms <= 80)) || fail "replay_tool's GIF of five frames lasts $gif_ms ms"
 sed 's/^frame 3 ................$/frame 3 0123456789abcdef/' graphdemo.replay >changed.replay
 "$TOOL" changed.replay --hashes - >out.txt 2>err.txt
 expect_eq "replay_tool on a changed frame" 6 "$?"

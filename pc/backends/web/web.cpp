@@ -28,6 +28,7 @@
 // LIMITATIONS Screenshots and recordings: the browser has its own (said once in the
 //            status line). No integer scaling (PCSIM_SCALE is the window's). No signals.
 #include <emscripten.h>
+#include <errno.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -250,7 +251,12 @@ EMSCRIPTEN_KEEPALIVE int web_key_char(std::uint32_t code_point, int ctrl) {
 }
 
 // The page names the program it runs (for the status line), through the key name buffer.
-EMSCRIPTEN_KEEPALIVE void web_set_program(const char* name) { pc::g_program = name; }
+// The page calls main with no argv[0], so this is also the name the platform's messages
+// and replay files give the program.
+EMSCRIPTEN_KEEPALIVE void web_set_program(const char* name) {
+  pc::g_program = name;
+  program_invocation_name = program_invocation_short_name = pc::g_program.data();
+}
 
 // A key pressed (its KeyboardEvent.key) with these modifiers, when it is one of the
 // display's own keys: 0 not the display's (it goes to the program); 1 taken; 2 taken, and

@@ -83,16 +83,12 @@ struct Spans {
 void RowRange(Work w, const Item& it, int& lo, int& hi) {
   const int* v = it.v;
   switch (w) {
-    case Work::kRectFill:
-      lo = std::min(v[1], v[3]), hi = std::max(v[1], v[3]);
-      break;
+    case Work::kRectFill: lo = std::min(v[1], v[3]), hi = std::max(v[1], v[3]); break;
     case Work::kTriFill:
       lo = std::min({v[1], v[3], v[5]}), hi = std::max({v[1], v[3], v[5]});
       break;
     case Work::kEllipseFill:
-    case Work::kEllipseFillR1000:
-      lo = v[1] - v[3], hi = v[1] + v[3];
-      break;
+    case Work::kEllipseFillR1000: lo = v[1] - v[3], hi = v[1] + v[3]; break;
     default:  // circles
       lo = v[1] - v[2], hi = v[1] + v[2];
       break;
@@ -194,8 +190,9 @@ void PointFloor(benchmark::State& state, Work w) {
     benchmark::ClobberMemory();
   }
   benchmark::DoNotOptimize(f);
-  state.counters["ns_per_item"] = benchmark::Counter(
-      double(items.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_item"] =
+      benchmark::Counter(double(items.size()), benchmark::Counter::kIsIterationInvariantRate |
+                                                   benchmark::Counter::kInvert);
 }
 
 // ---- The machine itself ----
@@ -239,8 +236,8 @@ void Draw(benchmark::State& state, const Available* a, Work w) {
   a->lib->clear();
   for (auto _ : state) a->lib->run(w, items.data(), items.size());
   state.counters["ns_per_item"] =
-      benchmark::Counter(double(items.size()),
-                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+      benchmark::Counter(double(items.size()), benchmark::Counter::kIsIterationInvariantRate |
+                                                   benchmark::Counter::kInvert);
 }
 
 // ---- Plausibility ----
@@ -384,7 +381,8 @@ void Register(int rounds) {
 namespace {
 
 constexpr cli::Program kProgram{
-    "graph_bench", "graph_bench [--check | --pictures=DIR | --which-stores | --stores=FORM |\n"
+    "graph_bench",
+    "graph_bench [--check | --pictures=DIR | --which-stores | --stores=FORM |\n"
     "             --which-shapes | --shapes=BUILD | --rounds=N] [BENCHMARK-OPTIONS...]",
     "Times the demonstration's workloads through our library and the peer libraries\n"
     "found at build time. Without options it runs every benchmark.\n"
@@ -448,7 +446,8 @@ int main(int argc, char** argv) {
       rounds = int(r);
       continue;
     }
-    if (arg == "--pictures") return cli::Usage(kProgram, "--pictures needs a directory: --pictures=DIR");
+    if (arg == "--pictures")
+      return cli::Usage(kProgram, "--pictures needs a directory: --pictures=DIR");
     if (arg == "--version") return cli::Version(kProgram);
     if (arg == "--help" || arg == "-h") {
       cli::Help(kProgram);

@@ -175,8 +175,7 @@ void Run(Work w, const Item* items, std::size_t n) {
         graph::ClearBuffer();
       }
       break;
-    case Work::kCount:
-      break;
+    case Work::kCount: break;
   }
 }
 

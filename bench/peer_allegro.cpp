@@ -111,8 +111,7 @@ void Run(Work w, const Item* items, std::size_t n) {
         clear_bitmap(b);
       }
       break;
-    case Work::kCount:
-      break;
+    case Work::kCount: break;
   }
 }
 

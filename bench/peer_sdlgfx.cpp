@@ -75,16 +75,15 @@ void Run(Work w, const Item* items, std::size_t n) {
     case Work::kRectFill:
       for (const Item* it = items; it != end; ++it) {
         const Rgb c = C(*it);
-        boxRGBA(r, Sint16(it->v[0]), Sint16(it->v[1]), Sint16(it->v[2]), Sint16(it->v[3]), c.r,
-                c.g, c.b, 255);
+        boxRGBA(r, Sint16(it->v[0]), Sint16(it->v[1]), Sint16(it->v[2]), Sint16(it->v[3]), c.r, c.g,
+                c.b, 255);
       }
       break;
     case Work::kTriFill:
       for (const Item* it = items; it != end; ++it) {
         const Rgb c = C(*it);
-        filledTrigonRGBA(r, Sint16(it->v[0]), Sint16(it->v[1]), Sint16(it->v[2]),
-                         Sint16(it->v[3]), Sint16(it->v[4]), Sint16(it->v[5]), c.r, c.g, c.b,
-                         255);
+        filledTrigonRGBA(r, Sint16(it->v[0]), Sint16(it->v[1]), Sint16(it->v[2]), Sint16(it->v[3]),
+                         Sint16(it->v[4]), Sint16(it->v[5]), c.r, c.g, c.b, 255);
       }
       break;
     case Work::kTri:
@@ -113,16 +112,16 @@ void Run(Work w, const Item* items, std::size_t n) {
     case Work::kEllipse:
       for (const Item* it = items; it != end; ++it) {
         const Rgb c = C(*it);
-        ellipseRGBA(r, Sint16(it->v[0]), Sint16(it->v[1]), Sint16(it->v[2]), Sint16(it->v[3]),
-                    c.r, c.g, c.b, 255);
+        ellipseRGBA(r, Sint16(it->v[0]), Sint16(it->v[1]), Sint16(it->v[2]), Sint16(it->v[3]), c.r,
+                    c.g, c.b, 255);
       }
       break;
     case Work::kEllipseFill:
     case Work::kEllipseFillR1000:
       for (const Item* it = items; it != end; ++it) {
         const Rgb c = C(*it);
-        filledEllipseRGBA(r, Sint16(it->v[0]), Sint16(it->v[1]), Sint16(it->v[2]),
-                          Sint16(it->v[3]), c.r, c.g, c.b, 255);
+        filledEllipseRGBA(r, Sint16(it->v[0]), Sint16(it->v[1]), Sint16(it->v[2]), Sint16(it->v[3]),
+                          c.r, c.g, c.b, 255);
       }
       break;
     case Work::kText:
@@ -160,8 +159,7 @@ void Run(Work w, const Item* items, std::size_t n) {
         SDL_RenderClear(r);
       }
       break;
-    case Work::kCount:
-      break;
+    case Work::kCount: break;
   }
   SDL_RenderFlush(r);
 }
@@ -176,8 +174,8 @@ void Clear() {
 void Picture(std::uint8_t* out) {
   SDL_LockSurface(frame);
   for (int y = 0; y < 200; ++y) {
-    const Uint32* row =
-        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(frame->pixels) + y * frame->pitch);
+    const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(frame->pixels) +
+                                                        y * frame->pitch);
     for (int x = 0; x < 320; ++x) {
       const Uint32 p = row[x];
       const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;

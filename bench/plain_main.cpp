@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
   const bool check = argc > 1 && std::string(argv[1]) == "--check";
   if (check && argc > 2) return cli::Usage(kProgram, "--check takes no more arguments");
   const double seconds = argc > 1 && !check ? std::atof(argv[1]) : 0.2;
-  if (!(seconds > 0)) return cli::Usage(kProgram, std::string("not a number of seconds: ") + argv[1]);
+  if (!(seconds > 0))
+    return cli::Usage(kProgram, std::string("not a number of seconds: ") + argv[1]);
   std::vector<bool> chosen(std::size_t(bench::Work::kCount), argc <= 2);
   for (int a = 2; a < argc; ++a) {
     int w = 0;

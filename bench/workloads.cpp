@@ -97,9 +97,7 @@ std::vector<Item> Make(Work w) {
     it.b = std::uint8_t(random(6));
     int* v = it.v;
     switch (w) {
-      case Work::kPixel:
-        v[0] = random(320), v[1] = random(200);
-        break;
+      case Work::kPixel: v[0] = random(320), v[1] = random(200); break;
       case Work::kLine:
       case Work::kRect:
       case Work::kRectFill:
@@ -110,9 +108,7 @@ std::vector<Item> Make(Work w) {
         for (int k = 0; k < 6; k += 2) v[k] = random(320), v[k + 1] = random(200);
         break;
       case Work::kCircle:
-      case Work::kCircleFill:
-        v[0] = random(320), v[1] = random(200), v[2] = random(200);
-        break;
+      case Work::kCircleFill: v[0] = random(320), v[1] = random(200), v[2] = random(200); break;
       case Work::kEllipse:
       case Work::kEllipseFill:
         v[0] = random(320), v[1] = random(200), v[2] = random(100), v[3] = random(100);

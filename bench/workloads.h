@@ -50,9 +50,9 @@ enum class Work {
 // What the fastest conceivable drawing of a workload costs, measured beside it.
 enum class Floor {
   kNone,
-  kSpans,  // the spans each shape covers, precomputed, stored with one memset each
-  kBlock,  // one memset and one memcpy of the 64000-byte frame
-  kPoints, // the same points through the rule written plainly: rounded, tested, stored
+  kSpans,   // the spans each shape covers, precomputed, stored with one memset each
+  kBlock,   // one memset and one memcpy of the 64000-byte frame
+  kPoints,  // the same points through the rule written plainly: rounded, tested, stored
 };
 
 struct WorkInfo {
@@ -60,7 +60,7 @@ struct WorkInfo {
   const char* name;
   const char* what;  // one line for the table
   Floor floor;
-  int count;         // items in the list
+  int count;  // items in the list
 };
 
 const WorkInfo& Info(Work w);

@@ -77,9 +77,9 @@ struct Octant {
   Range StepsWithY(Range ys) const {
     if (ys.lo > ys.hi) return kEmpty;
     const Int ylo = Max<Int>(ys.lo, 0), yhi = ys.hi;
-    const Int t = R2 - yhi * (yhi + 1);       // y(x) <= yhi  <=>  x^2 >= t
+    const Int t = R2 - yhi * (yhi + 1);  // y(x) <= yhi  <=>  x^2 >= t
     const Int first = t <= 0 ? 0 : CeilSqrt(t);
-    const Int u = R2 - ylo * (ylo - 1);       // y(x) >= ylo  <=>  x^2 < u
+    const Int u = R2 - ylo * (ylo - 1);  // y(x) >= ylo  <=>  x^2 < u
     if (u <= 0) return kEmpty;
     return Meet({first - 1, FloorSqrt(u - 1) + 1}, Steps());
   }
@@ -178,8 +178,8 @@ bool SmallWhole(double v) { return v >= -30000.0 && v <= 30000.0 && double(int(v
 // need (-1 if none; the half-width never grows with the offset): the rows up to it cover
 // the screen's whole width, need no half-width of their own and are stored as one block.
 template <class HalfWidthAt, class NoteWidths, class FullRowsTo>
-void DrawRows(const Target& t, double xc, double yc, int R, HalfWidthAt halfWidth,
-              NoteWidths note, FullRowsTo fullRows) {
+void DrawRows(const Target& t, double xc, double yc, int R, HalfWidthAt halfWidth, NoteWidths note,
+              FullRowsTo fullRows) {
   if (SmallWhole(xc) && SmallWhole(yc)) {
     // Whole-number centre: every sum is a whole number that rounds to itself, so each
     // row is an integer span, clipped by integer tests.
@@ -246,11 +246,12 @@ void FilledDisc(const Target& t, double xc, double yc, int R) {
     while (k <= R && HalfWidth(k) >= need) ++k;
     return k - 1;
   };
-  DrawRows(t, xc, yc, R, HalfWidth, [](int, int) {}, FullRows);  // noted by the walk
+  const auto noted_by_the_walk = [](int, int) {};
+  DrawRows(t, xc, yc, R, HalfWidth, noted_by_the_walk, FullRows);
 }
 
-// FilledDisc for radii from kCircleLargeDisc to kCircleExactRadius: the half-widths of the rows on the
-// screen straight from the walk's closed form (see the top of the file), so that the cost
+// FilledDisc for radii from kCircleLargeDisc to kCircleExactRadius: the half-widths of the rows on
+// the screen straight from the walk's closed form (see the top of the file), so that the cost
 // follows the rows drawn, not the radius. Before the last step y(x) >= k exactly when
 // x^2 < R^2 - k(k - 1), so the widest x on row offset k > lastY is the floor of the root
 // of R^2 - k(k - 1) - 1, below the last step.
@@ -261,7 +262,7 @@ void FilledDiscLarge(const Target& t, double xc, double yc, int R) {
   auto HalfWidth = [&](int k) {
     Int hw = -1;
     if (k <= last) hw = k == last ? lastY : o.YAt(k);  // rows yc +- x: the y of step x
-    if (k >= lastY) {                                   // rows yc +- y: the widest x
+    if (k >= lastY) {                                  // rows yc +- y: the widest x
       const Int w = k == lastY ? last : Min(FloorSqrt(o.R2 - Int(k) * (k - 1) - 1), last - 1);
       hw = Max(hw, w);
     }
@@ -317,10 +318,13 @@ void RangedOutline(const Target& t, double xc, double yc, int R) {
   const Range rowPlus = Offsets(yc, +1, t.by, R), rowMinus = Offsets(yc, -1, t.by, R);
   const Range yRowPlus = o.StepsWithY(rowPlus), yRowMinus = o.StepsWithY(rowMinus);
   const Range yColPlus = o.StepsWithY(colPlus), yColMinus = o.StepsWithY(colMinus);
-  const RangedPoints p{t, xc, yc,
-                       {Meet(colPlus, yRowPlus), Meet(colMinus, yRowPlus), Meet(colPlus, yRowMinus),
-                        Meet(colMinus, yRowMinus), Meet(yColPlus, rowPlus), Meet(yColMinus, rowPlus),
-                        Meet(yColPlus, rowMinus), Meet(yColMinus, rowMinus)}};
+  const RangedPoints p{
+      t,
+      xc,
+      yc,
+      {Meet(colPlus, yRowPlus), Meet(colMinus, yRowPlus), Meet(colPlus, yRowMinus),
+       Meet(colMinus, yRowMinus), Meet(yColPlus, rowPlus), Meet(yColMinus, rowPlus),
+       Meet(yColPlus, rowMinus), Meet(yColMinus, rowMinus)}};
   if (kWasm && SmallWhole(xc) && SmallWhole(yc)) {
     WalkRanges(o, p.part, RangedWholePoints{t, int(xc), int(yc), p.part});
   } else {

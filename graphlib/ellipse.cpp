@@ -22,7 +22,9 @@ namespace {
 
 constexpr double kMaxRadius = 32767.0;
 
-double LimitRadius(double r) { return r > kMaxRadius ? kMaxRadius : r < -kMaxRadius ? -kMaxRadius : r; }
+double LimitRadius(double r) {
+  return r > kMaxRadius ? kMaxRadius : r < -kMaxRadius ? -kMaxRadius : r;
+}
 
 }  // namespace
 

@@ -47,7 +47,9 @@ WalkEnd EndOfWalk(const Target& t, double yc, double xStop) {
   const bool belowForGood = yc - 1.0 >= t.byr, aboveForGood = yc + 1.0 <= 0.0;
   double yGone = belowForGood ? 1e9 : -yc;
   if (!aboveForGood && yc - t.byr < yGone) yGone = yc - t.byr;
-  return {yGone >= 1e9 ? 1 << 30 : yGone <= -1e9 ? -(1 << 30) : int(std::floor(yGone)) - 1,
+  return {yGone >= 1e9    ? 1 << 30
+          : yGone <= -1e9 ? -(1 << 30)
+                          : int(std::floor(yGone)) - 1,
           xStop >= 1e9 ? 1 << 30 : int(std::ceil(xStop))};
 }
 
@@ -139,7 +141,6 @@ double Root(double n) {
   return std::sqrt(n);
 #endif
 }
-
 
 // out[k] for the rows y = yTop - k, k < count (1 <= y <= ry): the largest X >= 0 with
 // 4 ry2 X^2 < n = rx2 (4 ry2 - (2y - 1)^2), row y's widest X where its columns are safe
@@ -314,8 +315,7 @@ void FilledWhole(const Target& t, double xc, double yc, int rx, int ry) {
   if (wholeCentre && ry >= 1 && rx != 0 && FilledWholeDirect(t, int(xc), int(yc), rx, ry)) return;
   int last = 0;
   constexpr double kNever = 1e300;  // a filled span grows with x: no column bound ends it
-  WholeWalk(t, yc, rx, ry, kNever,
-            [&](bool newRow, int x, int) { widest[last += newRow] = x; });
+  WholeWalk(t, yc, rx, ry, kNever, [&](bool newRow, int x, int) { widest[last += newRow] = x; });
   if (wholeCentre) {  // whole sums that round to themselves: integer spans
     NotedRowsBothSides(t, int(xc), int(yc), ry, last);
     return;

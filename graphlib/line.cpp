@@ -134,8 +134,7 @@ void Line(double x1, double y1, double x2, double y2) {
   // Both ends pass the screen test, so every pixel between does (it admits a rectangle):
   // the whole walk, from d(0), with no clipping.
   std::int64_t kLo = 0, kHi = a, d = 2 * b - a, x = xl, y = yl;
-  if (!(t.ColumnOnScreen(X1) && t.ColumnOnScreen(X2) && t.RowOnScreen(Y1) &&
-        t.RowOnScreen(Y2))) {
+  if (!(t.ColumnOnScreen(X1) && t.ColumnOnScreen(X2) && t.RowOnScreen(Y1) && t.RowOnScreen(Y2))) {
     const Counts major = xMajor ? OnScreen(xl, 1, t.bx) : OnScreen(yl, sy, t.by);
     const Counts minor = xMajor ? OnScreen(yl, sy, t.by) : OnScreen(xl, 1, t.bx);
     if (!VisibleSteps(a, b, major, minor, kLo, kHi)) return;

@@ -27,11 +27,11 @@ void Rectangle(double x1, double y1, double x2, double y2) {
   int first, last;
   if (y2 >= y1) {
     first = detail::Round16(y1);
-    if (!(y2 > first)) return;                       // while y2 > row
+    if (!(y2 > first)) return;  // while y2 > row
     last = y2 > 32767.0 ? 32767 : int(std::ceil(y2)) - 1;
   } else {
     first = detail::Round16(y2);
-    if (!(y1 >= first)) return;                      // while y1 >= row
+    if (!(y1 >= first)) return;  // while y1 >= row
     last = y1 >= 32767.0 ? 32767 : int(std::floor(y1));
   }
   // Line draws nothing on rows outside 1..MaxY-1, so only the rows between are walked.

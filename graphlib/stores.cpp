@@ -55,7 +55,6 @@ void* StoreSse2(void* to, int c, std::size_t n) {
 }
 #endif
 
-
 #if defined(__wasm_bulk_memory__)
 // WebAssembly: one memory.fill, which the engine runs as its host's own memset. (The C
 // library's memset is compiled to WebAssembly, a loop of 8-byte stores: over three times
@@ -193,9 +192,8 @@ constinit LongStore longStore = StoreMemoryFill;
 constinit LongStore longStore = ::memset;
 #endif
 
-constinit const Choice<Stores> storeForms = {kAllStores,  std::size(kAllStores), HasStores,
-                                             BestStores,  CurrentStores,         UseStores,
-                                             StoresName};
+constinit const Choice<Stores> storeForms = {
+    kAllStores, std::size(kAllStores), HasStores, BestStores, CurrentStores, UseStores, StoresName};
 
 namespace {
 [[maybe_unused]] const bool kStoresChosen = UseStores(kBestStores);

@@ -75,10 +75,11 @@ GRAPH_WIDE_END
 // ---- The store forms: how the runs the inline stores leave are stored.
 //
 // Runs of up to 64 bytes (in the wide build and on WebAssembly, up to a screen row) are
-// stored inline, with a few overlapping stores (Target::Store, below). Longer ones take the widest stores the processor has, or its string store, or the C
-// library's memset, whichever was measured best for it; the choice is made once, when
-// the library starts, from what the processor reports. The library is built for the
-// plain instruction set: the wider forms are compiled for their own instructions only.
+// stored inline, with a few overlapping stores (Target::Store, below). Longer ones take the widest
+// stores the processor has, or its string store, or the C library's memset, whichever was measured
+// best for it; the choice is made once, when the library starts, from what the processor reports.
+// The library is built for the plain instruction set: the wider forms are compiled for their own
+// instructions only.
 enum class Stores : std::uint8_t {
   kSse2,      // 16-byte stores, aligned rounds of 64 bytes (every x86-64 processor)
   kAvx2,      // 32-byte stores

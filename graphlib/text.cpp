@@ -41,7 +41,8 @@ void InkMasks(const fontfile::Glyph& glyph, unsigned masks[8]) {
 #endif
 }
 
-void DrawGlyph(const detail::Target& t, std::int16_t x0, std::int16_t y0, const fontfile::Glyph& glyph) {
+void DrawGlyph(const detail::Target& t, std::int16_t x0, std::int16_t y0,
+               const fontfile::Glyph& glyph) {
   unsigned masks[8];
   InkMasks(glyph, masks);
   // Rows y of the cell whose screen row 1 <= y0 + y < MaxY (a 16-bit sum).

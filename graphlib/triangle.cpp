@@ -27,7 +27,8 @@ double Diff16(std::int16_t a, std::int16_t b) { return std::int16_t(a - b); }
 // General form: three pairwise different y, T, M and B in the order of the real y. The
 // long edge runs T to B (q), the short edge T to M and then M to B (p); on row yM itself
 // the short edge does not move. A slope whose x or y difference is 0 stays 0.
-TriangleFill GeneralFill(const TriangleCorner& t, const TriangleCorner& m, const TriangleCorner& b) {
+TriangleFill GeneralFill(const TriangleCorner& t, const TriangleCorner& m,
+                         const TriangleCorner& b) {
   auto slope = [](double dx, double dy) { return dx != 0 && dy != 0 ? dx / dy : 0.0; };
   TriangleFill f;
   f.p = f.q = t.X;
@@ -70,7 +71,8 @@ TriangleFill FlatFill(const TriangleCorner c[3]) {
     const int last = c[k.lastRow].Y - 1;
     if (last < f.first) return f;
     f.p = c[k.aStart].X;
-    f.pAbove = f.pAt = f.pBelow = Diff16(c[k.aFrom].X, c[k.aTo].X) / Diff16(c[k.aFrom].Y, c[k.aTo].Y);
+    f.pAbove = f.pAt = f.pBelow =
+        Diff16(c[k.aFrom].X, c[k.aTo].X) / Diff16(c[k.aFrom].Y, c[k.aTo].Y);
     f.q = c[k.bStart].X;
     f.qStep = Diff16(c[k.bFrom].X, c[k.bTo].X) / Diff16(c[k.bFrom].Y, c[k.bTo].Y);
     f.last = last;

@@ -122,7 +122,7 @@ class EdgeWalk {
 
   Kind kind_;
   std::int64_t acc_ = 0, step_ = 0;
-  int prev_ = 0;  // shallow: the column next to this row's run; one row: the run's start
+  int prev_ = 0;     // shallow: the column next to this row's run; one row: the run's start
   int xMin_, xMax_;  // the edge's columns
   int loFromSum_ = 0, hiFromSum_ = 0, hiOffset_ = 0, prevFromSum_ = 0;
 };
@@ -155,8 +155,8 @@ template <bool kClip = true>
 
 // Adds the run a..b to the row's span lo..hi where the two touch; stores it alone where
 // they do not.
-[[gnu::always_inline]] inline void Join(const Target& t, std::uint8_t* line, int& lo, int& hi, int a,
-                                        int b) {
+[[gnu::always_inline]] inline void Join(const Target& t, std::uint8_t* line, int& lo, int& hi,
+                                        int a, int b) {
   if (a <= hi + 1 && b + 1 >= lo) {
     lo = Min(lo, a);
     hi = Max(hi, b);

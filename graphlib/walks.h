@@ -129,7 +129,7 @@ struct TriangleFill {
   double p = 0, q = 0;
   double pAbove = 0, pAt = 0, pBelow = 0;  // p's step on rows above, on and below `mid`
   double qStep = 0;
-  int first = 0, mid = 0, last = -1;       // rows first..last; last < first: none
+  int first = 0, mid = 0, last = -1;  // rows first..last; last < first: none
 
   double PStep(int row) const { return row < mid ? pAbove : row == mid ? pAt : pBelow; }
 };

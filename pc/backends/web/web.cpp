@@ -51,6 +51,8 @@ namespace pc {
 namespace {
 
 // ---- The page's side (web/page.js puts these on the module) ----
+// (JavaScript inside the macros: out of the C++ formatter's reach.)
+// clang-format off
 
 // A mode switch: the page shows the canvas, or the text panel, cleared, as the return to
 // text mode clears the screen.
@@ -72,6 +74,7 @@ EM_JS(void, JsStatus, (const char* text), { Module["pageStatus"](UTF8ToString(te
 EM_JS(void, JsKeyRead, (int value), {
   if (Module["pageOnKeyRead"]) Module["pageOnKeyRead"](value);
 });
+// clang-format on
 
 using display::kRefresh;
 
@@ -177,11 +180,13 @@ struct Canvas {
 Canvas g_canvas;
 
 void Wake() {
+  // clang-format off
   EM_ASM({
     const wake = Module["pageWake"];
     Module["pageWake"] = null;
     if (wake) wake();
   });
+  // clang-format on
 }
 
 void Push(Key k) {

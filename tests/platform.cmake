@@ -7,6 +7,7 @@ graph_test(picture_test SOURCES pc/shared/picture_test.cpp LIBS pc_core)
 graph_test(keymap_test SOURCES pc/shared/keymap_test.cpp
   ${PROJECT_SOURCE_DIR}/pc/backends/web/page_keys.cpp LIBS pc_core)
 graph_test(pacing_test SOURCES pc/shared/pacing_test.cpp LIBS pc_core)
+graph_test(hotkeys_test SOURCES pc/shared/hotkeys_test.cpp LIBS pc_core)
 find_package(GIF REQUIRED)
 find_package(PNG REQUIRED)
 graph_test(capture_test SOURCES pc/capture/capture_test.cpp LIBS pc_png GIF::GIF PNG::PNG)

@@ -23,7 +23,6 @@
 #include "pc/picture.h"
 #include "pc/gif.h"
 #include "pc/headless.h"
-#include "pc/shared/hotkeys.h"
 #include "pc/png.h"
 #include "tests/scratch_dir.h"
 

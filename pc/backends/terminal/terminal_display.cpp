@@ -382,61 +382,81 @@ int AppendSixels(char* data, int size, void* priv) {
   return 0;
 }
 
-// The picture in sixels: its palette the DAC colours it uses (one entry per colour), each
-// terminal pixel the nearest of the picture's.
-void EncodeSixels(const Picture& picture, const Layout& l, std::vector<std::uint8_t>& scaled,
-                  std::string& out) {
-  const int w = display::Width(picture), h = display::Height(picture);
-  int width = l.width, height = l.height;
-  if (width <= 0 || height <= 0) {  // a layout of cells only
-    const display::Rect r = display::Letterbox(std::min(l.cols * l.cell_w, kMaxSixelPicture.w),
-                                               std::min(l.rows * l.cell_h, kMaxSixelPicture.h));
-    width = r.w;
-    height = r.h;
-  }
-  if (width <= 0 || height <= 0) return;
+// The sixel picture's size: the layout's, or for a layout of cells only the largest 4:3
+// picture on its cells.
+Size SixelPictureSize(const Layout& l) {
+  if (l.width > 0 && l.height > 0) return {l.width, l.height};
+  const display::Rect r = display::Letterbox(std::min(l.cols * l.cell_w, kMaxSixelPicture.w),
+                                             std::min(l.rows * l.cell_h, kMaxSixelPicture.h));
+  return {r.w, r.h};
+}
+
+// The DAC colours the picture uses, one palette entry per colour, and each DAC index's
+// entry.
+struct SixelPalette {
+  std::uint8_t entry[256] = {};
+  unsigned char rgb[256 * 3] = {};
+  int colours = 0;
+};
+
+SixelPalette PaletteOfColoursUsed(const Picture& picture) {
   bool used[256] = {};
   for (std::uint8_t p : picture.pixels) used[p] = true;
-  std::uint8_t entry[256] = {};
-  unsigned char palette[256 * 3];
-  int colours = 0;
+  SixelPalette palette;
+  unsigned char* rgb = palette.rgb;
   for (int i = 0; i < 256; ++i) {
     if (!used[i]) continue;
     const Rgb& c = picture.dac[std::size_t(i)];
     int e = 0;
-    while (e < colours &&
-           !(palette[e * 3] == c.r && palette[e * 3 + 1] == c.g && palette[e * 3 + 2] == c.b))
+    while (e < palette.colours &&
+           !(rgb[e * 3] == c.r && rgb[e * 3 + 1] == c.g && rgb[e * 3 + 2] == c.b))
       ++e;
-    if (e == colours) {
-      palette[e * 3] = c.r;
-      palette[e * 3 + 1] = c.g;
-      palette[e * 3 + 2] = c.b;
-      ++colours;
+    if (e == palette.colours) {
+      rgb[e * 3] = c.r;
+      rgb[e * 3 + 1] = c.g;
+      rgb[e * 3 + 2] = c.b;
+      ++palette.colours;
     }
-    entry[i] = std::uint8_t(e);
+    palette.entry[i] = std::uint8_t(e);
   }
-  // Nearest source pixel to each pixel's centre: a whole-number factor gives each source
-  // pixel the same count, any other spreads the remainder evenly.
-  std::vector<int> column(static_cast<std::size_t>(width));
-  for (int x = 0; x < width; ++x)
-    column[std::size_t(x)] = int((std::int64_t(2 * x + 1) * w) / (2 * std::int64_t(width)));
-  scaled.resize(std::size_t(width) * std::size_t(height));
+  return palette;
+}
+
+// The nearest source pixel or row to each one's centre: a whole-number factor gives each
+// source pixel the same count, any other spreads the remainder evenly.
+int NearestSource(int at, int source, int size) {
+  return int((std::int64_t(2 * at + 1) * source) / (2 * std::int64_t(size)));
+}
+
+// The picture's palette entries at `size`, row after row; a row the same as the one
+// above is copied.
+void ScaledRows(const Picture& picture, const SixelPalette& palette, Size size,
+                std::vector<std::uint8_t>& scaled) {
+  const int w = display::Width(picture), h = display::Height(picture);
+  std::vector<int> column(static_cast<std::size_t>(size.w));
+  for (int x = 0; x < size.w; ++x) column[std::size_t(x)] = NearestSource(x, w, size.w);
+  scaled.resize(std::size_t(size.w) * std::size_t(size.h));
   int previous = -1;
-  for (int y = 0; y < height; ++y) {
-    const int row = int((std::int64_t(2 * y + 1) * h) / (2 * std::int64_t(height)));
-    std::uint8_t* dst = scaled.data() + std::size_t(y) * std::size_t(width);
+  for (int y = 0; y < size.h; ++y) {
+    const int row = NearestSource(y, h, size.h);
+    std::uint8_t* dst = scaled.data() + std::size_t(y) * std::size_t(size.w);
     if (row == previous) {
-      std::copy_n(dst - width, width, dst);
+      std::copy_n(dst - size.w, size.w, dst);
       continue;
     }
     const std::uint8_t* src = picture.pixels.data() + std::size_t(row) * std::size_t(w);
-    for (int x = 0; x < width; ++x) dst[x] = entry[src[column[std::size_t(x)]]];
+    for (int x = 0; x < size.w; ++x) dst[x] = palette.entry[src[column[std::size_t(x)]]];
     previous = row;
   }
+}
+
+// libsixel's encoder on the scaled entries: 7-bit sequences, RGB palette, no dithering.
+void WriteSixels(std::vector<std::uint8_t>& scaled, Size size, SixelPalette& palette,
+                 std::string& out) {
   sixel_output_t* output = nullptr;
   sixel_dither_t* dither = nullptr;
   if (SIXEL_FAILED(sixel_output_new(&output, AppendSixels, &out, nullptr))) return;
-  if (SIXEL_FAILED(sixel_dither_new(&dither, colours, nullptr))) {
+  if (SIXEL_FAILED(sixel_dither_new(&dither, palette.colours, nullptr))) {
     sixel_output_unref(output);
     return;
   }
@@ -444,12 +464,23 @@ void EncodeSixels(const Picture& picture, const Layout& l, std::vector<std::uint
   sixel_output_set_palette_type(output, SIXEL_PALETTETYPE_RGB);
   sixel_output_set_encode_policy(output, SIXEL_ENCODEPOLICY_FAST);
   sixel_output_set_gri_arg_limit(output, 0);  // runs longer than 255 in one repeat
-  sixel_dither_set_palette(dither, palette);
+  sixel_dither_set_palette(dither, palette.rgb);
   sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
   sixel_dither_set_diffusion_type(dither, SIXEL_DIFFUSE_NONE);
-  sixel_encode(scaled.data(), width, height, 8, dither, output);
+  sixel_encode(scaled.data(), size.w, size.h, 8, dither, output);
   sixel_dither_unref(dither);
   sixel_output_unref(output);
+}
+
+// The picture in sixels: its palette the DAC colours it uses (one entry per colour), each
+// terminal pixel the nearest of the picture's.
+void EncodeSixels(const Picture& picture, const Layout& l, std::vector<std::uint8_t>& scaled,
+                  std::string& out) {
+  const Size size = SixelPictureSize(l);
+  if (size.w <= 0 || size.h <= 0) return;
+  SixelPalette palette = PaletteOfColoursUsed(picture);
+  ScaledRows(picture, palette, size, scaled);
+  WriteSixels(scaled, size, palette, out);
 }
 
 // The mode's own pixels as zlib-compressed RGB, in chunks of the protocol's size, placed
@@ -526,53 +557,72 @@ void EncodeIterm(const Picture& picture, const Layout& l, std::vector<std::uint8
   AppendBase64(out, packed.data(), packed.size());
   out += '\a';
 }
+// The nearest of the terminal's 16 colours to `rgb`, remembered in `nearest`.
+std::uint8_t Nearest16(std::uint32_t rgb,
+                       std::unordered_map<std::uint32_t, std::uint8_t>& nearest) {
+  const auto found = nearest.find(rgb);
+  if (found != nearest.end()) return found->second;
+  Palette one{};
+  one[0] = {std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb)};
+  const std::uint8_t i = NearestColours(one, true)[0];
+  if (nearest.size() >= 65536) nearest.clear();  // blends of many pictures: start again
+  nearest.emplace(rgb, i);
+  return i;
+}
+
+// Where the digits and semicolons of a control sequence's parameters from `at` end.
+std::size_t ParametersEnd(std::string_view text, std::size_t at) {
+  while (at < text.size() &&
+         (std::isdigit(static_cast<unsigned char>(text[at])) || text[at] == ';'))
+    ++at;
+  return at;
+}
+
+// The numbers between the semicolons, an empty one as 0.
+std::vector<int> SgrParameters(const std::string& params) {
+  std::vector<int> p;
+  for (std::size_t i = 0; i <= params.size();) {
+    const std::size_t semi = std::min(params.find(';', i), params.size());
+    p.push_back(std::atoi(params.substr(i, semi - i).c_str()));
+    i = semi + 1;
+  }
+  return p;
+}
+
+// The parameters again, each 24-bit colour among them as one of the 16.
+std::string With16Colours(const std::vector<int>& p,
+                          std::unordered_map<std::uint32_t, std::uint8_t>& nearest) {
+  std::string rewritten;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    if (!rewritten.empty()) rewritten += ';';
+    if ((p[i] == 38 || p[i] == 48) && i + 4 < p.size() && p[i + 1] == 2) {
+      const int c =
+          Nearest16(std::uint32_t(p[i + 2] & 0xff) << 16 | std::uint32_t(p[i + 3] & 0xff) << 8 |
+                        std::uint32_t(p[i + 4] & 0xff),
+                    nearest);
+      rewritten += std::to_string((p[i] == 38 ? 30 : 40) + (c < 8 ? c : 60 + c - 8));
+      i += 4;
+    } else {
+      rewritten += std::to_string(p[i]);
+    }
+  }
+  return rewritten;
+}
+
 // `text`'s 24-bit colours ("38;2;r;g;b", "48;2;r;g;b" in SGR sequences) as the nearest
 // of the terminal's 16 (30-37 and 90-97, 40-47 and 100-107).
 void To16Colours(std::string_view text, std::unordered_map<std::uint32_t, std::uint8_t>& nearest,
                  std::string& out) {
-  auto index = [&](std::uint32_t rgb) {
-    const auto found = nearest.find(rgb);
-    if (found != nearest.end()) return found->second;
-    Palette one{};
-    one[0] = {std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb)};
-    const std::uint8_t i = NearestColours(one, true)[0];
-    if (nearest.size() >= 65536) nearest.clear();  // blends of many pictures: start again
-    nearest.emplace(rgb, i);
-    return i;
-  };
   std::size_t at = 0;
   while (at < text.size()) {
     const std::size_t esc = text.find("\x1b[", at);
     if (esc == std::string_view::npos) break;
-    std::size_t end = esc + 2;
-    while (end < text.size() &&
-           (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == ';'))
-      ++end;
-    out.append(text, at, end - at);
+    const std::size_t first = esc + 2, end = ParametersEnd(text, first);
+    const bool sgr = end < text.size() && text[end] == 'm';
+    out.append(text, at, (sgr ? first : end) - at);
+    if (sgr)
+      out += With16Colours(SgrParameters(std::string(text.substr(first, end - first))), nearest);
     at = end;
-    if (end >= text.size() || text[end] != 'm') continue;
-    // Rewrite the parameters just copied.
-    const std::string params(text.substr(esc + 2, end - esc - 2));
-    out.resize(out.size() - params.size());
-    std::vector<int> p;
-    for (std::size_t i = 0; i <= params.size();) {
-      const std::size_t semi = std::min(params.find(';', i), params.size());
-      p.push_back(std::atoi(params.substr(i, semi - i).c_str()));
-      i = semi + 1;
-    }
-    std::string rewritten;
-    for (std::size_t i = 0; i < p.size(); ++i) {
-      if (!rewritten.empty()) rewritten += ';';
-      if ((p[i] == 38 || p[i] == 48) && i + 4 < p.size() && p[i + 1] == 2) {
-        const int c = index(std::uint32_t(p[i + 2] & 0xff) << 16 |
-                            std::uint32_t(p[i + 3] & 0xff) << 8 | std::uint32_t(p[i + 4] & 0xff));
-        rewritten += std::to_string((p[i] == 38 ? 30 : 40) + (c < 8 ? c : 60 + c - 8));
-        i += 4;
-      } else {
-        rewritten += std::to_string(p[i]);
-      }
-    }
-    out += rewritten;
   }
   out.append(text, at);
 }

@@ -324,6 +324,12 @@ struct Encoder::Impl {
   std::uint32_t mapped_lut[256] = {};
   std::unordered_map<std::uint32_t, std::uint8_t> nearest16;  // chafa's colours to the 16
   std::string sixteen;
+
+  void EncodePixels(const Picture& picture, const Layout& l, std::string& out);
+  void EnsureCanvas(const Layout& l);
+  void FormColours(const Palette& dac, std::uint32_t (&lut)[256]);
+  GString* PrintSymbols(const Picture& picture);
+  std::string_view As16Colours(std::string_view text);
 };
 
 Encoder::Encoder(Form form) : impl_(new Impl) {
@@ -628,53 +634,64 @@ void To16Colours(std::string_view text, std::unordered_map<std::uint32_t, std::u
 }
 }  // namespace
 
-void Encoder::Encode(const Picture& picture, const Layout& layout, std::string& out) {
-  Impl& m = *impl_;
-  if (!display::Complete(picture) || layout.cols <= 0 || layout.rows <= 0) return;
-  if (IsPixels(m.form)) {
-    MoveTo(out, layout.row, layout.col);
-    if (m.form == Form::kSixels)
-      EncodeSixels(picture, layout, m.scaled, out);
-    else if (m.form == Form::kKitty)
-      EncodeKitty(picture, layout, m.rgb, m.packed, out);
-    else
-      EncodeIterm(picture, layout, m.packed, out);
+// The sixel, kitty or iTerm2 picture, at the cursor.
+void Encoder::Impl::EncodePixels(const Picture& picture, const Layout& l, std::string& out) {
+  if (form == Form::kSixels)
+    EncodeSixels(picture, l, scaled, out);
+  else if (form == Form::kKitty)
+    EncodeKitty(picture, l, rgb, packed, out);
+  else
+    EncodeIterm(picture, l, packed, out);
+}
+
+// chafa's canvas for the layout's cells, made anew when the layout changes.
+void Encoder::Impl::EnsureCanvas(const Layout& l) {
+  if (canvas != nullptr && l == layout) return;
+  if (canvas != nullptr) chafa_canvas_unref(canvas);
+  canvas = MakeCanvas(form, l);
+  layout = l;
+}
+
+// The DAC as the ARGB words chafa is given: as they are for symbols in 24-bit colour;
+// for 256 and 16 colours each the nearest terminal colour, so that chafa finds it exactly.
+void Encoder::Impl::FormColours(const Palette& dac, std::uint32_t (&lut)[256]) {
+  if (form == Form::kSymbols) {
+    display::DacToArgb(dac, lut);
     return;
   }
-  if (m.canvas == nullptr || !(layout == m.layout)) {
-    if (m.canvas != nullptr) chafa_canvas_unref(m.canvas);
-    m.canvas = MakeCanvas(m.form, layout);
-    m.layout = layout;
+  if (!mapped || mapped_dac != dac) {
+    const auto palette = TerminalPalette();
+    const auto nearest = NearestColours(dac, form == Form::k16);
+    for (std::size_t i = 0; i < 256; ++i) mapped_lut[i] = 0xff000000u | palette[nearest[i]];
+    mapped_dac = dac;
+    mapped = true;
   }
+  std::copy_n(mapped_lut, 256, lut);
+}
+
+// The picture drawn on the canvas and printed as chafa's symbols and colours.
+GString* Encoder::Impl::PrintSymbols(const Picture& picture) {
   const int w = display::Width(picture), h = display::Height(picture);
   std::uint32_t lut[256];
-  if (m.form == Form::kSymbols) {
-    display::DacToArgb(picture.dac, lut);
-  } else {
-    // Each DAC colour as its nearest terminal colour, so that chafa finds it exactly.
-    if (!m.mapped || m.mapped_dac != picture.dac) {
-      const auto palette = TerminalPalette();
-      const auto nearest = NearestColours(picture.dac, m.form == Form::k16);
-      for (std::size_t i = 0; i < 256; ++i) m.mapped_lut[i] = 0xff000000u | palette[nearest[i]];
-      m.mapped_dac = picture.dac;
-      m.mapped = true;
-    }
-    std::copy_n(m.mapped_lut, 256, lut);
-  }
-  m.argb.resize(std::size_t(w) * std::size_t(h));
-  display::ConvertFrame(picture.pixels.data(), w, h, lut, m.argb.data(), w);
+  FormColours(picture.dac, lut);
+  argb.resize(std::size_t(w) * std::size_t(h));
+  display::ConvertFrame(picture.pixels.data(), w, h, lut, argb.data(), w);
   // 0xAARRGGBB words lie in memory as B, G, R, A on this little-endian machine.
-  chafa_canvas_draw_all_pixels(m.canvas, CHAFA_PIXEL_BGRA8_UNASSOCIATED,
-                               reinterpret_cast<const guint8*>(m.argb.data()), w, h, w * 4);
-  GString* printed = chafa_canvas_print(m.canvas, m.term);
-  std::string_view text(printed->str, printed->len);
-  if (m.form == Form::k16) {
-    m.sixteen.clear();
-    To16Colours(text, m.nearest16, m.sixteen);
-    text = m.sixteen;
-  }
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_BGRA8_UNASSOCIATED,
+                               reinterpret_cast<const guint8*>(argb.data()), w, h, w * 4);
+  return chafa_canvas_print(canvas, term);
+}
+
+std::string_view Encoder::Impl::As16Colours(std::string_view text) {
+  sixteen.clear();
+  To16Colours(text, nearest16, sixteen);
+  return sixteen;
+}
+
+namespace {
+// The rows of symbols, each from the picture's left edge, not from the screen's.
+void WriteRows(std::string_view text, const Layout& layout, std::string& out) {
   MoveTo(out, layout.row, layout.col);
-  // Each row of symbols starts at the picture's left edge, not at the screen's.
   int row = layout.row;
   for (char c : text) {
     if (c == '\n')
@@ -683,6 +700,22 @@ void Encoder::Encode(const Picture& picture, const Layout& layout, std::string& 
       out += c;
   }
   out += "\x1b[0m";
+}
+}  // namespace
+
+void Encoder::Encode(const Picture& picture, const Layout& layout, std::string& out) {
+  Impl& m = *impl_;
+  if (!display::Complete(picture) || layout.cols <= 0 || layout.rows <= 0) return;
+  if (IsPixels(m.form)) {
+    MoveTo(out, layout.row, layout.col);
+    m.EncodePixels(picture, layout, out);
+    return;
+  }
+  m.EnsureCanvas(layout);
+  GString* printed = m.PrintSymbols(picture);
+  std::string_view text(printed->str, printed->len);
+  if (m.form == Form::k16) text = m.As16Colours(text);
+  WriteRows(text, layout, out);
   g_string_free(printed, TRUE);
 }
 

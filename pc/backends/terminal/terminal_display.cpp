@@ -902,7 +902,17 @@ class TerminalDisplay final : public Backend {
     return termdisplay::Place(ws.ws_col, ws.ws_row, cw, ch, termdisplay::IsPixels(form_));
   }
 
+  // The drawing thread's own state, and the steps of its loop.
+  struct Drawing;
+  struct Work {
+    bool quit = false, graphics = false, new_mode = false;
+  };
   void Draw();
+  Work AwaitWork(Drawing& d);
+  void TakeCaptures(Drawing& d, Clock::time_point now);
+  void ShowPicture(Drawing& d, Clock::time_point now);
+  void Relayout(Drawing& d);
+  void WritePicture(Drawing& d);
 
   tty::Keyboard keyboard_;     // before form_, which it is asked for
   termdisplay::Size limit_{};  // the largest sixel picture the terminal shows
@@ -925,95 +935,126 @@ class TerminalDisplay final : public Backend {
   std::thread thread_;
 };
 
-void TerminalDisplay::Draw() {
-  pthread_setname_np(pthread_self(), "pc-terminal");
-  termdisplay::Encoder encoder(form_);
-  // The captures belong to this thread, which has the picture shown.
-  capture::Captures captures(PlatformSettings().capture_folder, pc::ProgramName(),
-                             [this](const std::string& line) { Say(line); });
-  Picture picture;  // the picture shown
+struct TerminalDisplay::Drawing {
+  explicit Drawing(TerminalDisplay& display)
+      : encoder(display.form_),
+        captures(PlatformSettings().capture_folder, pc::ProgramName(),
+                 [&display](const std::string& line) { display.Say(line); }) {}
+
+  termdisplay::Encoder encoder;
+  capture::Captures captures;  // belong to this thread, which has the picture shown
+  Picture picture;             // the picture shown
   std::uint64_t shown_version = ~std::uint64_t(0);
   termdisplay::Layout layout;
   int laid_out_rows = 0;  // the picture's rows the layout was made for
   std::string out;
   bool whole = true;  // the screen is to be cleared and the picture drawn anew
   unsigned continued = pc::TimesContinued();
-  auto next = Clock::now();
+  Clock::time_point next = Clock::now();
   unsigned screenshots_seen = 0, toggles_seen = 0;
   unsigned screenshots = 0, toggles = 0;  // asked for, not yet taken
-  // Of the picture about to be shown.
-  auto take_captures = [&](Clock::time_point now) {
-    for (; screenshots != 0; --screenshots) captures.Screenshot(picture);
-    for (; toggles != 0; --toggles) captures.ToggleRecording(picture, now);
-  };
+};
+
+void TerminalDisplay::Draw() {
+  pthread_setname_np(pthread_self(), "pc-terminal");
+  Drawing d(*this);
   for (;;) {
-    bool graphics, new_mode = false;
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait_until(lock, next, [&] {
-        return quit_ || done_ != requests_ || screenshots_ != screenshots_seen ||
-               record_toggles_ != toggles_seen;
-      });
-      if (quit_) break;
-      screenshots += screenshots_ - screenshots_seen;
-      toggles += record_toggles_ - toggles_seen;
-      screenshots_seen = screenshots_;
-      toggles_seen = record_toggles_;
-      if (done_ != requests_) {
-        done_ = requests_;
-        new_mode = true;
-        whole = true;
-        shown_version = ~std::uint64_t(0);
-        continued = pc::TimesContinued();
-        next = Clock::now();  // draw at once, not at the end of the wait of text mode
-        changed_.notify_all();
-      }
-      graphics = graphics_;
-    }
+    const Work work = AwaitWork(d);
+    if (work.quit) break;
     const auto now = Clock::now();
-    if (new_mode) {
-      captures.FinishRecording(now);  // a recording holds one mode's pictures
-      picture = Picture{};            // the mode before's is not shown any more
+    if (work.new_mode) {
+      d.captures.FinishRecording(now);  // a recording holds one mode's pictures
+      d.picture = Picture{};            // the mode before's is not shown any more
     }
-    captures.Poll(now);
-    if (!graphics) {
-      take_captures(now);
+    d.captures.Poll(now);
+    if (!work.graphics) {
+      TakeCaptures(d, now);
       // Until the next request, or the screenshots asked for are written.
-      next = now + (captures.Saving() ? std::chrono::nanoseconds(kRefresh)
-                                      : std::chrono::nanoseconds(std::chrono::hours(1)));
+      d.next = now + (d.captures.Saving() ? std::chrono::nanoseconds(kRefresh)
+                                          : std::chrono::nanoseconds(std::chrono::hours(1)));
       continue;
     }
-    if (now < next) continue;  // captures asked for wait for the next picture
-    out.clear();
-    if (const unsigned c = pc::TimesContinued(); c != continued) {
-      continued = c;  // continued after Ctrl-Z: the screen is to be borrowed again
-      out += kBorrow;
-      whole = true;
-    }
-    const bool changed = TakePicture(Machine(), shown_version, picture);
-    if (changed) captures.Frame(picture, now);
-    take_captures(now);
-    if (g_resized.exchange(0) != 0 || layout.cols == 0 ||
-        display::Height(picture) != laid_out_rows) {
-      laid_out_rows = display::Height(picture);
-      const termdisplay::Layout fresh = Measure(laid_out_rows);
-      if (!(fresh == layout)) whole = true;
-      layout = fresh;
-    }
-    if ((changed || whole) && display::Complete(picture)) {
-      if (whole) out += ClearToBlack(form_);
-      encoder.Encode(picture, layout, out);
-      if (writer_.Write(out, continued)) {
-        whole = false;
-      } else {
-        shown_version = ~std::uint64_t(0);  // cut short: draw it whole next time
-        whole = true;
-      }
-    }
+    if (now < d.next) continue;  // captures asked for wait for the next picture
+    ShowPicture(d, now);
     // The next picture a refresh later, or as soon as the terminal has taken this one.
-    next = std::max(now + kRefresh, Clock::now());
+    d.next = std::max(now + kRefresh, Clock::now());
   }
-  captures.Shutdown();  // a recording going is finished, not dropped
+  d.captures.Shutdown();  // a recording going is finished, not dropped
+}
+
+// Until the next picture is due or the main thread asks for something: a mode to be
+// shown (answered at once), captures, the end.
+TerminalDisplay::Work TerminalDisplay::AwaitWork(Drawing& d) {
+  std::unique_lock lock(mutex_);
+  changed_.wait_until(lock, d.next, [&] {
+    return quit_ || done_ != requests_ || screenshots_ != d.screenshots_seen ||
+           record_toggles_ != d.toggles_seen;
+  });
+  Work work;
+  if (quit_) {
+    work.quit = true;
+    return work;
+  }
+  d.screenshots += screenshots_ - d.screenshots_seen;
+  d.toggles += record_toggles_ - d.toggles_seen;
+  d.screenshots_seen = screenshots_;
+  d.toggles_seen = record_toggles_;
+  if (done_ != requests_) {
+    done_ = requests_;
+    work.new_mode = true;
+    d.whole = true;
+    d.shown_version = ~std::uint64_t(0);
+    d.continued = pc::TimesContinued();
+    d.next = Clock::now();  // draw at once, not at the end of the wait of text mode
+    changed_.notify_all();
+  }
+  work.graphics = graphics_;
+  return work;
+}
+
+// The captures asked for, of the picture about to be shown.
+void TerminalDisplay::TakeCaptures(Drawing& d, Clock::time_point now) {
+  for (; d.screenshots != 0; --d.screenshots) d.captures.Screenshot(d.picture);
+  for (; d.toggles != 0; --d.toggles) d.captures.ToggleRecording(d.picture, now);
+}
+
+// One turn in graphics mode: the screen borrowed again after Ctrl-Z, the picture taken
+// and captured, and written when it changed or the screen is to be drawn anew.
+void TerminalDisplay::ShowPicture(Drawing& d, Clock::time_point now) {
+  d.out.clear();
+  if (const unsigned c = pc::TimesContinued(); c != d.continued) {
+    d.continued = c;  // continued after Ctrl-Z: the screen is to be borrowed again
+    d.out += kBorrow;
+    d.whole = true;
+  }
+  const bool changed = TakePicture(Machine(), d.shown_version, d.picture);
+  if (changed) d.captures.Frame(d.picture, now);
+  TakeCaptures(d, now);
+  Relayout(d);
+  if ((changed || d.whole) && display::Complete(d.picture)) WritePicture(d);
+}
+
+// The picture's place measured again when the terminal or the picture's height changed;
+// a new place has the screen drawn anew.
+void TerminalDisplay::Relayout(Drawing& d) {
+  if (g_resized.exchange(0) == 0 && d.layout.cols != 0 &&
+      display::Height(d.picture) == d.laid_out_rows)
+    return;
+  d.laid_out_rows = display::Height(d.picture);
+  const termdisplay::Layout fresh = Measure(d.laid_out_rows);
+  if (!(fresh == d.layout)) d.whole = true;
+  d.layout = fresh;
+}
+
+void TerminalDisplay::WritePicture(Drawing& d) {
+  if (d.whole) d.out += ClearToBlack(form_);
+  d.encoder.Encode(d.picture, d.layout, d.out);
+  if (writer_.Write(d.out, d.continued)) {
+    d.whole = false;
+  } else {
+    d.shown_version = ~std::uint64_t(0);  // cut short: draw it whole next time
+    d.whole = true;
+  }
 }
 
 namespace {

@@ -595,18 +595,28 @@ std::vector<int> SgrParameters(const std::string& params) {
   return p;
 }
 
+// Whether the parameters from `i` are a 24-bit colour: 38;2;r;g;b or 48;2;r;g;b.
+bool IsRgbColour(const std::vector<int>& p, std::size_t i) {
+  return (p[i] == 38 || p[i] == 48) && i + 4 < p.size() && p[i + 1] == 2;
+}
+
+// The 24-bit colour at `i` as the nearest of the 16: 30-37 and 90-97, 40-47 and 100-107.
+int As16ColourCode(const std::vector<int>& p, std::size_t i,
+                   std::unordered_map<std::uint32_t, std::uint8_t>& nearest) {
+  const int c = Nearest16(std::uint32_t(p[i + 2] & 0xff) << 16 |
+                              std::uint32_t(p[i + 3] & 0xff) << 8 | std::uint32_t(p[i + 4] & 0xff),
+                          nearest);
+  return (p[i] == 38 ? 30 : 40) + (c < 8 ? c : 60 + c - 8);
+}
+
 // The parameters again, each 24-bit colour among them as one of the 16.
 std::string With16Colours(const std::vector<int>& p,
                           std::unordered_map<std::uint32_t, std::uint8_t>& nearest) {
   std::string rewritten;
   for (std::size_t i = 0; i < p.size(); ++i) {
     if (!rewritten.empty()) rewritten += ';';
-    if ((p[i] == 38 || p[i] == 48) && i + 4 < p.size() && p[i + 1] == 2) {
-      const int c =
-          Nearest16(std::uint32_t(p[i + 2] & 0xff) << 16 | std::uint32_t(p[i + 3] & 0xff) << 8 |
-                        std::uint32_t(p[i + 4] & 0xff),
-                    nearest);
-      rewritten += std::to_string((p[i] == 38 ? 30 : 40) + (c < 8 ? c : 60 + c - 8));
+    if (IsRgbColour(p, i)) {
+      rewritten += std::to_string(As16ColourCode(p, i, nearest));
       i += 4;
     } else {
       rewritten += std::to_string(p[i]);
@@ -909,6 +919,7 @@ class TerminalDisplay final : public Backend {
   };
   void Draw();
   Work AwaitWork(Drawing& d);
+  void IdleInTextMode(Drawing& d, Clock::time_point now);
   void TakeCaptures(Drawing& d, Clock::time_point now);
   void ShowPicture(Drawing& d, Clock::time_point now);
   void Relayout(Drawing& d);
@@ -968,10 +979,7 @@ void TerminalDisplay::Draw() {
     }
     d.captures.Poll(now);
     if (!work.graphics) {
-      TakeCaptures(d, now);
-      // Until the next request, or the screenshots asked for are written.
-      d.next = now + (d.captures.Saving() ? std::chrono::nanoseconds(kRefresh)
-                                          : std::chrono::nanoseconds(std::chrono::hours(1)));
+      IdleInTextMode(d, now);
       continue;
     }
     if (now < d.next) continue;  // captures asked for wait for the next picture
@@ -1010,6 +1018,14 @@ TerminalDisplay::Work TerminalDisplay::AwaitWork(Drawing& d) {
   }
   work.graphics = graphics_;
   return work;
+}
+
+// In text mode: the captures asked for taken, then nothing to do until the next request,
+// or until the screenshots asked for are written.
+void TerminalDisplay::IdleInTextMode(Drawing& d, Clock::time_point now) {
+  TakeCaptures(d, now);
+  d.next = now + (d.captures.Saving() ? std::chrono::nanoseconds(kRefresh)
+                                      : std::chrono::nanoseconds(std::chrono::hours(1)));
 }
 
 // The captures asked for, of the picture about to be shown.

@@ -49,33 +49,9 @@ std::optional<Named> CursorOrFunctionKey(char final) {
   }
 }
 
-// The named key of a complete escape sequence (starting with ESC).
-std::optional<Named> NamedFromEscapeSequence(std::string_view seq) {
-  if (seq.size() < 3 || seq[0] != '\x1b') return std::nullopt;
-  const char final = seq.back();
-  if (seq[1] == 'O' && seq.size() == 3) {    // SS3: application cursor keys, F1-F4
-    if (final == 'M') return Named::kEnter;  // keypad Enter
-    return CursorOrFunctionKey(final);
-  }
-  if (seq[1] != '[') return std::nullopt;
-  if (seq.size() == 4 && seq[2] == '[') {  // Linux console F1-F5: ESC [ [ A..E
-    if (final >= 'A' && final <= 'E') return keymap::FunctionKey(1 + (final - 'A'));
-    return std::nullopt;
-  }
-  // CSI: parameters (digits and ';'), then the final byte; modifiers are ignored.
-  const std::string_view params = seq.substr(2, seq.size() - 3);
-  int first = 0;
-  bool have_first = false;
-  for (char c : params) {
-    if (c == ';') break;
-    if (c < '0' || c > '9') return std::nullopt;
-    first = first * 10 + (c - '0');
-    have_first = true;
-    if (first > 1000) return std::nullopt;
-  }
-  if (final != '~') return CursorOrFunctionKey(final);
-  if (!have_first) return std::nullopt;
-  switch (first) {
+// The key of ESC [ number ~ (VT220 editing keys, F5-F12).
+std::optional<Named> TildeKey(int number) {
+  switch (number) {
     case 1:
     case 7: return Named::kHome;
     case 2: return Named::kInsert;
@@ -88,16 +64,56 @@ std::optional<Named> NamedFromEscapeSequence(std::string_view seq) {
     case 12:
     case 13:
     case 14:
-    case 15: return keymap::FunctionKey(first - 10);
+    case 15: return keymap::FunctionKey(number - 10);
     case 17:
     case 18:
     case 19:
     case 20:
-    case 21: return keymap::FunctionKey(first - 11);
+    case 21: return keymap::FunctionKey(number - 11);
     case 23: return Named::kF11;
     case 24: return Named::kF12;
     default: return std::nullopt;
   }
+}
+
+// A CSI sequence's first parameter (0 when there is none); nothing when a parameter
+// before the first ';' is not a number or is out of any key's reach.
+std::optional<int> FirstParameter(std::string_view params) {
+  int first = 0;
+  for (char c : params) {
+    if (c == ';') break;
+    if (c < '0' || c > '9') return std::nullopt;
+    first = first * 10 + (c - '0');
+    if (first > 1000) return std::nullopt;
+  }
+  return first;
+}
+
+// SS3: application cursor keys, F1-F4, keypad Enter.
+std::optional<Named> Ss3Key(char final) {
+  if (final == 'M') return Named::kEnter;
+  return CursorOrFunctionKey(final);
+}
+
+// Linux console F1-F5: ESC [ [ A..E.
+std::optional<Named> LinuxConsoleKey(char final) {
+  if (final >= 'A' && final <= 'E') return keymap::FunctionKey(1 + (final - 'A'));
+  return std::nullopt;
+}
+
+// The named key of a complete escape sequence (starting with ESC).
+std::optional<Named> NamedFromEscapeSequence(std::string_view seq) {
+  if (seq.size() < 3 || seq[0] != '\x1b') return std::nullopt;
+  const char final = seq.back();
+  if (seq[1] == 'O' && seq.size() == 3) return Ss3Key(final);
+  if (seq[1] != '[') return std::nullopt;
+  if (seq.size() == 4 && seq[2] == '[') return LinuxConsoleKey(final);
+  // CSI: parameters (digits and ';'), then the final byte; modifiers are ignored. A
+  // missing first parameter reads as 0, which no key has.
+  const auto first = FirstParameter(seq.substr(2, seq.size() - 3));
+  if (!first) return std::nullopt;
+  if (final != '~') return CursorOrFunctionKey(final);
+  return TildeKey(*first);
 }
 }  // namespace
 

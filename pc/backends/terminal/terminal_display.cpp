@@ -324,6 +324,12 @@ struct Encoder::Impl {
   std::uint32_t mapped_lut[256] = {};
   std::unordered_map<std::uint32_t, std::uint8_t> nearest16;  // chafa's colours to the 16
   std::string sixteen;
+
+  void EncodePixels(const Picture& picture, const Layout& l, std::string& out);
+  void EnsureCanvas(const Layout& l);
+  void FormColours(const Palette& dac, std::uint32_t (&lut)[256]);
+  GString* PrintSymbols(const Picture& picture);
+  std::string_view As16Colours(std::string_view text);
 };
 
 Encoder::Encoder(Form form) : impl_(new Impl) {
@@ -382,61 +388,81 @@ int AppendSixels(char* data, int size, void* priv) {
   return 0;
 }
 
-// The picture in sixels: its palette the DAC colours it uses (one entry per colour), each
-// terminal pixel the nearest of the picture's.
-void EncodeSixels(const Picture& picture, const Layout& l, std::vector<std::uint8_t>& scaled,
-                  std::string& out) {
-  const int w = display::Width(picture), h = display::Height(picture);
-  int width = l.width, height = l.height;
-  if (width <= 0 || height <= 0) {  // a layout of cells only
-    const display::Rect r = display::Letterbox(std::min(l.cols * l.cell_w, kMaxSixelPicture.w),
-                                               std::min(l.rows * l.cell_h, kMaxSixelPicture.h));
-    width = r.w;
-    height = r.h;
-  }
-  if (width <= 0 || height <= 0) return;
+// The sixel picture's size: the layout's, or for a layout of cells only the largest 4:3
+// picture on its cells.
+Size SixelPictureSize(const Layout& l) {
+  if (l.width > 0 && l.height > 0) return {l.width, l.height};
+  const display::Rect r = display::Letterbox(std::min(l.cols * l.cell_w, kMaxSixelPicture.w),
+                                             std::min(l.rows * l.cell_h, kMaxSixelPicture.h));
+  return {r.w, r.h};
+}
+
+// The DAC colours the picture uses, one palette entry per colour, and each DAC index's
+// entry.
+struct SixelPalette {
+  std::uint8_t entry[256] = {};
+  unsigned char rgb[256 * 3] = {};
+  int colours = 0;
+};
+
+SixelPalette PaletteOfColoursUsed(const Picture& picture) {
   bool used[256] = {};
   for (std::uint8_t p : picture.pixels) used[p] = true;
-  std::uint8_t entry[256] = {};
-  unsigned char palette[256 * 3];
-  int colours = 0;
+  SixelPalette palette;
+  unsigned char* rgb = palette.rgb;
   for (int i = 0; i < 256; ++i) {
     if (!used[i]) continue;
     const Rgb& c = picture.dac[std::size_t(i)];
     int e = 0;
-    while (e < colours &&
-           !(palette[e * 3] == c.r && palette[e * 3 + 1] == c.g && palette[e * 3 + 2] == c.b))
+    while (e < palette.colours &&
+           !(rgb[e * 3] == c.r && rgb[e * 3 + 1] == c.g && rgb[e * 3 + 2] == c.b))
       ++e;
-    if (e == colours) {
-      palette[e * 3] = c.r;
-      palette[e * 3 + 1] = c.g;
-      palette[e * 3 + 2] = c.b;
-      ++colours;
+    if (e == palette.colours) {
+      rgb[e * 3] = c.r;
+      rgb[e * 3 + 1] = c.g;
+      rgb[e * 3 + 2] = c.b;
+      ++palette.colours;
     }
-    entry[i] = std::uint8_t(e);
+    palette.entry[i] = std::uint8_t(e);
   }
-  // Nearest source pixel to each pixel's centre: a whole-number factor gives each source
-  // pixel the same count, any other spreads the remainder evenly.
-  std::vector<int> column(static_cast<std::size_t>(width));
-  for (int x = 0; x < width; ++x)
-    column[std::size_t(x)] = int((std::int64_t(2 * x + 1) * w) / (2 * std::int64_t(width)));
-  scaled.resize(std::size_t(width) * std::size_t(height));
+  return palette;
+}
+
+// The nearest source pixel or row to each one's centre: a whole-number factor gives each
+// source pixel the same count, any other spreads the remainder evenly.
+int NearestSource(int at, int source, int size) {
+  return int((std::int64_t(2 * at + 1) * source) / (2 * std::int64_t(size)));
+}
+
+// The picture's palette entries at `size`, row after row; a row the same as the one
+// above is copied.
+void ScaledRows(const Picture& picture, const SixelPalette& palette, Size size,
+                std::vector<std::uint8_t>& scaled) {
+  const int w = display::Width(picture), h = display::Height(picture);
+  std::vector<int> column(static_cast<std::size_t>(size.w));
+  for (int x = 0; x < size.w; ++x) column[std::size_t(x)] = NearestSource(x, w, size.w);
+  scaled.resize(std::size_t(size.w) * std::size_t(size.h));
   int previous = -1;
-  for (int y = 0; y < height; ++y) {
-    const int row = int((std::int64_t(2 * y + 1) * h) / (2 * std::int64_t(height)));
-    std::uint8_t* dst = scaled.data() + std::size_t(y) * std::size_t(width);
+  for (int y = 0; y < size.h; ++y) {
+    const int row = NearestSource(y, h, size.h);
+    std::uint8_t* dst = scaled.data() + std::size_t(y) * std::size_t(size.w);
     if (row == previous) {
-      std::copy_n(dst - width, width, dst);
+      std::copy_n(dst - size.w, size.w, dst);
       continue;
     }
     const std::uint8_t* src = picture.pixels.data() + std::size_t(row) * std::size_t(w);
-    for (int x = 0; x < width; ++x) dst[x] = entry[src[column[std::size_t(x)]]];
+    for (int x = 0; x < size.w; ++x) dst[x] = palette.entry[src[column[std::size_t(x)]]];
     previous = row;
   }
+}
+
+// libsixel's encoder on the scaled entries: 7-bit sequences, RGB palette, no dithering.
+void WriteSixels(std::vector<std::uint8_t>& scaled, Size size, SixelPalette& palette,
+                 std::string& out) {
   sixel_output_t* output = nullptr;
   sixel_dither_t* dither = nullptr;
   if (SIXEL_FAILED(sixel_output_new(&output, AppendSixels, &out, nullptr))) return;
-  if (SIXEL_FAILED(sixel_dither_new(&dither, colours, nullptr))) {
+  if (SIXEL_FAILED(sixel_dither_new(&dither, palette.colours, nullptr))) {
     sixel_output_unref(output);
     return;
   }
@@ -444,12 +470,23 @@ void EncodeSixels(const Picture& picture, const Layout& l, std::vector<std::uint
   sixel_output_set_palette_type(output, SIXEL_PALETTETYPE_RGB);
   sixel_output_set_encode_policy(output, SIXEL_ENCODEPOLICY_FAST);
   sixel_output_set_gri_arg_limit(output, 0);  // runs longer than 255 in one repeat
-  sixel_dither_set_palette(dither, palette);
+  sixel_dither_set_palette(dither, palette.rgb);
   sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
   sixel_dither_set_diffusion_type(dither, SIXEL_DIFFUSE_NONE);
-  sixel_encode(scaled.data(), width, height, 8, dither, output);
+  sixel_encode(scaled.data(), size.w, size.h, 8, dither, output);
   sixel_dither_unref(dither);
   sixel_output_unref(output);
+}
+
+// The picture in sixels: its palette the DAC colours it uses (one entry per colour), each
+// terminal pixel the nearest of the picture's.
+void EncodeSixels(const Picture& picture, const Layout& l, std::vector<std::uint8_t>& scaled,
+                  std::string& out) {
+  const Size size = SixelPictureSize(l);
+  if (size.w <= 0 || size.h <= 0) return;
+  SixelPalette palette = PaletteOfColoursUsed(picture);
+  ScaledRows(picture, palette, size, scaled);
+  WriteSixels(scaled, size, palette, out);
 }
 
 // The mode's own pixels as zlib-compressed RGB, in chunks of the protocol's size, placed
@@ -526,105 +563,145 @@ void EncodeIterm(const Picture& picture, const Layout& l, std::vector<std::uint8
   AppendBase64(out, packed.data(), packed.size());
   out += '\a';
 }
+// The nearest of the terminal's 16 colours to `rgb`, remembered in `nearest`.
+std::uint8_t Nearest16(std::uint32_t rgb,
+                       std::unordered_map<std::uint32_t, std::uint8_t>& nearest) {
+  const auto found = nearest.find(rgb);
+  if (found != nearest.end()) return found->second;
+  Palette one{};
+  one[0] = {std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb)};
+  const std::uint8_t i = NearestColours(one, true)[0];
+  if (nearest.size() >= 65536) nearest.clear();  // blends of many pictures: start again
+  nearest.emplace(rgb, i);
+  return i;
+}
+
+// Where the digits and semicolons of a control sequence's parameters from `at` end.
+std::size_t ParametersEnd(std::string_view text, std::size_t at) {
+  while (at < text.size() &&
+         (std::isdigit(static_cast<unsigned char>(text[at])) || text[at] == ';'))
+    ++at;
+  return at;
+}
+
+// The numbers between the semicolons, an empty one as 0.
+std::vector<int> SgrParameters(const std::string& params) {
+  std::vector<int> p;
+  for (std::size_t i = 0; i <= params.size();) {
+    const std::size_t semi = std::min(params.find(';', i), params.size());
+    p.push_back(std::atoi(params.substr(i, semi - i).c_str()));
+    i = semi + 1;
+  }
+  return p;
+}
+
+// Whether the parameters from `i` are a 24-bit colour: 38;2;r;g;b or 48;2;r;g;b.
+bool IsRgbColour(const std::vector<int>& p, std::size_t i) {
+  return (p[i] == 38 || p[i] == 48) && i + 4 < p.size() && p[i + 1] == 2;
+}
+
+// The 24-bit colour at `i` as the nearest of the 16: 30-37 and 90-97, 40-47 and 100-107.
+int As16ColourCode(const std::vector<int>& p, std::size_t i,
+                   std::unordered_map<std::uint32_t, std::uint8_t>& nearest) {
+  const int c = Nearest16(std::uint32_t(p[i + 2] & 0xff) << 16 |
+                              std::uint32_t(p[i + 3] & 0xff) << 8 | std::uint32_t(p[i + 4] & 0xff),
+                          nearest);
+  return (p[i] == 38 ? 30 : 40) + (c < 8 ? c : 60 + c - 8);
+}
+
+// The parameters again, each 24-bit colour among them as one of the 16.
+std::string With16Colours(const std::vector<int>& p,
+                          std::unordered_map<std::uint32_t, std::uint8_t>& nearest) {
+  std::string rewritten;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    if (!rewritten.empty()) rewritten += ';';
+    if (IsRgbColour(p, i)) {
+      rewritten += std::to_string(As16ColourCode(p, i, nearest));
+      i += 4;
+    } else {
+      rewritten += std::to_string(p[i]);
+    }
+  }
+  return rewritten;
+}
+
 // `text`'s 24-bit colours ("38;2;r;g;b", "48;2;r;g;b" in SGR sequences) as the nearest
 // of the terminal's 16 (30-37 and 90-97, 40-47 and 100-107).
 void To16Colours(std::string_view text, std::unordered_map<std::uint32_t, std::uint8_t>& nearest,
                  std::string& out) {
-  auto index = [&](std::uint32_t rgb) {
-    const auto found = nearest.find(rgb);
-    if (found != nearest.end()) return found->second;
-    Palette one{};
-    one[0] = {std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb)};
-    const std::uint8_t i = NearestColours(one, true)[0];
-    if (nearest.size() >= 65536) nearest.clear();  // blends of many pictures: start again
-    nearest.emplace(rgb, i);
-    return i;
-  };
   std::size_t at = 0;
   while (at < text.size()) {
     const std::size_t esc = text.find("\x1b[", at);
     if (esc == std::string_view::npos) break;
-    std::size_t end = esc + 2;
-    while (end < text.size() &&
-           (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == ';'))
-      ++end;
-    out.append(text, at, end - at);
+    const std::size_t first = esc + 2, end = ParametersEnd(text, first);
+    const bool sgr = end < text.size() && text[end] == 'm';
+    out.append(text, at, (sgr ? first : end) - at);
+    if (sgr)
+      out += With16Colours(SgrParameters(std::string(text.substr(first, end - first))), nearest);
     at = end;
-    if (end >= text.size() || text[end] != 'm') continue;
-    // Rewrite the parameters just copied.
-    const std::string params(text.substr(esc + 2, end - esc - 2));
-    out.resize(out.size() - params.size());
-    std::vector<int> p;
-    for (std::size_t i = 0; i <= params.size();) {
-      const std::size_t semi = std::min(params.find(';', i), params.size());
-      p.push_back(std::atoi(params.substr(i, semi - i).c_str()));
-      i = semi + 1;
-    }
-    std::string rewritten;
-    for (std::size_t i = 0; i < p.size(); ++i) {
-      if (!rewritten.empty()) rewritten += ';';
-      if ((p[i] == 38 || p[i] == 48) && i + 4 < p.size() && p[i + 1] == 2) {
-        const int c = index(std::uint32_t(p[i + 2] & 0xff) << 16 |
-                            std::uint32_t(p[i + 3] & 0xff) << 8 | std::uint32_t(p[i + 4] & 0xff));
-        rewritten += std::to_string((p[i] == 38 ? 30 : 40) + (c < 8 ? c : 60 + c - 8));
-        i += 4;
-      } else {
-        rewritten += std::to_string(p[i]);
-      }
-    }
-    out += rewritten;
   }
   out.append(text, at);
 }
 }  // namespace
 
-void Encoder::Encode(const Picture& picture, const Layout& layout, std::string& out) {
-  Impl& m = *impl_;
-  if (!display::Complete(picture) || layout.cols <= 0 || layout.rows <= 0) return;
-  if (IsPixels(m.form)) {
-    MoveTo(out, layout.row, layout.col);
-    if (m.form == Form::kSixels)
-      EncodeSixels(picture, layout, m.scaled, out);
-    else if (m.form == Form::kKitty)
-      EncodeKitty(picture, layout, m.rgb, m.packed, out);
-    else
-      EncodeIterm(picture, layout, m.packed, out);
+// The sixel, kitty or iTerm2 picture, at the cursor.
+void Encoder::Impl::EncodePixels(const Picture& picture, const Layout& l, std::string& out) {
+  if (form == Form::kSixels)
+    EncodeSixels(picture, l, scaled, out);
+  else if (form == Form::kKitty)
+    EncodeKitty(picture, l, rgb, packed, out);
+  else
+    EncodeIterm(picture, l, packed, out);
+}
+
+// chafa's canvas for the layout's cells, made anew when the layout changes.
+void Encoder::Impl::EnsureCanvas(const Layout& l) {
+  if (canvas != nullptr && l == layout) return;
+  if (canvas != nullptr) chafa_canvas_unref(canvas);
+  canvas = MakeCanvas(form, l);
+  layout = l;
+}
+
+// The DAC as the ARGB words chafa is given: as they are for symbols in 24-bit colour;
+// for 256 and 16 colours each the nearest terminal colour, so that chafa finds it exactly.
+void Encoder::Impl::FormColours(const Palette& dac, std::uint32_t (&lut)[256]) {
+  if (form == Form::kSymbols) {
+    display::DacToArgb(dac, lut);
     return;
   }
-  if (m.canvas == nullptr || !(layout == m.layout)) {
-    if (m.canvas != nullptr) chafa_canvas_unref(m.canvas);
-    m.canvas = MakeCanvas(m.form, layout);
-    m.layout = layout;
+  if (!mapped || mapped_dac != dac) {
+    const auto palette = TerminalPalette();
+    const auto nearest = NearestColours(dac, form == Form::k16);
+    for (std::size_t i = 0; i < 256; ++i) mapped_lut[i] = 0xff000000u | palette[nearest[i]];
+    mapped_dac = dac;
+    mapped = true;
   }
+  std::copy_n(mapped_lut, 256, lut);
+}
+
+// The picture drawn on the canvas and printed as chafa's symbols and colours.
+GString* Encoder::Impl::PrintSymbols(const Picture& picture) {
   const int w = display::Width(picture), h = display::Height(picture);
   std::uint32_t lut[256];
-  if (m.form == Form::kSymbols) {
-    display::DacToArgb(picture.dac, lut);
-  } else {
-    // Each DAC colour as its nearest terminal colour, so that chafa finds it exactly.
-    if (!m.mapped || m.mapped_dac != picture.dac) {
-      const auto palette = TerminalPalette();
-      const auto nearest = NearestColours(picture.dac, m.form == Form::k16);
-      for (std::size_t i = 0; i < 256; ++i) m.mapped_lut[i] = 0xff000000u | palette[nearest[i]];
-      m.mapped_dac = picture.dac;
-      m.mapped = true;
-    }
-    std::copy_n(m.mapped_lut, 256, lut);
-  }
-  m.argb.resize(std::size_t(w) * std::size_t(h));
-  display::ConvertFrame(picture.pixels.data(), w, h, lut, m.argb.data(), w);
+  FormColours(picture.dac, lut);
+  argb.resize(std::size_t(w) * std::size_t(h));
+  display::ConvertFrame(picture.pixels.data(), w, h, lut, argb.data(), w);
   // 0xAARRGGBB words lie in memory as B, G, R, A on this little-endian machine.
-  chafa_canvas_draw_all_pixels(m.canvas, CHAFA_PIXEL_BGRA8_UNASSOCIATED,
-                               reinterpret_cast<const guint8*>(m.argb.data()), w, h, w * 4);
-  GString* printed = chafa_canvas_print(m.canvas, m.term);
-  std::string_view text(printed->str, printed->len);
-  if (m.form == Form::k16) {
-    m.sixteen.clear();
-    To16Colours(text, m.nearest16, m.sixteen);
-    text = m.sixteen;
-  }
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_BGRA8_UNASSOCIATED,
+                               reinterpret_cast<const guint8*>(argb.data()), w, h, w * 4);
+  return chafa_canvas_print(canvas, term);
+}
+
+std::string_view Encoder::Impl::As16Colours(std::string_view text) {
+  sixteen.clear();
+  To16Colours(text, nearest16, sixteen);
+  return sixteen;
+}
+
+namespace {
+// The rows of symbols, each from the picture's left edge, not from the screen's.
+void WriteRows(std::string_view text, const Layout& layout, std::string& out) {
   MoveTo(out, layout.row, layout.col);
-  // Each row of symbols starts at the picture's left edge, not at the screen's.
   int row = layout.row;
   for (char c : text) {
     if (c == '\n')
@@ -633,6 +710,22 @@ void Encoder::Encode(const Picture& picture, const Layout& layout, std::string& 
       out += c;
   }
   out += "\x1b[0m";
+}
+}  // namespace
+
+void Encoder::Encode(const Picture& picture, const Layout& layout, std::string& out) {
+  Impl& m = *impl_;
+  if (!display::Complete(picture) || layout.cols <= 0 || layout.rows <= 0) return;
+  if (IsPixels(m.form)) {
+    MoveTo(out, layout.row, layout.col);
+    m.EncodePixels(picture, layout, out);
+    return;
+  }
+  m.EnsureCanvas(layout);
+  GString* printed = m.PrintSymbols(picture);
+  std::string_view text(printed->str, printed->len);
+  if (m.form == Form::k16) text = m.As16Colours(text);
+  WriteRows(text, layout, out);
   g_string_free(printed, TRUE);
 }
 
@@ -819,7 +912,18 @@ class TerminalDisplay final : public Backend {
     return termdisplay::Place(ws.ws_col, ws.ws_row, cw, ch, termdisplay::IsPixels(form_));
   }
 
+  // The drawing thread's own state, and the steps of its loop.
+  struct Drawing;
+  struct Work {
+    bool quit = false, graphics = false, new_mode = false;
+  };
   void Draw();
+  Work AwaitWork(Drawing& d);
+  void IdleInTextMode(Drawing& d, Clock::time_point now);
+  void TakeCaptures(Drawing& d, Clock::time_point now);
+  void ShowPicture(Drawing& d, Clock::time_point now);
+  void Relayout(Drawing& d);
+  void WritePicture(Drawing& d);
 
   tty::Keyboard keyboard_;     // before form_, which it is asked for
   termdisplay::Size limit_{};  // the largest sixel picture the terminal shows
@@ -842,95 +946,131 @@ class TerminalDisplay final : public Backend {
   std::thread thread_;
 };
 
-void TerminalDisplay::Draw() {
-  pthread_setname_np(pthread_self(), "pc-terminal");
-  termdisplay::Encoder encoder(form_);
-  // The captures belong to this thread, which has the picture shown.
-  capture::Captures captures(PlatformSettings().capture_folder, pc::ProgramName(),
-                             [this](const std::string& line) { Say(line); });
-  Picture picture;  // the picture shown
+struct TerminalDisplay::Drawing {
+  explicit Drawing(TerminalDisplay& display)
+      : encoder(display.form_),
+        captures(PlatformSettings().capture_folder, pc::ProgramName(),
+                 [&display](const std::string& line) { display.Say(line); }) {}
+
+  termdisplay::Encoder encoder;
+  capture::Captures captures;  // belong to this thread, which has the picture shown
+  Picture picture;             // the picture shown
   std::uint64_t shown_version = ~std::uint64_t(0);
   termdisplay::Layout layout;
   int laid_out_rows = 0;  // the picture's rows the layout was made for
   std::string out;
   bool whole = true;  // the screen is to be cleared and the picture drawn anew
   unsigned continued = pc::TimesContinued();
-  auto next = Clock::now();
+  Clock::time_point next = Clock::now();
   unsigned screenshots_seen = 0, toggles_seen = 0;
   unsigned screenshots = 0, toggles = 0;  // asked for, not yet taken
-  // Of the picture about to be shown.
-  auto take_captures = [&](Clock::time_point now) {
-    for (; screenshots != 0; --screenshots) captures.Screenshot(picture);
-    for (; toggles != 0; --toggles) captures.ToggleRecording(picture, now);
-  };
+};
+
+void TerminalDisplay::Draw() {
+  pthread_setname_np(pthread_self(), "pc-terminal");
+  Drawing d(*this);
   for (;;) {
-    bool graphics, new_mode = false;
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait_until(lock, next, [&] {
-        return quit_ || done_ != requests_ || screenshots_ != screenshots_seen ||
-               record_toggles_ != toggles_seen;
-      });
-      if (quit_) break;
-      screenshots += screenshots_ - screenshots_seen;
-      toggles += record_toggles_ - toggles_seen;
-      screenshots_seen = screenshots_;
-      toggles_seen = record_toggles_;
-      if (done_ != requests_) {
-        done_ = requests_;
-        new_mode = true;
-        whole = true;
-        shown_version = ~std::uint64_t(0);
-        continued = pc::TimesContinued();
-        next = Clock::now();  // draw at once, not at the end of the wait of text mode
-        changed_.notify_all();
-      }
-      graphics = graphics_;
-    }
+    const Work work = AwaitWork(d);
+    if (work.quit) break;
     const auto now = Clock::now();
-    if (new_mode) {
-      captures.FinishRecording(now);  // a recording holds one mode's pictures
-      picture = Picture{};            // the mode before's is not shown any more
+    if (work.new_mode) {
+      d.captures.FinishRecording(now);  // a recording holds one mode's pictures
+      d.picture = Picture{};            // the mode before's is not shown any more
     }
-    captures.Poll(now);
-    if (!graphics) {
-      take_captures(now);
-      // Until the next request, or the screenshots asked for are written.
-      next = now + (captures.Saving() ? std::chrono::nanoseconds(kRefresh)
-                                      : std::chrono::nanoseconds(std::chrono::hours(1)));
+    d.captures.Poll(now);
+    if (!work.graphics) {
+      IdleInTextMode(d, now);
       continue;
     }
-    if (now < next) continue;  // captures asked for wait for the next picture
-    out.clear();
-    if (const unsigned c = pc::TimesContinued(); c != continued) {
-      continued = c;  // continued after Ctrl-Z: the screen is to be borrowed again
-      out += kBorrow;
-      whole = true;
-    }
-    const bool changed = TakePicture(Machine(), shown_version, picture);
-    if (changed) captures.Frame(picture, now);
-    take_captures(now);
-    if (g_resized.exchange(0) != 0 || layout.cols == 0 ||
-        display::Height(picture) != laid_out_rows) {
-      laid_out_rows = display::Height(picture);
-      const termdisplay::Layout fresh = Measure(laid_out_rows);
-      if (!(fresh == layout)) whole = true;
-      layout = fresh;
-    }
-    if ((changed || whole) && display::Complete(picture)) {
-      if (whole) out += ClearToBlack(form_);
-      encoder.Encode(picture, layout, out);
-      if (writer_.Write(out, continued)) {
-        whole = false;
-      } else {
-        shown_version = ~std::uint64_t(0);  // cut short: draw it whole next time
-        whole = true;
-      }
-    }
+    if (now < d.next) continue;  // captures asked for wait for the next picture
+    ShowPicture(d, now);
     // The next picture a refresh later, or as soon as the terminal has taken this one.
-    next = std::max(now + kRefresh, Clock::now());
+    d.next = std::max(now + kRefresh, Clock::now());
   }
-  captures.Shutdown();  // a recording going is finished, not dropped
+  d.captures.Shutdown();  // a recording going is finished, not dropped
+}
+
+// Until the next picture is due or the main thread asks for something: a mode to be
+// shown (answered at once), captures, the end.
+TerminalDisplay::Work TerminalDisplay::AwaitWork(Drawing& d) {
+  std::unique_lock lock(mutex_);
+  changed_.wait_until(lock, d.next, [&] {
+    return quit_ || done_ != requests_ || screenshots_ != d.screenshots_seen ||
+           record_toggles_ != d.toggles_seen;
+  });
+  Work work;
+  if (quit_) {
+    work.quit = true;
+    return work;
+  }
+  d.screenshots += screenshots_ - d.screenshots_seen;
+  d.toggles += record_toggles_ - d.toggles_seen;
+  d.screenshots_seen = screenshots_;
+  d.toggles_seen = record_toggles_;
+  if (done_ != requests_) {
+    done_ = requests_;
+    work.new_mode = true;
+    d.whole = true;
+    d.shown_version = ~std::uint64_t(0);
+    d.continued = pc::TimesContinued();
+    d.next = Clock::now();  // draw at once, not at the end of the wait of text mode
+    changed_.notify_all();
+  }
+  work.graphics = graphics_;
+  return work;
+}
+
+// In text mode: the captures asked for taken, then nothing to do until the next request,
+// or until the screenshots asked for are written.
+void TerminalDisplay::IdleInTextMode(Drawing& d, Clock::time_point now) {
+  TakeCaptures(d, now);
+  d.next = now + (d.captures.Saving() ? std::chrono::nanoseconds(kRefresh)
+                                      : std::chrono::nanoseconds(std::chrono::hours(1)));
+}
+
+// The captures asked for, of the picture about to be shown.
+void TerminalDisplay::TakeCaptures(Drawing& d, Clock::time_point now) {
+  for (; d.screenshots != 0; --d.screenshots) d.captures.Screenshot(d.picture);
+  for (; d.toggles != 0; --d.toggles) d.captures.ToggleRecording(d.picture, now);
+}
+
+// One turn in graphics mode: the screen borrowed again after Ctrl-Z, the picture taken
+// and captured, and written when it changed or the screen is to be drawn anew.
+void TerminalDisplay::ShowPicture(Drawing& d, Clock::time_point now) {
+  d.out.clear();
+  if (const unsigned c = pc::TimesContinued(); c != d.continued) {
+    d.continued = c;  // continued after Ctrl-Z: the screen is to be borrowed again
+    d.out += kBorrow;
+    d.whole = true;
+  }
+  const bool changed = TakePicture(Machine(), d.shown_version, d.picture);
+  if (changed) d.captures.Frame(d.picture, now);
+  TakeCaptures(d, now);
+  Relayout(d);
+  if ((changed || d.whole) && display::Complete(d.picture)) WritePicture(d);
+}
+
+// The picture's place measured again when the terminal or the picture's height changed;
+// a new place has the screen drawn anew.
+void TerminalDisplay::Relayout(Drawing& d) {
+  if (g_resized.exchange(0) == 0 && d.layout.cols != 0 &&
+      display::Height(d.picture) == d.laid_out_rows)
+    return;
+  d.laid_out_rows = display::Height(d.picture);
+  const termdisplay::Layout fresh = Measure(d.laid_out_rows);
+  if (!(fresh == d.layout)) d.whole = true;
+  d.layout = fresh;
+}
+
+void TerminalDisplay::WritePicture(Drawing& d) {
+  if (d.whole) d.out += ClearToBlack(form_);
+  d.encoder.Encode(d.picture, d.layout, d.out);
+  if (writer_.Write(d.out, d.continued)) {
+    d.whole = false;
+  } else {
+    d.shown_version = ~std::uint64_t(0);  // cut short: draw it whole next time
+    d.whole = true;
+  }
 }
 
 namespace {

@@ -8,47 +8,61 @@
 
 namespace pc::window {
 
+namespace {
+using keymap::Named;
+
+struct SymKey {
+  std::int32_t sym;
+  Named named;
+};
+
+// The keys named whatever the modifiers.
+constexpr SymKey kNamedKeys[] = {
+    {SDLK_RETURN, Named::kEnter},
+    {SDLK_KP_ENTER, Named::kEnter},
+    {SDLK_RETURN2, Named::kEnter},
+    {SDLK_ESCAPE, Named::kEscape},
+    {SDLK_BACKSPACE, Named::kBackspace},
+    {SDLK_TAB, Named::kTab},
+    {SDLK_UP, Named::kUp},
+    {SDLK_DOWN, Named::kDown},
+    {SDLK_LEFT, Named::kLeft},
+    {SDLK_RIGHT, Named::kRight},
+    {SDLK_HOME, Named::kHome},
+    {SDLK_END, Named::kEnd},
+    {SDLK_PAGEUP, Named::kPageUp},
+    {SDLK_PAGEDOWN, Named::kPageDown},
+    {SDLK_INSERT, Named::kInsert},
+    {SDLK_DELETE, Named::kDelete},
+    {SDLK_F11, Named::kF11},
+    {SDLK_F12, Named::kF12},
+};
+
+// The keypad without Num Lock: the cursor block.
+constexpr SymKey kKeypadCursorKeys[] = {
+    {SDLK_KP_8, Named::kUp},          {SDLK_KP_2, Named::kDown},     {SDLK_KP_4, Named::kLeft},
+    {SDLK_KP_6, Named::kRight},       {SDLK_KP_7, Named::kHome},     {SDLK_KP_1, Named::kEnd},
+    {SDLK_KP_9, Named::kPageUp},      {SDLK_KP_3, Named::kPageDown}, {SDLK_KP_0, Named::kInsert},
+    {SDLK_KP_PERIOD, Named::kDelete},
+};
+
+template <std::size_t N>
+std::optional<Named> Find(const SymKey (&table)[N], std::int32_t sym) {
+  for (const SymKey& k : table)
+    if (k.sym == sym) return k.named;
+  return std::nullopt;
+}
+
+std::optional<Named> NamedFromKeysym(std::int32_t sym, std::uint16_t mod) {
+  if (const auto named = Find(kNamedKeys, sym)) return named;
+  if (sym >= SDLK_F1 && sym <= SDLK_F10) return keymap::FunctionKey(1 + (sym - SDLK_F1));
+  if ((mod & KMOD_NUM) == 0) return Find(kKeypadCursorKeys, sym);
+  return std::nullopt;
+}
+}  // namespace
+
 std::optional<Key> KeyFromKeysym(std::int32_t sym, std::uint16_t mod) {
-  using keymap::Named;
-  auto named = [](Named n) { return std::optional<Key>(keymap::ToPc(n)); };
-  const bool numlock = (mod & KMOD_NUM) != 0;
-  switch (sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-    case SDLK_RETURN2: return named(Named::kEnter);
-    case SDLK_ESCAPE: return named(Named::kEscape);
-    case SDLK_BACKSPACE: return named(Named::kBackspace);
-    case SDLK_TAB: return named(Named::kTab);
-    case SDLK_UP: return named(Named::kUp);
-    case SDLK_DOWN: return named(Named::kDown);
-    case SDLK_LEFT: return named(Named::kLeft);
-    case SDLK_RIGHT: return named(Named::kRight);
-    case SDLK_HOME: return named(Named::kHome);
-    case SDLK_END: return named(Named::kEnd);
-    case SDLK_PAGEUP: return named(Named::kPageUp);
-    case SDLK_PAGEDOWN: return named(Named::kPageDown);
-    case SDLK_INSERT: return named(Named::kInsert);
-    case SDLK_DELETE: return named(Named::kDelete);
-    case SDLK_F11: return named(Named::kF11);
-    case SDLK_F12: return named(Named::kF12);
-    default: break;
-  }
-  if (sym >= SDLK_F1 && sym <= SDLK_F10) return named(keymap::FunctionKey(1 + (sym - SDLK_F1)));
-  if (!numlock) {  // the keypad without Num Lock is the cursor block
-    switch (sym) {
-      case SDLK_KP_8: return named(Named::kUp);
-      case SDLK_KP_2: return named(Named::kDown);
-      case SDLK_KP_4: return named(Named::kLeft);
-      case SDLK_KP_6: return named(Named::kRight);
-      case SDLK_KP_7: return named(Named::kHome);
-      case SDLK_KP_1: return named(Named::kEnd);
-      case SDLK_KP_9: return named(Named::kPageUp);
-      case SDLK_KP_3: return named(Named::kPageDown);
-      case SDLK_KP_0: return named(Named::kInsert);
-      case SDLK_KP_PERIOD: return named(Named::kDelete);
-      default: break;
-    }
-  }
+  if (const auto named = NamedFromKeysym(sym, mod)) return keymap::ToPc(*named);
   // Ctrl+letter types a control code, which the window sends as no text.
   if ((mod & KMOD_CTRL) != 0 && (mod & KMOD_ALT) == 0 && sym >= SDLK_a && sym <= SDLK_z)
     return keymap::CtrlLetter(char('a' + (sym - SDLK_a)));

@@ -56,6 +56,9 @@ done
 
 start hires
 raw=$(ctrl_f5)
+# The window of the 640x480 mode as it is now: under load SDL may still have been making
+# it again when start_probe found the first one.
+wid=$(find_window pcprobe)
 screenshot "$wid" hires.png
 check shot "$raw" hires.png || fail "the 640x480 screenshot is not what the window shows"
 finish hires

@@ -19,13 +19,32 @@ foreach(name ${GALLERY_EXAMPLES})
   set_tests_properties(Gallery.${name} PROPERTIES TIMEOUT 120)
 endforeach()
 
+# The gallery's GIFs and the guide's are what their kept runs show (docs/replays/).
+foreach(name ${GALLERY_EXAMPLES} hello)
+  set(recorder record_${name})
+  set(gif ${PROJECT_SOURCE_DIR}/docs/gallery/${name}.gif)
+  if(name STREQUAL "hello")
+    set(recorder record_guide_first_program)
+    set(gif ${PROJECT_SOURCE_DIR}/docs/guide/hello.gif)
+  endif()
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/work/gallery_replay_${name})
+  file(MAKE_DIRECTORY ${dir})
+  add_test(NAME Gallery.${name}.FromKeptReplay
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/examples/gallery_replay.sh ${name}
+            $<TARGET_FILE:${recorder}> ${PROJECT_SOURCE_DIR}/docs/replays/${name}.replay ${gif}
+            $<TARGET_FILE:fontsnatch> ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/pcvga.drv
+    WORKING_DIRECTORY ${dir})
+  set_tests_properties(Gallery.${name}.FromKeptReplay PROPERTIES TIMEOUT 120)
+endforeach()
+
 # The guide's first program, taken from the guide's own text at every build
 # (examples/in_tree.cmake), run to its end with piped keys: the guide cannot go stale.
 set(dir ${CMAKE_CURRENT_BINARY_DIR}/work/guide_first_program)
 file(MAKE_DIRECTORY ${dir})
 add_test(NAME Guide.FirstProgramRunsAsWritten
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/examples/gallery_example.sh hello
-          $<TARGET_FILE:guide_first_program> $<TARGET_FILE:record_guide_first_program> "300:27"
+          $<TARGET_FILE:guide_first_program> $<TARGET_FILE:record_guide_first_program>
+          "${GALLERY_KEYS_hello}"
           $<TARGET_FILE:fontsnatch>
           ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/pcvga.drv
   WORKING_DIRECTORY ${dir})

@@ -4,6 +4,10 @@
 // printed on standard output when it ends.
 //
 //   GALLERY_GIF=<out.gif> GALLERY_KEYS='<frames>:<key> ...' <example built with it>
+//   GALLERY_GIF=<out.gif> PCSIM_REPLAY=<kept.replay> <example built with it>
+//
+// The gallery's GIFs are made the second way, from the runs kept in docs/replays/ (made
+// the first way, with PCSIM_RECORD): the keys then come from the file, every frame checked.
 //
 // A key is a character code (27 is Esc) or 0/<scan code> for a key read in two parts
 // (0/75 is Left); it is waiting once that many frames have been copied in all.

@@ -25,12 +25,16 @@ set(GRAPHLIB_WEB_LINK_OPTIONS
   # What a visitor downloads, a little smaller: the smallest allocator (the library
   # allocates its back buffer once), 64-bit integers passed as they are, no fallbacks
   # for browsers older than these.
-  -sMALLOC=emmalloc -sWASM_BIGINT=1 -sTEXTDECODER=2 -sSUPPORT_ERRNO=0)
+  -sMALLOC=emmalloc -sWASM_BIGINT=1 -sTEXTDECODER=2 -sSUPPORT_ERRNO=0
+  # The runtime reads only the settings the page's script gives a module (web/page.js).
+  -sINCOMING_MODULE_JS_API=[print,printErr,locateFile,preRun,noInitialRun])
 # For programs that draw: the library's own functions that never wait (the rasterizers,
-# parsing the settings and replay files, formatting text) are left as they are, since
-# ASYNCIFY's instrumenting every function that may sit below a wait costs a tenth of the
-# download. Only functions that can never be on the stack when the program yields may be
-# named there.
+# parsing the settings and replay files, formatting text, reading the font file, the
+# containers of the platform's own element types and of strings, writing to standard
+# output) are left as they are, since ASYNCIFY's instrumenting every function that may sit
+# below a wait costs a tenth of the download. Only functions that can never be on the
+# stack when the program yields may be named there (so no container of a program's own
+# types, whose destructors might wait).
 set(GRAPHLIB_WEB_DRAWING_LINK_OPTIONS
   "-sASYNCIFY_REMOVE=@${_graphlib_program_dir}/graphlib_asyncify_remove.json")
 set(GRAPHLIB_WEB_DRAWING_LINK_DEPENDS "${_graphlib_program_dir}/graphlib_asyncify_remove.json")

@@ -8,7 +8,9 @@
 // written under a temporary name and renamed when whole (pc/capture_file.h).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pc/picture.h"
 // Kept for 1.0 programs, which found the headless backend (pc::headless::Screen) here.
@@ -24,6 +26,10 @@ struct PngLayout {
 // Returns false (and leaves no file) on any error.
 bool SavePng(const Picture& picture, const std::string& path, PngLayout layout = {});
 bool SaveIndexedPng(const Picture& picture, const std::string& path);
+// The paletted form as bytes in memory, written as fast as libpng can (no filters, the
+// quickest compression, no pHYs): a display's picture, as the terminal's iTerm2 form sends
+// it. False (and `out` empty) on any error.
+bool EncodeIndexedPng(const Picture& picture, std::vector<std::uint8_t>& out);
 // Reads a paletted PNG written by SaveIndexedPng (any 8-bit paletted PNG of a known mode
 // size): pixels get the indices, dac the palette, mode the mode of that size.
 bool LoadIndexedPng(const std::string& path, Picture& picture);

@@ -22,12 +22,25 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 [[noreturn]] void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void OnPngWarning(png_structp, png_const_charp) {}
 
+void AppendToMemory(png_structp png, png_bytep data, png_size_t n) {
+  auto* v = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+  v->insert(v->end(), data, data + n);
+}
+void FlushNothing(png_structp) {}
+
+// Where a PNG goes and how: a file with the pixel's shape in pHYs (captures, golden
+// frames), or bytes in memory written as fast as libpng can (a display's refresh).
+struct Sink {
+  std::FILE* file = nullptr;
+  std::vector<std::uint8_t>* memory = nullptr;
+  display::Aspect aspect{1, 1};
+};
+
 // Writes rows of `row_bytes` each; palette may be null for RGB. `aspect` is the shape of
 // one pixel (width:height), recorded in pHYs as pixels per unit, which is its inverse.
-bool WriteTo(std::FILE* f, int width, int height, int color_type,
-             const std::vector<std::uint8_t>& data, std::size_t row_bytes, const Palette* palette,
-             display::Aspect aspect) {
-  if (f == nullptr) return false;
+bool WriteTo(const Sink& to, int width, int height, int color_type, const std::uint8_t* data,
+             std::size_t row_bytes, const Palette* palette) {
+  if (to.file == nullptr && to.memory == nullptr) return false;
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
   if (png == nullptr) return false;
@@ -36,7 +49,13 @@ bool WriteTo(std::FILE* f, int width, int height, int color_type,
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, f);
+  if (to.file != nullptr) {
+    png_init_io(png, to.file);
+  } else {
+    png_set_write_fn(png, to.memory, AppendToMemory, FlushNothing);
+    png_set_filter(png, 0, PNG_FILTER_NONE);
+    png_set_compression_level(png, 1);  // zlib's fastest
+  }
   png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, color_type,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_color> colours;
@@ -44,13 +63,15 @@ bool WriteTo(std::FILE* f, int width, int height, int color_type,
     for (const Rgb& c : *palette) colours.push_back({c.r, c.g, c.b});
     png_set_PLTE(png, info, colours.data(), int(colours.size()));
   }
-  png_set_pHYs(png, info, png_uint_32(aspect.y), png_uint_32(aspect.x), PNG_RESOLUTION_UNKNOWN);
+  if (to.file != nullptr)
+    png_set_pHYs(png, info, png_uint_32(to.aspect.y), png_uint_32(to.aspect.x),
+                 PNG_RESOLUTION_UNKNOWN);
   png_write_info(png, info);
   for (int y = 0; y < height; ++y)
-    png_write_row(png, const_cast<png_bytep>(data.data() + std::size_t(y) * row_bytes));
+    png_write_row(png, const_cast<png_bytep>(data + std::size_t(y) * row_bytes));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return std::fflush(f) == 0 && std::ferror(f) == 0;
+  return to.file == nullptr || (std::fflush(to.file) == 0 && std::ferror(to.file) == 0);
 }
 
 // The monitor form's RGB rows.
@@ -82,15 +103,15 @@ bool WriteMonitor(const Picture& frame, PngLayout layout, capture::TempFile& fil
   const display::Aspect aspect =
       layout.four_by_three ? display::Aspect{1, 1}
                            : display::PixelAspect(display::Width(frame), display::Height(frame));
-  return WriteTo(file.Stream(), out_w, out_h, PNG_COLOR_TYPE_RGB, rgb, std::size_t(out_w) * 3,
-                 nullptr, aspect) &&
+  return WriteTo({file.Stream(), nullptr, aspect}, out_w, out_h, PNG_COLOR_TYPE_RGB, rgb.data(),
+                 std::size_t(out_w) * 3, nullptr) &&
          file.Close();
 }
 
 bool WriteIndexed(const Picture& frame, capture::TempFile& file) {
   const int w = display::Width(frame), h = display::Height(frame);
-  return WriteTo(file.Stream(), w, h, PNG_COLOR_TYPE_PALETTE, frame.pixels, std::size_t(w),
-                 &frame.dac, display::PixelAspect(w, h)) &&
+  return WriteTo({file.Stream(), nullptr, display::PixelAspect(w, h)}, w, h, PNG_COLOR_TYPE_PALETTE,
+                 frame.pixels.data(), std::size_t(w), &frame.dac) &&
          file.Close();
 }
 
@@ -107,6 +128,17 @@ bool SaveAs(const std::string& path, WriteFn write) {
 bool SavePng(const Picture& frame, const std::string& path, PngLayout layout) {
   if (!display::Complete(frame) || layout.scale < 1) return false;
   return SaveAs(path, [&](capture::TempFile& f) { return WriteMonitor(frame, layout, f); });
+}
+
+bool EncodeIndexedPng(const Picture& frame, std::vector<std::uint8_t>& out) {
+  out.clear();
+  const int w = display::Width(frame), h = display::Height(frame);
+  Sink to;
+  to.memory = &out;
+  if (WriteTo(to, w, h, PNG_COLOR_TYPE_PALETTE, frame.pixels.data(), std::size_t(w), &frame.dac))
+    return true;
+  out.clear();
+  return false;
 }
 
 bool SaveIndexedPng(const Picture& frame, const std::string& path) {

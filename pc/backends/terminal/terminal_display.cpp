@@ -36,7 +36,6 @@
 #include "pc/backends/terminal/terminal_display.h"
 
 #include <chafa.h>
-#include <png.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sixel.h>
@@ -62,6 +61,7 @@
 #include "pc/core/backend.h"
 #include "pc/core/displays.h"
 #include "pc/core/settings.h"
+#include "pc/png.h"
 #include "pc/shared/picture.h"
 #include "pc/tty/tty.h"
 
@@ -524,39 +524,11 @@ void EncodeKitty(const Picture& picture, const Layout& l, std::vector<std::uint8
   }
 }
 
-void AppendPng(png_structp png, png_bytep data, png_size_t n) {
-  auto* v = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
-  v->insert(v->end(), data, data + n);
-}
-
 // The mode's own pixels as a paletted PNG, the DAC its palette, stretched by the terminal
 // over the layout's cells.
 void EncodeIterm(const Picture& picture, const Layout& l, std::vector<std::uint8_t>& packed,
                  std::string& out) {
-  const int w = display::Width(picture), h = display::Height(picture);
-  packed.clear();
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    packed.clear();
-    return;
-  }
-  png_set_write_fn(png, &packed, AppendPng, nullptr);
-  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color colours[256];
-  for (std::size_t i = 0; i < 256; ++i)
-    colours[i] = {picture.dac[i].r, picture.dac[i].g, picture.dac[i].b};
-  png_set_PLTE(png, info, colours, 256);
-  png_set_filter(png, 0, PNG_FILTER_NONE);
-  png_set_compression_level(png, Z_BEST_SPEED);
-  png_write_info(png, info);
-  for (int y = 0; y < h; ++y)
-    png_write_row(png, picture.pixels.data() + std::size_t(y) * std::size_t(w));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
+  if (!EncodeIndexedPng(picture, packed)) return;
   out += "\x1b]1337;File=inline=1;size=" + std::to_string(packed.size()) +
          ";width=" + std::to_string(l.cols) + ";height=" + std::to_string(l.rows) +
          ";preserveAspectRatio=0:";

@@ -38,6 +38,35 @@ set(GRAPHLIB_WEB_LINK_OPTIONS
 set(GRAPHLIB_WEB_DRAWING_LINK_OPTIONS
   "-sASYNCIFY_REMOVE=@${_graphlib_program_dir}/graphlib_asyncify_remove.json")
 set(GRAPHLIB_WEB_DRAWING_LINK_DEPENDS "${_graphlib_program_dir}/graphlib_asyncify_remove.json")
+# What a visitor downloads, smaller still, once the page is linked: the WebAssembly
+# optimised once more (ASYNCIFY's instrumenting leaves work for a second round; -O3, so
+# nothing runs slower) and the JavaScript's local names shortened (terser: the loader's
+# module, its exports and what the page's script reads keep their names, being properties
+# or strings). Without the tools at hand the page is as linked, only larger.
+find_program(GRAPHLIB_WASM_OPT wasm-opt)
+find_program(GRAPHLIB_TERSER terser)
+if(NOT DEFINED ENV{NODE_PATH} AND EXISTS /usr/share/nodejs/terser)
+  # Debian's terser finds its modules only in Debian's module folder when told where it is.
+  set(GRAPHLIB_NODE_ENV "${CMAKE_COMMAND}" -E env NODE_PATH=/usr/share/nodejs)
+else()
+  set(GRAPHLIB_NODE_ENV "")
+endif()
+function(graphlib_web_shrink target)
+  set(out "$<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>")
+  if(GRAPHLIB_WASM_OPT)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND "${GRAPHLIB_WASM_OPT}" -O3 --enable-simd --enable-bulk-memory
+              --enable-nontrapping-float-to-int "${out}.wasm" -o "${out}.wasm"
+      VERBATIM)
+  endif()
+  if(GRAPHLIB_TERSER)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${GRAPHLIB_NODE_ENV} "${GRAPHLIB_TERSER}" "${out}.js" --compress --mangle
+              -o "${out}.js"
+      VERBATIM)
+  endif()
+endfunction()
+
 # The name NAME.js defines for the page: NAME with a capital first letter, anything but
 # letters, digits and _ made _.
 function(graphlib_web_module_name out name)
@@ -90,6 +119,7 @@ function(graphlib_add_program name)
     ${GRAPHLIB_WEB_DRAWING_LINK_OPTIONS} -sEXPORT_NAME=${module})
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${GRAPHLIB_WEB_DRAWING_LINK_DEPENDS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${page}")
+  graphlib_web_shrink(${name})
   # Debian's emscripten optimises the page's JavaScript under node, which finds its parser
   # only in Debian's module folder when told where that is.
   if(NOT DEFINED ENV{NODE_PATH} AND EXISTS /usr/share/nodejs/acorn)

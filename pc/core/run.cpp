@@ -383,6 +383,7 @@ void InstallSignalHandlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
+#ifndef __EMSCRIPTEN__  // the page's standard streams are its own, and no signal arrives there
   // A closed standard stream would be taken over by the next file opened (our own wake
   // pipe, say); give it /dev/null instead: closed input reads as ended input.
   for (int fd = 0; fd <= 2; ++fd) {
@@ -395,6 +396,7 @@ void InstallSignalHandlers() {
     }
   }
   if (pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
+#endif
   // The machine state first, so that it outlives the exit handler that shuts its backend down.
   CurrentBackend();
   std::atexit(AtExitEnding);

@@ -136,7 +136,10 @@ class Tab:
             if value:
                 return value
             if time.monotonic() > deadline:
-                raise BrowserError(f"timed out waiting for {what or expression}")
+                # What the page logged says why, more often than not.
+                logged = "".join("\n  " + e for e in self.errors)
+                raise BrowserError(f"timed out waiting for {what or expression}"
+                                   + (f"; the page logged:{logged}" if logged else ""))
             time.sleep(0.02)
 
     def before_load(self, script):

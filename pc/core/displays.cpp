@@ -47,8 +47,8 @@ void UseInteractiveBackend() {
       const std::string& form = PlatformSettings().terminal_form;
       if (chosen == DisplayChoice::kAuto && d.choice == DisplayChoice::kWindow && !form.empty())
         std::fprintf(stderr,
-                     "%s: PCSIM_TERMINAL=%s is for the terminal display; drawing in a window"
-                     " (PCSIM_DISPLAY=terminal draws in the terminal)\n",
+                     "%s: PCSIM_TERMINAL=%s is not for the window; PCSIM_DISPLAY=terminal"
+                     " draws in the terminal\n",
                      pc::ProgramName(), form.c_str());
       InstallBackend(std::move(b));
       return;

@@ -28,6 +28,6 @@ wait_exit "$pid" 20
 expect_eq "status" 0 "$RC"
 TITLE="Zozuvar Unit v1.0 Demonstration"
 expect_eq "banners" $'\n'"$TITLE"$'\n\n'"$TITLE" "$(cat out.txt)"
-expect_eq "stderr" "graphdemo: PCSIM_TERMINAL=sixels is for the terminal display; drawing in a window\
- (PCSIM_DISPLAY=terminal draws in the terminal)" "$(cat err.txt)"
+expect_eq "stderr" "graphdemo: PCSIM_TERMINAL=sixels is not for the window;\
+ PCSIM_DISPLAY=terminal draws in the terminal" "$(cat err.txt)"
 echo PASS

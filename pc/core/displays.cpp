@@ -42,6 +42,14 @@ void UseInteractiveBackend() {
     if (chosen != DisplayChoice::kAuto && chosen != d.choice) continue;
     std::string why;
     if (std::unique_ptr<Backend> b = d.open(why)) {
+      // A form asked for while auto opens a window would be ignored without a word: a
+      // terminal of a desktop has DISPLAY set, and the window lies over it.
+      const std::string& form = PlatformSettings().terminal_form;
+      if (chosen == DisplayChoice::kAuto && d.choice == DisplayChoice::kWindow && !form.empty())
+        std::fprintf(stderr,
+                     "%s: PCSIM_TERMINAL=%s is not for the window; PCSIM_DISPLAY=terminal"
+                     " draws in the terminal\n",
+                     pc::ProgramName(), form.c_str());
       InstallBackend(std::move(b));
       return;
     }

@@ -1,12 +1,13 @@
 #!/bin/bash
 # graphdemo in a real window: one key on standard input for the banner, then the window
-# opens at the switch to mode 13h and takes the keys for the twelve scenes.
+# opens at the switch to mode 13h and takes the keys for the twelve scenes. A terminal
+# form asked for while auto opens the window is said to be the terminal display's.
 . "$(dirname "$0")/lib.sh"
 DEMO=$1
 use_private_x xdotool xwd convert
 blank_font
 
-printf x | "$DEMO" >out.txt 2>err.txt &
+printf x | PCSIM_DISPLAY=auto PCSIM_TERMINAL=sixels "$DEMO" >out.txt 2>err.txt &
 pid=$!
 wid=$(find_window graphdemo)
 focus "$wid"
@@ -27,5 +28,6 @@ wait_exit "$pid" 20
 expect_eq "status" 0 "$RC"
 TITLE="Zozuvar Unit v1.0 Demonstration"
 expect_eq "banners" $'\n'"$TITLE"$'\n\n'"$TITLE" "$(cat out.txt)"
-expect_eq "stderr" "" "$(cat err.txt)"
+expect_eq "stderr" "graphdemo: PCSIM_TERMINAL=sixels is not for the window;\
+ PCSIM_DISPLAY=terminal draws in the terminal" "$(cat err.txt)"
 echo PASS

@@ -25,3 +25,13 @@ add_test(NAME web_replay
   COMMAND ${WEB_TEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/web/replay_page_test.py
           --page ${WEB_PAGE_DIR} --native-bin ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 set_tests_properties(web_replay PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+
+# Both again on the page whose graphdemo checks ASYNCIFY's list as it runs (web/CMakeLists.txt).
+get_filename_component(WEB_CHECKED_PAGE_DIR ${WEB_PAGE_DIR}/../page-checked ABSOLUTE)
+add_test(NAME web_page_checked
+  COMMAND ${WEB_TEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/web/page_test.py
+          --page ${WEB_CHECKED_PAGE_DIR} --native-bin ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+add_test(NAME web_replay_checked
+  COMMAND ${WEB_TEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/web/replay_page_test.py
+          --page ${WEB_CHECKED_PAGE_DIR} --native-bin ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+set_tests_properties(web_page_checked web_replay_checked PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)

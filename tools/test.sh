@@ -8,10 +8,10 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ROOT/tools/usage.sh"
 tool_help "$@"
 
-# emscripten, chromium and python3-websocket: the web page, built and tried in a browser.
+# emscripten and terser (the web page, minified), chromium and python3-websocket (tried in a browser).
 need_packages build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev \
   libgif-dev libchafa-dev libsixel-dev libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick \
-  python3 python3-pil openbox bsdutils emscripten chromium python3-websocket tmux xterm
+  python3 python3-pil openbox bsdutils emscripten terser chromium python3-websocket tmux xterm
 build "$ROOT/build" -DGRAPH_TESTS=ON
 "$ROOT/tools/web.sh" --build-only
 

@@ -30,7 +30,7 @@ case ${1:-} in
 esac
 . "$ROOT/tools/setup.sh"
 
-need_packages cmake emscripten python3
+need_packages cmake emscripten terser python3
 
 # Debian's emscripten runs its JavaScript optimiser under node, which finds the acorn
 # parser only in Debian's module folder when it is told where that is.

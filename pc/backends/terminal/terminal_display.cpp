@@ -22,9 +22,9 @@
 //            the user's own screen. Up to 70 times a second the drawing thread takes the
 //            picture when it changed, turns it into the terminal's form (sixels with
 //            libsixel, kitty's zlib RGB, iTerm2's PNG, symbols with chafa, only the
-//            cells that changed) and writes it through a tty::ScreenWriter. A write takes as long as the terminal
-//            needs; frames that come meanwhile are dropped, never queued, so a slow link
-//            costs frames, not the program's pace.
+//            cells that changed) and writes it through a tty::ScreenWriter. A write
+//            takes as long as the terminal needs; frames that come meanwhile are
+//            dropped, never queued, so a slow link costs frames, not the program's pace.
 // ENDING     Shutdown stops the drawing thread (a write in progress is cut short), which
 //            finishes its captures on the way out; then it gives the screen back and
 //            writes the text lines and the captures' words held meanwhile: lines written

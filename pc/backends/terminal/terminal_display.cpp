@@ -21,10 +21,10 @@
 //            hands the screen back through the same path, so the closing banner lands in
 //            the user's own screen. Up to 70 times a second the drawing thread takes the
 //            picture when it changed, turns it into the terminal's form (sixels with
-//            libsixel, kitty's zlib RGB, iTerm2's PNG, symbols with chafa) and writes it
-//            through a tty::ScreenWriter. A write takes as long as the terminal
-//            needs; frames that come meanwhile are dropped, never queued, so a slow link
-//            costs frames, not the program's pace.
+//            libsixel, kitty's zlib RGB, iTerm2's PNG, symbols with chafa, only the
+//            cells that changed) and writes it through a tty::ScreenWriter. A write
+//            takes as long as the terminal needs; frames that come meanwhile are
+//            dropped, never queued, so a slow link costs frames, not the program's pace.
 // ENDING     Shutdown stops the drawing thread (a write in progress is cut short), which
 //            finishes its captures on the way out; then it gives the screen back and
 //            writes the text lines and the captures' words held meanwhile: lines written
@@ -51,6 +51,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -310,12 +311,18 @@ std::array<std::uint8_t, 256> NearestColours(const Palette& dac, bool sixteen) {
   return nearest;
 }
 
+// A cell of symbols: its character and colours, each colour as the form writes it (24-bit
+// RGB, or an index of the 256 or of the 16).
+struct SymbolCell {
+  gunichar ch = 0;  // 0: not known
+  std::int32_t fg = 0, bg = 0;
+  bool operator==(const SymbolCell&) const = default;
+};
+
 struct Encoder::Impl {
   Form form;
-  ChafaTermInfo* term = nullptr;
   ChafaCanvas* canvas = nullptr;
-  Layout layout{};
-  std::vector<std::uint32_t> argb;
+  int canvas_rows = 0;
   std::vector<std::uint8_t> scaled;       // sixels: the palette entries at the picture's size
   std::vector<std::uint8_t> rgb, packed;  // kitty and iTerm2: before and after compression
   // The terminal colours of the last DAC (256 and 16 colours).
@@ -323,19 +330,37 @@ struct Encoder::Impl {
   Palette mapped_dac{};
   std::uint32_t mapped_lut[256] = {};
   std::unordered_map<std::uint32_t, std::uint8_t> nearest16;  // chafa's colours to the 16
-  std::string sixteen;
+  // Symbols: what the cells show, and the picture they were drawn from.
+  Layout layout{};
+  int width = 0, height = 0;  // the picture's
+  std::vector<int> xs, ys;    // each of the cells' pixels (8x8 a cell) the picture's nearest
+  std::vector<SymbolCell> cells;
+  std::vector<std::uint8_t> last_pixels;
+  Palette last_dac{};
+  bool known = false;                 // cells and last_pixels are what the terminal shows
+  std::vector<int> dirty, mixed;      // the cells changed; those of them not of one colour
+  std::vector<std::uint32_t> blocks;  // the mixed cells' pixels, a cell after another
+  std::vector<SymbolCell> fresh;      // the changed cells as they are to be
+  std::vector<std::uint8_t> send;     // the cells to write
+  std::vector<std::uint32_t> strip;   // the mixed cells' pixels, side by side, for chafa
 
   void EncodePixels(const Picture& picture, const Layout& l, std::string& out);
-  void EnsureCanvas(const Layout& l);
   void FormColours(const Palette& dac, std::uint32_t (&lut)[256]);
-  GString* PrintSymbols(const Picture& picture);
-  std::string_view As16Colours(std::string_view text);
+  void Restart(const Picture& picture, const Layout& l);
+  void FindDirtyCells(const Picture& picture);
+  void Block(const Picture& picture, const std::uint32_t (&lut)[256], int cell,
+             std::uint32_t* block, std::size_t stride) const;
+  SymbolCell Cell(gunichar ch, std::int32_t fg, std::int32_t bg) const;
+  std::int32_t FormColour(std::uint32_t rgb);
+  void DrawMixedCells();
+  void AppendColours(const SymbolCell& cell, std::int32_t& fg, std::int32_t& bg,
+                     std::string& out) const;
+  void WriteChangedCells(std::string& out) const;
+  void EncodeSymbols(const Picture& picture, const Layout& l, std::string& out);
 };
 
 Encoder::Encoder(Form form) : impl_(new Impl) {
   impl_->form = form;
-  // The fallback knows every sequence chafa can write; the form has been chosen already.
-  impl_->term = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
   // chafa's helper threads halve a frame's wall time but double its processor time; one
   // frame in a 70th of a second is all the display needs.
   chafa_set_n_threads(1);
@@ -343,7 +368,6 @@ Encoder::Encoder(Form form) : impl_(new Impl) {
 
 Encoder::~Encoder() {
   if (impl_->canvas != nullptr) chafa_canvas_unref(impl_->canvas);
-  chafa_term_info_unref(impl_->term);
   delete impl_;
 }
 
@@ -352,9 +376,9 @@ void MoveTo(std::string& out, int row, int col) {
   out += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(col + 1) + 'H';
 }
 
-ChafaCanvas* MakeCanvas(Form form, const Layout& l) {
+ChafaCanvas* MakeCanvas(Form form, int cols, int rows) {
   ChafaCanvasConfig* config = chafa_canvas_config_new();
-  chafa_canvas_config_set_geometry(config, l.cols, l.rows);
+  chafa_canvas_config_set_geometry(config, cols, rows);
   // The DAC's colours as they are: no contrast or saturation boost.
   chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
   chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
@@ -548,72 +572,6 @@ std::uint8_t Nearest16(std::uint32_t rgb,
   return i;
 }
 
-// Where the digits and semicolons of a control sequence's parameters from `at` end.
-std::size_t ParametersEnd(std::string_view text, std::size_t at) {
-  while (at < text.size() &&
-         (std::isdigit(static_cast<unsigned char>(text[at])) || text[at] == ';'))
-    ++at;
-  return at;
-}
-
-// The numbers between the semicolons, an empty one as 0.
-std::vector<int> SgrParameters(const std::string& params) {
-  std::vector<int> p;
-  for (std::size_t i = 0; i <= params.size();) {
-    const std::size_t semi = std::min(params.find(';', i), params.size());
-    p.push_back(std::atoi(params.substr(i, semi - i).c_str()));
-    i = semi + 1;
-  }
-  return p;
-}
-
-// Whether the parameters from `i` are a 24-bit colour: 38;2;r;g;b or 48;2;r;g;b.
-bool IsRgbColour(const std::vector<int>& p, std::size_t i) {
-  return (p[i] == 38 || p[i] == 48) && i + 4 < p.size() && p[i + 1] == 2;
-}
-
-// The 24-bit colour at `i` as the nearest of the 16: 30-37 and 90-97, 40-47 and 100-107.
-int As16ColourCode(const std::vector<int>& p, std::size_t i,
-                   std::unordered_map<std::uint32_t, std::uint8_t>& nearest) {
-  const int c = Nearest16(std::uint32_t(p[i + 2] & 0xff) << 16 |
-                              std::uint32_t(p[i + 3] & 0xff) << 8 | std::uint32_t(p[i + 4] & 0xff),
-                          nearest);
-  return (p[i] == 38 ? 30 : 40) + (c < 8 ? c : 60 + c - 8);
-}
-
-// The parameters again, each 24-bit colour among them as one of the 16.
-std::string With16Colours(const std::vector<int>& p,
-                          std::unordered_map<std::uint32_t, std::uint8_t>& nearest) {
-  std::string rewritten;
-  for (std::size_t i = 0; i < p.size(); ++i) {
-    if (!rewritten.empty()) rewritten += ';';
-    if (IsRgbColour(p, i)) {
-      rewritten += std::to_string(As16ColourCode(p, i, nearest));
-      i += 4;
-    } else {
-      rewritten += std::to_string(p[i]);
-    }
-  }
-  return rewritten;
-}
-
-// `text`'s 24-bit colours ("38;2;r;g;b", "48;2;r;g;b" in SGR sequences) as the nearest
-// of the terminal's 16 (30-37 and 90-97, 40-47 and 100-107).
-void To16Colours(std::string_view text, std::unordered_map<std::uint32_t, std::uint8_t>& nearest,
-                 std::string& out) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t esc = text.find("\x1b[", at);
-    if (esc == std::string_view::npos) break;
-    const std::size_t first = esc + 2, end = ParametersEnd(text, first);
-    const bool sgr = end < text.size() && text[end] == 'm';
-    out.append(text, at, (sgr ? first : end) - at);
-    if (sgr)
-      out += With16Colours(SgrParameters(std::string(text.substr(first, end - first))), nearest);
-    at = end;
-  }
-  out.append(text, at);
-}
 }  // namespace
 
 // The sixel, kitty or iTerm2 picture, at the cursor.
@@ -624,14 +582,6 @@ void Encoder::Impl::EncodePixels(const Picture& picture, const Layout& l, std::s
     EncodeKitty(picture, l, rgb, packed, out);
   else
     EncodeIterm(picture, l, packed, out);
-}
-
-// chafa's canvas for the layout's cells, made anew when the layout changes.
-void Encoder::Impl::EnsureCanvas(const Layout& l) {
-  if (canvas != nullptr && l == layout) return;
-  if (canvas != nullptr) chafa_canvas_unref(canvas);
-  canvas = MakeCanvas(form, l);
-  layout = l;
 }
 
 // The DAC as the ARGB words chafa is given: as they are for symbols in 24-bit colour;
@@ -651,39 +601,241 @@ void Encoder::Impl::FormColours(const Palette& dac, std::uint32_t (&lut)[256]) {
   std::copy_n(mapped_lut, 256, lut);
 }
 
-// The picture drawn on the canvas and printed as chafa's symbols and colours.
-GString* Encoder::Impl::PrintSymbols(const Picture& picture) {
-  const int w = display::Width(picture), h = display::Height(picture);
-  std::uint32_t lut[256];
-  FormColours(picture.dac, lut);
-  argb.resize(std::size_t(w) * std::size_t(h));
-  display::ConvertFrame(picture.pixels.data(), w, h, lut, argb.data(), w);
-  // 0xAARRGGBB words lie in memory as B, G, R, A on this little-endian machine.
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_BGRA8_UNASSOCIATED,
-                               reinterpret_cast<const guint8*>(argb.data()), w, h, w * 4);
-  return chafa_canvas_print(canvas, term);
-}
-
-std::string_view Encoder::Impl::As16Colours(std::string_view text) {
-  sixteen.clear();
-  To16Colours(text, nearest16, sixteen);
-  return sixteen;
-}
-
 namespace {
-// The rows of symbols, each from the picture's left edge, not from the screen's.
-void WriteRows(std::string_view text, const Layout& layout, std::string& out) {
-  MoveTo(out, layout.row, layout.col);
-  int row = layout.row;
-  for (char c : text) {
-    if (c == '\n')
-      MoveTo(out, ++row, layout.col);
-    else
-      out += c;
-  }
-  out += "\x1b[0m";
+constexpr int kCellPixels = 8;   // chafa's cells are 8x8 pixels
+constexpr int kStripCells = 64;  // the cells handed to chafa, side by side, this many a row
+constexpr gunichar kFullBlock = 0x2588;
+
+// The index of one of the terminal's 256 colours (16 and up, as chafa's 240) by its RGB.
+std::int32_t Index256(std::uint32_t rgb) {
+  static const auto kIndex = [] {
+    std::unordered_map<std::uint32_t, std::uint8_t> index;
+    const auto palette = TerminalPalette();
+    for (std::size_t i = 16; i < 256; ++i) index.emplace(palette[i], std::uint8_t(i));
+    return index;
+  }();
+  const auto found = kIndex.find(rgb);
+  return found != kIndex.end() ? found->second : 16;
 }
 }  // namespace
+
+// A new layout or picture size: each of the cells' pixels its nearest in the picture, and
+// every cell to be drawn.
+void Encoder::Impl::Restart(const Picture& picture, const Layout& l) {
+  layout = l;
+  width = display::Width(picture);
+  height = display::Height(picture);
+  const auto nearest = [](int size, int count) {
+    std::vector<int> at(std::size_t(count) * kCellPixels);
+    const std::int64_t span = std::int64_t(count) * kCellPixels * 2;
+    for (std::size_t i = 0; i < at.size(); ++i)
+      at[i] = int((2 * std::int64_t(i) + 1) * size / span);
+    return at;
+  };
+  xs = nearest(width, l.cols);
+  ys = nearest(height, l.rows);
+  cells.assign(std::size_t(l.cols) * std::size_t(l.rows), SymbolCell{});
+  send.assign(cells.size(), 0);
+  known = false;
+}
+
+// The cells whose pixels in the picture changed since the last one drawn: all of them
+// after a change of the DAC or when the terminal's cells are not known.
+void Encoder::Impl::FindDirtyCells(const Picture& picture) {
+  dirty.clear();
+  const bool all = !known || picture.dac != last_dac || last_pixels.size() != picture.pixels.size();
+  const std::uint8_t* now = picture.pixels.data();
+  const std::uint8_t* was = last_pixels.data();
+  for (int r = 0; r < layout.rows; ++r) {
+    const int y0 = ys[std::size_t(r) * kCellPixels], y1 = ys[std::size_t(r + 1) * kCellPixels - 1];
+    if (!all && std::memcmp(now + std::size_t(y0) * std::size_t(width),
+                            was + std::size_t(y0) * std::size_t(width),
+                            std::size_t(y1 - y0 + 1) * std::size_t(width)) == 0)
+      continue;
+    for (int c = 0; c < layout.cols; ++c) {
+      bool changed = all;
+      const int x0 = xs[std::size_t(c) * kCellPixels],
+                x1 = xs[std::size_t(c + 1) * kCellPixels - 1];
+      for (int y = y0; y <= y1 && !changed; ++y) {
+        const std::size_t at = std::size_t(y) * std::size_t(width) + std::size_t(x0);
+        changed = std::memcmp(now + at, was + at, std::size_t(x1 - x0 + 1)) != 0;
+      }
+      if (changed) dirty.push_back(r * layout.cols + c);
+    }
+  }
+}
+
+// A cell's 8x8 pixels, each the picture's pixel nearest it, into `block` of `stride` words.
+void Encoder::Impl::Block(const Picture& picture, const std::uint32_t (&lut)[256], int cell,
+                          std::uint32_t* block, std::size_t stride) const {
+  const int r = cell / layout.cols, c = cell % layout.cols;
+  const int* x = &xs[std::size_t(c) * kCellPixels];
+  for (int y = 0; y < kCellPixels; ++y) {
+    const std::uint8_t* row =
+        picture.pixels.data() +
+        std::size_t(ys[std::size_t(r) * kCellPixels + std::size_t(y)]) * std::size_t(width);
+    std::uint32_t* to = block + std::size_t(y) * stride;
+    for (int i = 0; i < kCellPixels; ++i) to[i] = lut[row[x[i]]];
+  }
+}
+
+// A cell as it looks: one colour is a space on its background, whatever chafa chose for it.
+SymbolCell Encoder::Impl::Cell(gunichar ch, std::int32_t fg, std::int32_t bg) const {
+  if (ch == kFullBlock) bg = fg;
+  if (ch == kFullBlock || fg == bg) ch = ' ';
+  if (ch == ' ') fg = bg;
+  return {ch, fg, bg};
+}
+
+// The form's colour of chafa's 24-bit one (24-bit, or the nearest of the 16).
+std::int32_t Encoder::Impl::FormColour(std::uint32_t colour) {
+  colour &= 0xffffffu;
+  if (form == Form::k16) return Nearest16(colour, nearest16);
+  if (form == Form::k256) return Index256(colour);
+  return std::int32_t(colour);
+}
+
+// The cells of more than one colour, drawn by chafa side by side on a canvas of their own:
+// a cell's symbol depends on its own pixels alone.
+void Encoder::Impl::DrawMixedCells() {
+  const int n = int(mixed.size());
+  const int rows = (n + kStripCells - 1) / kStripCells;
+  if (canvas == nullptr || canvas_rows != rows) {
+    if (canvas != nullptr) chafa_canvas_unref(canvas);
+    canvas = MakeCanvas(form, kStripCells, rows);
+    canvas_rows = rows;
+  }
+  const std::size_t stride = std::size_t(kStripCells) * kCellPixels;
+  strip.assign(stride * std::size_t(rows) * kCellPixels, 0xff000000u);
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t* from = &blocks[std::size_t(i) * kCellPixels * kCellPixels];
+    std::uint32_t* to = &strip[std::size_t(i / kStripCells) * kCellPixels * stride +
+                               std::size_t(i % kStripCells) * kCellPixels];
+    for (int y = 0; y < kCellPixels; ++y)
+      std::copy_n(from + y * kCellPixels, kCellPixels, to + std::size_t(y) * stride);
+  }
+  // 0xAARRGGBB words lie in memory as B, G, R, A on this little-endian machine.
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_BGRA8_UNASSOCIATED,
+                               reinterpret_cast<const guint8*>(strip.data()), int(stride),
+                               rows * kCellPixels, int(stride * 4));
+  for (int i = 0; i < n; ++i) {
+    const int x = i % kStripCells, y = i / kStripCells;
+    const gunichar ch = chafa_canvas_get_char_at(canvas, x, y);
+    gint fg = 0, bg = 0;
+    if (form == Form::k256) {
+      chafa_canvas_get_raw_colors_at(canvas, x, y, &fg, &bg);
+    } else {
+      chafa_canvas_get_colors_at(canvas, x, y, &fg, &bg);
+      fg = FormColour(std::uint32_t(fg));
+      bg = FormColour(std::uint32_t(bg));
+    }
+    fresh[std::size_t(mixed[std::size_t(i)])] = Cell(ch, fg, bg);
+  }
+}
+
+// The colours of `cell` that differ from those set (`fg`, `bg`), as one SGR sequence.
+void Encoder::Impl::AppendColours(const SymbolCell& cell, std::int32_t& fg, std::int32_t& bg,
+                                  std::string& out) const {
+  char sgr[64];
+  int n = 0;
+  const auto add = [&](bool fore, std::int32_t v) {
+    const int room = int(sizeof sgr) - n;
+    const char* semi = n == 0 ? "" : ";";
+    if (form == Form::kSymbols)
+      n += std::snprintf(sgr + n, std::size_t(room), "%s%d;2;%d;%d;%d", semi, fore ? 38 : 48,
+                         v >> 16 & 0xff, v >> 8 & 0xff, v & 0xff);
+    else if (form == Form::k256)
+      n += std::snprintf(sgr + n, std::size_t(room), "%s%d;5;%d", semi, fore ? 38 : 48, v);
+    else
+      n += std::snprintf(sgr + n, std::size_t(room), "%s%d", semi,
+                         (fore ? 30 : 40) + (v < 8 ? v : 60 + v - 8));
+  };
+  if (cell.ch != ' ' && cell.fg != fg) {
+    add(true, cell.fg);
+    fg = cell.fg;
+  }
+  if (cell.bg != bg) {
+    add(false, cell.bg);
+    bg = cell.bg;
+  }
+  if (n == 0) return;
+  out += "\x1b[";
+  out.append(sgr, std::size_t(n));
+  out += 'm';
+}
+
+// The cells marked to send, row by row, each run from a cursor move; unchanged cells
+// between two changed ones are written again where that is shorter than a move.
+void Encoder::Impl::WriteChangedCells(std::string& out) const {
+  constexpr int kGap = 3;
+  std::int32_t fg = -1, bg = -1;  // as set: not known (no colour is -1)
+  bool any = false;
+  for (int r = 0; r < layout.rows; ++r) {
+    const std::uint8_t* row = &send[std::size_t(r) * std::size_t(layout.cols)];
+    for (int c = 0; c < layout.cols;) {
+      if (row[c] == 0) {
+        ++c;
+        continue;
+      }
+      int end = c + 1;
+      for (;;) {
+        int next = end;
+        while (next < layout.cols && row[next] == 0 && next - end < kGap) ++next;
+        if (next >= layout.cols || row[next] == 0) break;
+        end = next + 1;
+      }
+      MoveTo(out, layout.row + r, layout.col + c);
+      any = true;
+      for (; c < end; ++c) {
+        const SymbolCell& cell = cells[std::size_t(r) * std::size_t(layout.cols) + std::size_t(c)];
+        AppendColours(cell, fg, bg, out);
+        char utf8[8];
+        out.append(utf8, std::size_t(g_unichar_to_utf8(cell.ch, utf8)));
+      }
+    }
+  }
+  if (any) out += "\x1b[0m";
+}
+
+// The cells that changed: those of one colour written as they are, the others as chafa
+// draws them.
+void Encoder::Impl::EncodeSymbols(const Picture& picture, const Layout& l, std::string& out) {
+  if (!(l == layout) || cells.empty() || display::Width(picture) != width ||
+      display::Height(picture) != height)
+    Restart(picture, l);
+  std::uint32_t lut[256];
+  FormColours(picture.dac, lut);
+  FindDirtyCells(picture);
+  fresh.resize(cells.size());
+  mixed.clear();
+  blocks.resize(dirty.size() * kCellPixels * kCellPixels);
+  for (const int cell : dirty) {
+    std::uint32_t* block = &blocks[mixed.size() * kCellPixels * kCellPixels];
+    Block(picture, lut, cell, block, kCellPixels);
+    if (std::all_of(block, block + kCellPixels * kCellPixels,
+                    [&](std::uint32_t p) { return p == block[0]; })) {
+      const std::int32_t colour = FormColour(block[0]);
+      fresh[std::size_t(cell)] = {' ', colour, colour};
+    } else {
+      mixed.push_back(cell);
+    }
+  }
+  if (!mixed.empty()) DrawMixedCells();
+  std::fill(send.begin(), send.end(), std::uint8_t(0));
+  for (const int cell : dirty) {
+    const std::size_t i = std::size_t(cell);
+    if (!known || !(fresh[i] == cells[i])) {
+      send[i] = 1;
+      cells[i] = fresh[i];
+    }
+  }
+  WriteChangedCells(out);
+  last_pixels = picture.pixels;
+  last_dac = picture.dac;
+  known = true;
+}
+
+void Encoder::Forget() { impl_->known = false; }
 
 void Encoder::Encode(const Picture& picture, const Layout& layout, std::string& out) {
   Impl& m = *impl_;
@@ -693,12 +845,7 @@ void Encoder::Encode(const Picture& picture, const Layout& layout, std::string& 
     m.EncodePixels(picture, layout, out);
     return;
   }
-  m.EnsureCanvas(layout);
-  GString* printed = m.PrintSymbols(picture);
-  std::string_view text(printed->str, printed->len);
-  if (m.form == Form::k16) text = m.As16Colours(text);
-  WriteRows(text, layout, out);
-  g_string_free(printed, TRUE);
+  m.EncodeSymbols(picture, layout, out);
 }
 
 }  // namespace termdisplay
@@ -1035,7 +1182,10 @@ void TerminalDisplay::Relayout(Drawing& d) {
 }
 
 void TerminalDisplay::WritePicture(Drawing& d) {
-  if (d.whole) d.out += ClearToBlack(form_);
+  if (d.whole) {
+    d.out += ClearToBlack(form_);
+    d.encoder.Forget();
+  }
   d.encoder.Encode(d.picture, d.layout, d.out);
   if (writer_.Write(d.out, d.continued)) {
     d.whole = false;

@@ -121,8 +121,12 @@ class Encoder {
   // layout.height. kitty: the mode's own pixels as zlib-compressed RGB, scaled by the
   // terminal to the cells, no answer asked. iTerm2: a paletted PNG of the mode's pixels.
   // Symbols: chafa's, with each DAC colour first mapped to its nearest terminal colour
-  // for 256 and 16 colours.
+  // for 256 and 16 colours, each cell's pixels the picture's nearest; only the cells that
+  // changed since the last picture, none when nothing did.
   void Encode(const Picture& picture, const Layout& layout, std::string& out);
+  // The terminal no longer shows the last picture (its screen cleared, a write cut short):
+  // the next is drawn whole.
+  void Forget();
 
  private:
   struct Impl;

@@ -286,10 +286,69 @@ TEST(TerminalEncoder, EachFormDrawsThePictureAtItsPlace) {
         EXPECT_EQ(Count(out, "\x1b[" + std::to_string(4 + r) + ";11H"), 1u) << "row " << r;
       EXPECT_EQ(out.find('\n'), std::string::npos);
     }
-    // The same picture again gives the same bytes: nothing of the last frame lingers.
+    // The same picture again: the same bytes for the pixel forms, nothing new in symbols;
+    // forgotten, it is drawn whole again.
     std::string again;
     encoder.Encode(Bars(), layout, again);
+    EXPECT_EQ(again, pc::termdisplay::IsPixels(c.form) ? out : "");
+    again.clear();
+    encoder.Forget();
+    encoder.Encode(Bars(), layout, again);
     EXPECT_EQ(again, out);
+  }
+}
+
+// The rows of the picture's cells the output moves to (1 the picture's first).
+std::set<int> RowsWritten(const std::string& out, const Layout& l) {
+  std::set<int> rows;
+  for (std::size_t at = out.find("\x1b["); at != std::string::npos;
+       at = out.find("\x1b[", at + 1)) {
+    int row = 0, col = 0, n = 0;
+    if (std::sscanf(out.c_str() + at, "\x1b[%d;%dH%n", &row, &col, &n) == 2 && n > 0)
+      rows.insert(row - l.row);
+  }
+  return rows;
+}
+
+TEST(TerminalSymbols, OnlyTheCellsThatChangedAreWrittenAgain) {
+  const Layout layout{10, 3, 40, 15, 8, 16};  // each cell 8x13.3 of the mode's pixels
+  for (const Form form : {Form::kSymbols, Form::k256, Form::k16}) {
+    SCOPED_TRACE(std::string(pc::termdisplay::FormName(form)));
+    pc::termdisplay::Encoder encoder(form);
+    pc::Picture picture = Bars();
+    std::string whole;
+    encoder.Encode(picture, layout, whole);
+    // A blue square over the mode's rows 100 to 119: the 8th and 9th rows of cells (from
+    // 7.5 to 8.9 cells down), in the second bar.
+    for (int y = 100; y < 120; ++y)
+      for (int x = 100; x < 120; ++x) picture.pixels[std::size_t(y * 320 + x)] = 3;
+    std::string out;
+    encoder.Encode(picture, layout, out);
+    EXPECT_EQ(RowsWritten(out, layout), (std::set<int>{8, 9}));
+    EXPECT_LT(out.size() * 10, whole.size());
+    // Drawn again whole, the picture shows the same: a new encoder writes those bytes.
+    std::string again, fresh;
+    encoder.Forget();
+    encoder.Encode(picture, layout, again);
+    pc::termdisplay::Encoder other(form);
+    other.Encode(picture, layout, fresh);
+    EXPECT_EQ(again, fresh);
+    // A new colour of the DAC changes the cells of its bar, in every row.
+    picture.dac[1] = {128, 0, 0};
+    out.clear();
+    encoder.Encode(picture, layout, out);
+    std::set<int> every;
+    for (int r = 1; r <= 15; ++r) every.insert(r);
+    EXPECT_EQ(RowsWritten(out, layout), every);
+    // A change that does not show (another index of the same colour) writes nothing.
+    picture.dac[5] = picture.dac[2];
+    for (int y = 0; y < 200; ++y)
+      for (int x = 80; x < 160; ++x)
+        if (picture.pixels[std::size_t(y * 320 + x)] == 2)
+          picture.pixels[std::size_t(y * 320 + x)] = 5;
+    out.clear();
+    encoder.Encode(picture, layout, out);
+    EXPECT_EQ(out, "");
   }
 }
 

@@ -31,10 +31,13 @@ set(GRAPHLIB_WEB_LINK_OPTIONS
 # For programs that draw: the library's own functions that never wait (the rasterizers,
 # parsing the settings and replay files, formatting text, reading the font file, the
 # containers of the platform's own element types and of strings, writing to standard
-# output) are left as they are, since ASYNCIFY's instrumenting every function that may sit
-# below a wait costs a tenth of the download. Only functions that can never be on the
-# stack when the program yields may be named there (so no container of a program's own
-# types, whose destructors might wait).
+# output, the platform's mode switch, text lines, key events, endings and signals, the
+# C++ runtime's type checks and errors) are left as they are, since ASYNCIFY's
+# instrumenting every function that may sit below a wait costs a tenth of the download.
+# Only functions that can never be on the stack when the program yields may be named
+# there: no container of a program's own types (whose destructors might wait), and none
+# of the recording's wrappers around a key read or a frame copy. A page checked by
+# ASYNCIFY's own assertions (show_keys, web/gallery.cmake) holds the list to that.
 set(GRAPHLIB_WEB_DRAWING_LINK_OPTIONS
   "-sASYNCIFY_REMOVE=@${_graphlib_program_dir}/graphlib_asyncify_remove.json")
 set(GRAPHLIB_WEB_DRAWING_LINK_DEPENDS "${_graphlib_program_dir}/graphlib_asyncify_remove.json")
@@ -52,6 +55,9 @@ else()
   set(GRAPHLIB_NODE_ENV "")
 endif()
 function(graphlib_web_shrink target)
+  if(_GRAPHLIB_WEB_AS_LINKED)  # a page whose functions keep their names (the project's checks)
+    return()
+  endif()
   set(out "$<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>")
   if(GRAPHLIB_WASM_OPT)
     add_custom_command(TARGET ${target} POST_BUILD

@@ -15,8 +15,10 @@ set_tests_properties(web_page PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 
 # The gallery's examples, each a page of the same build (web/gallery.cmake): linked from
 # the project's page, and some of them run there to Esc.
+get_filename_component(WEB_CHECKED_PAGE_DIR ${WEB_PAGE_DIR}/../page-checked ABSOLUTE)
 add_test(NAME web_gallery
-  COMMAND ${WEB_TEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/web/gallery_page_test.py --page ${WEB_PAGE_DIR})
+  COMMAND ${WEB_TEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/web/gallery_page_test.py --page ${WEB_PAGE_DIR}
+          --checked ${WEB_CHECKED_PAGE_DIR})
 set_tests_properties(web_gallery PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 
 # Replay files in the page: a native run replayed there, a run recorded there downloaded
@@ -27,7 +29,6 @@ add_test(NAME web_replay
 set_tests_properties(web_replay PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 
 # Both again on the page whose graphdemo checks ASYNCIFY's list as it runs (web/CMakeLists.txt).
-get_filename_component(WEB_CHECKED_PAGE_DIR ${WEB_PAGE_DIR}/../page-checked ABSOLUTE)
 add_test(NAME web_page_checked
   COMMAND ${WEB_TEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/web/page_test.py
           --page ${WEB_CHECKED_PAGE_DIR} --native-bin ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})

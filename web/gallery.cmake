@@ -27,6 +27,18 @@ foreach(name ${GALLERY_EXAMPLES})
   add_dependencies(${name} gallery_share)
 endforeach()
 
+# show_keys, whose key reads wait (the gallery's poll first), as a page checked by
+# ASYNCIFY's own assertions (-sASSERTIONS=1) in page-checked/: a wait below a function the
+# general list (graphlib_asyncify_remove.json) leaves out stops it at once, which the
+# gallery's test would see.
+set(_GRAPHLIB_WEB_AS_LINKED ON)
+graphlib_add_program(show_keys SOURCES ${PROJECT_SOURCE_DIR}/examples/show_keys.cpp
+  PAGE_DIR ${CMAKE_BINARY_DIR}/page-checked/show_keys)
+unset(_GRAPHLIB_WEB_AS_LINKED)
+target_include_directories(show_keys BEFORE PRIVATE ${GRAPHLIB_STAGED_INCLUDE})
+target_link_options(show_keys PRIVATE -sASSERTIONS=1 --profiling-funcs)
+add_dependencies(show_keys gallery_share)
+
 # Each example's visit (its font included), printed when its page is made.
 foreach(name ${GALLERY_EXAMPLES})
   add_custom_command(TARGET ${name} POST_BUILD

@@ -80,9 +80,28 @@ def run(b, server, name, colour, least):
     assert not b.errors, f"{name}: the console shows errors:\n  " + "\n  ".join(b.errors)
 
 
+def run_show_keys(b, server):
+    """show_keys waits in its key reads, each below its own frames and strings: the page's
+    build checks each function it unwinds through at those waits."""
+    name = "show_keys"
+    b.open(server.url(f"{name}/?speed=host"))
+    b.wait_for("window.page && page.timings.ready", what=f"{name}'s page to load")
+    b.evaluate(f"document.getElementById('run-{name}').click()")
+    b.wait_for("page.timings.firstPicture !== undefined", what=f"{name}'s first picture")
+    for key, colour in (("a", (0, 255, 102)), ("b", (51, 204, 102)), ("Escape", (102, 153, 102))):
+        b.wait_for(f"(page.refresh(), {PIXELS})({list(colour)}).count >= 20000",
+                   what=f"{name}'s panel in {colour}")
+        b.key(key)
+    b.wait_for("page.running() === null", what=f"{name} to end on Esc")
+    status = b.evaluate("document.getElementById('status').textContent")
+    assert status == f"{name} ended with status 0.", f"{name}: status {status!r}"
+    assert not b.errors, f"{name}: the console shows errors:\n  " + "\n  ".join(b.errors)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--page", required=True)
+    ap.add_argument("--checked", help="the checked pages' folder (show_keys/ in it)")
     args = ap.parse_args()
     page_dir = os.path.abspath(args.page)
     if not os.access(browser.CHROMIUM, os.X_OK):
@@ -96,11 +115,14 @@ def main():
             names = check_links(server, page_dir)
             for name, colour, least in RUNS:
                 run(b, server, name, colour, least)
+        if args.checked:
+            with browser.Server(os.path.abspath(args.checked)) as server, browser.Chromium() as b:
+                run_show_keys(b, server)
     except (AssertionError, browser.BrowserError) as e:
         print(f"gallery page test: FAILED: {e}")
         return 1
-    print(f"gallery page test: passed (linked: {', '.join(names)}; ran: "
-          f"{', '.join(r[0] for r in RUNS)})")
+    ran = [r[0] for r in RUNS] + (["show_keys (checked)"] if args.checked else [])
+    print(f"gallery page test: passed (linked: {', '.join(names)}; ran: {', '.join(ran)})")
     return 0
 
 

@@ -2,13 +2,15 @@
 """gallery_page_test.py - the gallery's examples as pages of the project's page, in a real
 headless Chromium served from 127.0.0.1.
 
-    gallery_page_test.py --page DIR
+    gallery_page_test.py --page DIR [--checked DIR]
 
 The project's page links every gallery example, and each link leads to a page with its
 program and font.dat. Some of the examples run there: each page is titled with its name,
 the canvas shows what the example draws (in the colour of a shape it always draws, so a
 missing font shows as a text example with no text), Esc typed into the page reaches the
-program, which ends with status 0, and the console shows no error.
+program, which ends with status 0, and the console shows no error. With --checked, the
+same for show_keys in that folder, built with ASYNCIFY's own assertions: it waits in each
+key read, so a function below a wait that the general ASYNCIFY list leaves out stops it.
 
 Exit status 77 (skipped) when Chromium, python3-websocket or the built page is missing.
 """

@@ -48,8 +48,10 @@ set(GRAPHLIB_WEB_DRAWING_LINK_DEPENDS "${_graphlib_program_dir}/graphlib_asyncif
 # or strings). Without the tools at hand the page is as linked, only larger.
 find_program(GRAPHLIB_WASM_OPT wasm-opt)
 find_program(GRAPHLIB_TERSER terser)
-if(NOT DEFINED ENV{NODE_PATH} AND EXISTS /usr/share/nodejs/terser)
-  # Debian's terser finds its modules only in Debian's module folder when told where it is.
+if(NOT DEFINED ENV{NODE_PATH} AND EXISTS /usr/share/nodejs)
+  # Debian's emscripten optimises a page's JavaScript under node, and Debian's terser runs
+  # there: both find their modules (acorn, commander, ...) only in Debian's module folder
+  # when told where it is.
   set(GRAPHLIB_NODE_ENV "${CMAKE_COMMAND}" -E env NODE_PATH=/usr/share/nodejs)
 else()
   set(GRAPHLIB_NODE_ENV "")
@@ -126,11 +128,8 @@ function(graphlib_add_program name)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${GRAPHLIB_WEB_DRAWING_LINK_DEPENDS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${page}")
   graphlib_web_shrink(${name})
-  # Debian's emscripten optimises the page's JavaScript under node, which finds its parser
-  # only in Debian's module folder when told where that is.
-  if(NOT DEFINED ENV{NODE_PATH} AND EXISTS /usr/share/nodejs/acorn)
-    set_target_properties(${name} PROPERTIES
-      CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
+  if(GRAPHLIB_NODE_ENV)
+    set_target_properties(${name} PROPERTIES CXX_LINKER_LAUNCHER "${GRAPHLIB_NODE_ENV}")
   endif()
   set(PAGE_TITLE "${arg_TITLE}")
   string(REPLACE "&" "&amp;" PAGE_TITLE "${PAGE_TITLE}")  # the title as HTML text

@@ -64,17 +64,22 @@ def check_links(server, page_dir):
     return names
 
 
-def run(b, server, name, colour, least):
-    b.open(server.url(f"gallery/{name}/?speed=host"))
+def start(b, server, name, path):
+    """The program's page loaded and its run button clicked, up to its first picture."""
+    b.open(server.url(f"{path}?speed=host"))
     b.wait_for("window.page && page.timings.ready", what=f"{name}'s page to load")
     assert b.evaluate("document.title") == name, f"{name}'s page is titled {b.evaluate('document.title')!r}"
     b.evaluate(f"document.getElementById('run-{name}').click()")
     b.wait_for("page.timings.firstPicture !== undefined", what=f"{name}'s first picture")
-    # A few frames on: the examples start from a black screen.
-    b.wait_for(f"(page.refresh(), {PIXELS})({list(colour) if colour else 'null'}).count >= {least}",
-               what=f"{name}'s canvas to show at least {least} pixels of {colour or 'colour'}")
-    seen = b.evaluate(f"{PIXELS}(null)")
-    assert not seen["hidden"] and (seen["w"], seen["h"]) == (320, 200), f"{name}'s canvas: {seen}"
+
+
+def shows(colour, least):
+    """A page expression: the canvas shows at least `least` pixels of `colour`."""
+    return f"(page.refresh(), {PIXELS})({list(colour) if colour else 'null'}).count >= {least}"
+
+
+def end_on_esc(b, name):
+    """Esc typed, the program ends with status 0, and the console shows no error."""
     b.key("Escape")
     b.wait_for("page.running() === null", what=f"{name} to end on Esc")
     status = b.evaluate("document.getElementById('status').textContent")
@@ -82,22 +87,26 @@ def run(b, server, name, colour, least):
     assert not b.errors, f"{name}: the console shows errors:\n  " + "\n  ".join(b.errors)
 
 
+def run(b, server, name, colour, least):
+    start(b, server, name, f"gallery/{name}/")
+    # A few frames on: the examples start from a black screen.
+    b.wait_for(shows(colour, least),
+               what=f"{name}'s canvas to show at least {least} pixels of {colour or 'colour'}")
+    seen = b.evaluate(f"{PIXELS}(null)")
+    assert not seen["hidden"] and (seen["w"], seen["h"]) == (320, 200), f"{name}'s canvas: {seen}"
+    end_on_esc(b, name)
+
+
 def run_show_keys(b, server):
     """show_keys waits in its key reads, each below its own frames and strings: the page's
     build checks each function it unwinds through at those waits."""
     name = "show_keys"
-    b.open(server.url(f"{name}/?speed=host"))
-    b.wait_for("window.page && page.timings.ready", what=f"{name}'s page to load")
-    b.evaluate(f"document.getElementById('run-{name}').click()")
-    b.wait_for("page.timings.firstPicture !== undefined", what=f"{name}'s first picture")
-    for key, colour in (("a", (0, 255, 102)), ("b", (51, 204, 102)), ("Escape", (102, 153, 102))):
-        b.wait_for(f"(page.refresh(), {PIXELS})({list(colour)}).count >= 20000",
-                   what=f"{name}'s panel in {colour}")
+    start(b, server, name, f"{name}/")
+    for key, colour in (("a", (0, 255, 102)), ("b", (51, 204, 102))):
+        b.wait_for(shows(colour, 20000), what=f"{name}'s panel in {colour}")
         b.key(key)
-    b.wait_for("page.running() === null", what=f"{name} to end on Esc")
-    status = b.evaluate("document.getElementById('status').textContent")
-    assert status == f"{name} ended with status 0.", f"{name}: status {status!r}"
-    assert not b.errors, f"{name}: the console shows errors:\n  " + "\n  ".join(b.errors)
+    b.wait_for(shows((102, 153, 102), 20000), what=f"{name}'s panel after two keys")
+    end_on_esc(b, name)
 
 
 def main():

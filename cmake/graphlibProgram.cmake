@@ -63,6 +63,8 @@ function(graphlib_web_shrink target)
   set(out "$<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>")
   if(GRAPHLIB_WASM_OPT)
     add_custom_command(TARGET ${target} POST_BUILD
+      # The instruction sets the library is built for (its -msimd128 -mbulk-memory
+      # -mnontrapping-fptoint), which the linked file no longer names.
       COMMAND "${GRAPHLIB_WASM_OPT}" -O3 --enable-simd --enable-bulk-memory
               --enable-nontrapping-float-to-int "${out}.wasm" -o "${out}.wasm"
       VERBATIM)

@@ -10,20 +10,13 @@
 #include "pc/backends/window/sdl_keys.h"
 #include "pc/backends/window/window.h"
 #include "pc/picture.h"
+#include "tests/keys_text.h"
 
 namespace {
 
 using pc::Key;
 
-// Keys as "97" for a character and "0:72" for a key read in two halves.
-std::string Show(const std::vector<Key>& keys) {
-  std::string s;
-  for (const Key& k : keys) {
-    if (!s.empty()) s += ' ';
-    s += k.ascii != 0 ? std::to_string(k.ascii) : "0:" + std::to_string(k.scan);
-  }
-  return s;
-}
+using testing_keys::Show;
 
 TEST(Window, PictureIsTheLargestCentred4To3Rectangle) {
   using pc::display::Rect;

@@ -23,6 +23,7 @@
 #include "pc/core/run.h"
 #include "pc/tty/tty.h"
 #include "pc/picture.h"
+#include "tests/keys_text.h"
 
 namespace {
 
@@ -30,15 +31,7 @@ using pc::Key;
 using Wait = pc::tty::KeyDecoder::Wait;
 using namespace std::chrono_literals;
 
-// Keys as "97" for a character and "0:72" for a key read in two halves.
-std::string Show(const std::vector<Key>& keys) {
-  std::string s;
-  for (const Key& k : keys) {
-    if (!s.empty()) s += ' ';
-    s += k.ascii != 0 ? std::to_string(k.ascii) : "0:" + std::to_string(k.scan);
-  }
-  return s;
-}
+using testing_keys::Show;
 
 std::vector<Key> DecodeAll(pc::tty::KeyDecoder& d) {
   std::vector<Key> keys;
